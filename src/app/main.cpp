@@ -1,0 +1,58 @@
+// swarmsim: the interactive swarm simulation.
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/qt_platform.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
+    return true;  // offscreen, vnc and the like need no display server
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+      seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: swarmsim [--seed N]\n");
+      return 0;
+    }
+  }
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "swarmsim: no graphical display found (DISPLAY is not set); run it in a desktop session, "
+                 "or under a virtual one: xvfb-run -s '-screen 0 1920x1080x24' build/swarmsim\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName("Swarm Simulator");
+  QFont font("DejaVu Sans");
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  QApplication::setFont(font);
+
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  swarm::QtPlatform platform;
+  swarm::MainWindow window(platform, screen, seed);
+  window.show();
+  window.activateWindow();
+  const int status = app.exec();
+  platform.Attach(nullptr);
+  return status;
+}

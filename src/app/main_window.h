@@ -1,0 +1,56 @@
+// The one window: a borderless black window the size of the monitor, the
+// display filling it and the control panel floating over it.
+#pragma once
+
+#include <QMenu>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/image_canvas.h"
+#include "sim/world.h"
+#include "ui/form.h"
+
+namespace swarm {
+
+class DisplayWidget;
+class QtPlatform;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  MainWindow(QtPlatform& platform, QSize screen, uint32_t seed);
+  ~MainWindow() override;
+
+  TForm1& Form() { return *form_; }
+  World& GetWorld() { return *world_; }
+  ImageCanvas& Bitmap() { return *bitmap_; }
+  QWidget* WidgetFor(const std::string& control) const;
+  QMenu* PopupMenu() const { return popup_; }
+  DisplayWidget* Display() const { return display_; }
+
+  void BlankDisplayNow();
+  void BlitBitmap();
+  void DrawMeasureLine(int32_t y, int32_t width);
+  void FocusControl(const std::string& control);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static QString kProgramTitleQt();
+  void BuildPopupMenu();
+  void DisplayMousePress(QMouseEvent* event);
+
+  std::unique_ptr<World> world_;
+  std::unique_ptr<ImageCanvas> bitmap_;
+  std::unique_ptr<TForm1> form_;
+  DisplayWidget* display_ = nullptr;
+  QMenu* popup_ = nullptr;
+  std::map<std::string, QWidget*> widgets_;
+};
+
+}  // namespace swarm

@@ -1,0 +1,230 @@
+#include "app/panel_builder.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "app/image_canvas.h"
+#include "app/panel_widgets.h"
+#include "ui/form.h"
+#include "ui/form_description.h"
+
+namespace swarm {
+
+namespace {
+
+// White captions need a drawn indicator: the style's own dot takes the text colour.
+const QString kRadioStyle =
+    "QRadioButton { color: white; spacing: 3px; }"
+    "QRadioButton::indicator { width: 9px; height: 9px; border-radius: 5px; border: 1px solid #202020;"
+    " background: white; }"
+    "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,"
+    " stop:0 black, stop:0.5 black, stop:0.6 white, stop:1 white); }";
+
+QString Hex(int32_t colour) { return ToQColor(colour).name(); }
+
+// Labels show "&&" as a single ampersand; group boxes, buttons and radio items
+// treat "&&" that way themselves.
+QString LabelText(const std::string& caption) { return QString::fromStdString(caption).replace("&&", "&"); }
+
+QString GroupStyle(int32_t colour) {
+  return QString(
+             "QGroupBox { background-color: %1; border: 1px solid #d0d0d0; margin-top: 6px; color: white; }"
+             "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px;"
+             " padding: 0 2px; background-color: %1; color: white; }")
+      .arg(Hex(colour));
+}
+
+int32_t InheritedColour(const TForm1& form, const Control& c) {
+  const Control* at = &c;
+  while (at) {
+    if (at->Colour >= 0) return at->Colour;
+    at = at->Parent.empty() ? nullptr : form.Find(at->Parent);
+  }
+  return kPanelColour;
+}
+
+QWidget* BuildRadioGroup(RadioGroup& model, int32_t colour, QWidget* parent) {
+  auto* box = new QGroupBox(QString::fromStdString(model.Caption), parent);
+  box->setStyleSheet(GroupStyle(colour) + kRadioStyle);
+  auto* group = new QButtonGroup(box);
+  const int n = static_cast<int>(model.Items.size());
+  const QRect inner(4, 13, model.Width - 8, model.Height - 15);
+  for (int i = 0; i < n; ++i) {
+    auto* rb = new QRadioButton(QString::fromStdString(model.Items[i]), box);
+    rb->setGeometry(RadioItemRect(inner, n, model.Columns, i));
+    rb->setChecked(i == model.ItemIndex());
+    group->addButton(rb, i);
+  }
+  group->setExclusive(true);
+  QObject::connect(group, &QButtonGroup::idClicked, [&model](int id) { model.SetItemIndex(id); });
+  model.OnModelChanged = [&model, group, box] {
+    QSignalBlocker block(group);
+    const int i = model.ItemIndex();
+    if (i < 0) {
+      // No item selected: the group must allow an empty choice for a moment.
+      group->setExclusive(false);
+      for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+      group->setExclusive(true);
+    } else if (QAbstractButton* b = group->button(i)) {
+      b->setChecked(true);
+    }
+    box->setVisible(model.Visible());
+  };
+  return box;
+}
+
+}  // namespace
+
+QRect RadioItemRect(const QRect& box, int items, int columns, int index) {
+  if (columns < 1) columns = 1;
+  const int rows = (items + columns - 1) / columns;
+  const int col = index / rows;
+  const int row = index % rows;
+  const int w = box.width() / columns;
+  const int h = rows > 0 ? box.height() / rows : box.height();
+  return QRect(box.left() + col * w, box.top() + row * h, w, h);
+}
+
+std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
+  std::map<std::string, QWidget*> widgets;
+  World& w = form.world();
+  for (Control* c : form.Controls()) {
+    if (c->Kind() == ControlKind::Timer) continue;
+    QWidget* parent = c->Parent.empty() ? window : widgets.at(c->Parent);
+    const int32_t colour = InheritedColour(form, *c);
+    QWidget* widget = nullptr;
+    switch (c->Kind()) {
+      case ControlKind::GroupBox: {
+        if (c->Parent.empty()) {
+          widget = new PanelFrame(*c, w.PanelDragging, w.DragOriginX, w.DragOriginY, parent);
+        } else {
+          auto* box = new QGroupBox(QString::fromStdString(c->Caption), parent);
+          box->setStyleSheet(GroupStyle(colour));
+          widget = box;
+        }
+        break;
+      }
+      case ControlKind::RadioGroup:
+        widget = BuildRadioGroup(*static_cast<RadioGroup*>(c), colour, parent);
+        break;
+      case ControlKind::TrackBar: {
+        auto& model = *static_cast<TrackBar*>(c);
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(model.Min, model.Max);
+        slider->setValue(model.Position());
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(model.Frequency);
+        slider->setPageStep(std::max(1, model.Frequency));
+        QObject::connect(slider, &QSlider::valueChanged, [&model](int v) { model.SetPosition(v); });
+        model.OnModelChanged = [&model, slider] {
+          QSignalBlocker block(slider);
+          slider->setRange(model.Min, model.Max);
+          slider->setValue(model.Position());
+          slider->setVisible(model.Visible());
+        };
+        widget = slider;
+        break;
+      }
+      case ControlKind::Edit: {
+        auto& model = *static_cast<EditBox*>(c);
+        auto* edit = new QLineEdit(QString::fromStdString(model.Text()), parent);
+        edit->setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #808080; padding: 0; }")
+                                .arg(Hex(c->Colour >= 0 ? c->Colour : 0xFFFFFF),
+                                     c->Name() == "EditFocus" ? "#808080" : "black"));
+        if (model.DigitsOnly) {
+          edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+        }
+        if (!model.Input) edit->setReadOnly(true);
+        QObject::connect(edit, &QLineEdit::textEdited, [&model](const QString& t) { model.SetText(t.toStdString()); });
+        model.OnModelChanged = [&model, edit] {
+          QSignalBlocker block(edit);
+          const QString t = QString::fromStdString(model.Text());
+          if (edit->text() != t) edit->setText(t);
+          edit->setVisible(model.Visible());
+        };
+        widget = edit;
+        break;
+      }
+      case ControlKind::Button: {
+        auto& model = *static_cast<Button*>(c);
+        auto* button = new QPushButton(QString::fromStdString(c->Caption), parent);
+        QObject::connect(button, &QPushButton::clicked, [&model] { model.Click(); });
+        widget = button;
+        break;
+      }
+      case ControlKind::Panel: {
+        auto& model = *static_cast<Button*>(c);
+        auto* label = new ClickLabel(LabelText(c->Caption), parent);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QString("QLabel { background-color: %1; color: white; border: 1px solid #400000; }")
+                                 .arg(Hex(c->Colour)));
+        label->OnClick = [&model] { model.Click(); };
+        widget = label;
+        break;
+      }
+      case ControlKind::Label: {
+        auto* label = new QLabel(LabelText(c->Caption), parent);
+        label->setStyleSheet("QLabel { color: white; background: transparent; }");
+        label->setWordWrap(c->Height > 20);
+        widget = label;
+        break;
+      }
+      case ControlKind::Memo: {
+        auto& model = *static_cast<Memo*>(c);
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(true);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QFont mono("Courier New");
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(11);
+        memo->setFont(mono);
+        memo->setStyleSheet("QPlainTextEdit { background-color: white; color: black; }");
+        for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
+        model.OnModelChanged = [&model, memo] {
+          memo->clear();
+          for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
+          memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+        };
+        widget = memo;
+        break;
+      }
+      case ControlKind::Shape: {
+        auto* swatch = new QWidget(parent);
+        swatch->setAutoFillBackground(true);
+        swatch->setStyleSheet(QString("background-color: %1; border: 1px solid black;").arg(Hex(c->Colour)));
+        widget = swatch;
+        break;
+      }
+      default:
+        continue;
+    }
+    if (c->Bold) {
+      QFont f = widget->font();
+      f.setBold(true);
+      widget->setFont(f);
+    }
+    widget->setObjectName(QString::fromStdString(c->Name()));
+    widget->setGeometry(c->Left, c->Top, c->Width, c->Height);
+    widget->setVisible(c->Visible());
+    // Position and visibility follow the model for every kind; kinds with
+    // values of their own have set a fuller mirror above.
+    if (!c->OnModelChanged) {
+      c->OnModelChanged = [c, widget] {
+        widget->move(c->Left, c->Top);
+        widget->setVisible(c->Visible());
+      };
+    }
+    widgets[c->Name()] = widget;
+  }
+  return widgets;
+}
+
+}  // namespace swarm

@@ -1,0 +1,114 @@
+#include "app/qt_platform.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+#include "app/image_canvas.h"
+#include "app/main_window.h"
+#include "ui/form.h"
+
+namespace swarm {
+
+namespace {
+
+// "Bitmaps|*.bmp" to Qt's "Bitmaps (*.bmp)".
+QString QtFilter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
+  return out.join(";;");
+}
+
+}  // namespace
+
+void QtPlatform::BindTimers(TForm1& form) {
+  for (Control* c : form.Controls()) {
+    auto* t = dynamic_cast<Timer*>(c);
+    if (!t) continue;
+    auto q = std::make_unique<QTimer>();
+    QTimer* qt = q.get();
+    QObject::connect(qt, &QTimer::timeout, [t] { t->Fire(); });
+    auto sync = [t, qt] {
+      qt->setInterval(t->Interval());
+      if (t->Enabled() && !qt->isActive()) qt->start();
+      if (!t->Enabled() && qt->isActive()) qt->stop();
+    };
+    t->OnModelChanged = sync;
+    sync();
+    timers_[t] = std::move(q);
+  }
+}
+
+void QtPlatform::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtPlatform::RepaintWindow() {
+  if (window_) window_->BlankDisplayNow();
+}
+
+void QtPlatform::BlankDisplay() {
+  if (window_) window_->BlankDisplayNow();
+}
+
+void QtPlatform::BlitDisplay() {
+  if (window_) window_->BlitBitmap();
+}
+
+void QtPlatform::DrawMeasureLine(int32_t y, int32_t width) {
+  if (window_) window_->DrawMeasureLine(y, width);
+}
+
+void QtPlatform::Sleep(int32_t ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtPlatform::SetFocus(const std::string& control) {
+  if (window_) window_->FocusControl(control);
+}
+
+std::optional<std::string> QtPlatform::AskSaveFileName(const FileDialogOptions& o) {
+  QFileDialog dialog(window_, QString::fromStdString(o.title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(QtFilter(o.filter));
+  dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtPlatform::AskOpenFileName(const FileDialogOptions& o) {
+  QFileDialog dialog(window_, QString::fromStdString(o.title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QtFilter(o.filter));
+  dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<Colour> QtPlatform::AskColour(Colour initial) {
+  const QColor c = QColorDialog::getColor(ToQColor(initial), window_, "Color");
+  if (!c.isValid()) return std::nullopt;
+  return static_cast<Colour>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+std::string QtPlatform::SaveBitmap(const std::string& path) {
+  if (!window_) return "no window";
+  return window_->Bitmap().SaveBmp(path);
+}
+
+void QtPlatform::ShowError(const std::string& message) {
+  QMessageBox::critical(window_, QApplication::applicationDisplayName(), QString::fromStdString(message));
+}
+
+void QtPlatform::ShowMessage(const std::string& message) {
+  QMessageBox::information(window_, QApplication::applicationDisplayName(), QString::fromStdString(message));
+}
+
+void QtPlatform::CloseWindow() {
+  if (window_) window_->close();
+}
+
+}  // namespace swarm

@@ -1,0 +1,101 @@
+// Rules 16 to 22: the agents as test particles accelerated by fixed and moving
+// bodies. No steering, no variation: the speed changes.
+#include <cmath>
+
+#include "rules/bodies.h"
+#include "rules/rule_blocks.h"
+
+namespace swarm {
+namespace {
+
+// The velocity change that the bodies acting on one agent add up to. All
+// distances are taken before the velocity changes.
+struct Pull {
+  Real x = 0;
+  Real y = 0;
+};
+
+// Adds the pull of a body at (bx, by) of strength gm (Gravitation times the
+// mass factor; a negative strength pushes): gm / r^2 towards the body.
+void AddBody(Pull& pull, const Agent& ag, Real bx, Real by, Real gm) {
+  const Real dx = ag.X - bx;
+  const Real dy = ag.Y - by;
+  const Real r = std::sqrt(dx * dx + dy * dy);
+  const Real r3 = r * r * r;
+  // An agent on the body has no direction to be pulled in; it would otherwise
+  // take an infinite or NaN velocity and carry it into every later step.
+  if (!(r3 > 0)) return;
+  const Real f = gm / r3;
+  if (!std::isfinite(f)) return;
+  pull.x += -f * dx;
+  pull.y += -f * dy;
+}
+
+void Apply(Agent& ag, const Pull& pull) {
+  ag.DX += pull.x;
+  ag.DY += pull.y;
+}
+
+// Rules 20 and 21: the planets pull the asteroids but not each other.
+void OrbitSystem(World& w, Canvas& canvas, int32_t a, Real marsMass, Real jupiterMass) {
+  Agent& me = w.AgentTable[a];
+  const Real g = w.Gravitation;
+  Pull pull;
+  AddBody(pull, me, w.SystemSun.X, w.SystemSun.Y, g);
+  if (a != 0 && a != 1) {
+    const Agent& mars = w.AgentTable[0];
+    const Agent& jupiter = w.AgentTable[1];
+    AddBody(pull, me, mars.X, mars.Y, g * marsMass);
+    AddBody(pull, me, jupiter.X, jupiter.Y, g * jupiterMass);
+  }
+  Apply(me, pull);
+  DrawSun(canvas, w.SystemSun.X, w.SystemSun.Y);
+  DrawPlanets(w, canvas);
+}
+
+}  // namespace
+
+void ApplyGravitationRule(World& w, Canvas& canvas, int32_t rule, int32_t a) {
+  Agent& me = w.AgentTable[a];
+  const Real g = w.Gravitation;
+  Pull pull;
+  switch (rule) {
+    case 16:  // orbit the cursor
+      AddBody(pull, me, w.CursorX, w.CursorY, g);
+      Apply(me, pull);
+      break;
+    case 17:  // pushed by the four corners and the centre
+      for (int k = 0; k < 4; ++k) AddBody(pull, me, w.RepulsorX[k], w.RepulsorY[k], -(0.1L * g));
+      AddBody(pull, me, w.SunX, w.SunY, -(0.1L * g));
+      Apply(me, pull);
+      break;
+    case 18:
+      AddBody(pull, me, w.SingleSun.X, w.SingleSun.Y, g);
+      Apply(me, pull);
+      DrawSun(canvas, w.SingleSun.X, w.SingleSun.Y);
+      break;
+    case 19:
+      AddBody(pull, me, w.TwinSunA.X, w.TwinSunA.Y, g);
+      AddBody(pull, me, w.TwinSunB.X, w.TwinSunB.Y, g);
+      Apply(me, pull);
+      DrawSun(canvas, w.TwinSunA.X, w.TwinSunA.Y);
+      DrawSun(canvas, w.TwinSunB.X, w.TwinSunB.Y);
+      break;
+    case 20:
+      OrbitSystem(w, canvas, a, 0.1L, 0.3L);
+      break;
+    case 21:
+      OrbitSystem(w, canvas, a, 3.226836276e-7L, 0.0007195616107787L);
+      break;
+    case 22:  // fall to the bottom edge; the last 10 pixels are left alone
+      if (me.Y < w.WorldHeight - 10) {
+        const Real d = w.WorldHeight - me.Y;
+        me.DY += g / (d * d);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace swarm

@@ -1,0 +1,123 @@
+#include "rules/steering.h"
+
+#include <cmath>
+
+#include "rules/rule_blocks.h"
+
+namespace swarm {
+
+Real Speed(const Agent& ag) { return std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY); }
+
+Real Heading(const Agent& ag) {
+  if (ag.DX == 0 && ag.DY == 0) return 0;
+  return std::atan2(ag.DY, ag.DX);
+}
+
+void SetSpeed(Agent& ag, Real s) {
+  const Real h = Heading(ag);
+  ag.DX = s * std::cos(h);
+  ag.DY = s * std::sin(h);
+}
+
+void SetHeading(Agent& ag, Real h) {
+  const Real s = Speed(ag);
+  ag.DX = std::cos(h) * s;
+  ag.DY = std::sin(h) * s;
+}
+
+int32_t NearestNeighbor(World& w, int32_t self) {
+  // The bound is an integer: a later agent wins only when it is closer than
+  // the whole-number part of the current choice.
+  int64_t best = 10000;
+  const Agent& me = w.AgentTable[self];
+  const int32_t n = LiveCount(w);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i == self) continue;
+    const Agent& other = w.AgentTable[i];
+    const Real dx = other.X - me.X;
+    const Real dy = other.Y - me.Y;
+    Real d = std::sqrt(dx * dx + dy * dy);
+    if (w.Stereo3D) {
+      const Real dz = other.Z - me.Z;
+      d = std::sqrt(dz * dz + d * d);
+    }
+    if (best > d) {
+      best = TruncToInt64(d);
+      w.NearestIndex = i;
+      w.NearestDistance = static_cast<double>(d);
+    }
+  }
+  return w.NearestIndex;
+}
+
+Real DistanceToCursor(const World& w, int32_t i) {
+  const Agent& ag = w.AgentTable[i];
+  const Real dx = ag.X - w.CursorX;
+  const Real dy = ag.Y - w.CursorY;
+  return static_cast<Real>(TruncToInt64(std::sqrt(dx * dx + dy * dy)));
+}
+
+double DistanceBetween(const World& w, int32_t a, int32_t b) {
+  const Agent& p = w.AgentTable[a];
+  const Agent& q = w.AgentTable[b];
+  const Real dx = p.X - q.X;
+  const Real dy = p.Y - q.Y;
+  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+void GatherNeighbors(World& w, int32_t self) {
+  w.NeighborCount = 0;
+  w.SumDX = 0;
+  w.SumDY = 0;
+  const Agent& me = w.AgentTable[self];
+  const Real r = w.SightRadius;
+  const int32_t n = LiveCount(w);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i == self) continue;
+    const Agent& other = w.AgentTable[i];
+    // A cube, not a sphere; depth is tested even outside stereo mode.
+    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z)) {
+      ++w.NeighborCount;
+      w.SumDX += other.DX;
+      w.SumDY += other.DY;
+    }
+  }
+}
+
+void BlendWithOwnVelocity(World& w, int32_t self) {
+  const Agent& me = w.AgentTable[self];
+  const int64_t weight = static_cast<int64_t>(w.NeighborCount) + w.Independence;
+  if (weight == 0) {
+    // Only reachable with an Independence outside its slider's range: there
+    // is nothing to average, so fall through to the substitute below.
+    w.AvgDX = 0;
+    w.AvgDY = 0;
+  } else {
+    w.AvgDX = static_cast<double>((w.Independence * me.DX + w.SumDX) / weight);
+    w.AvgDY = static_cast<double>((w.Independence * me.DY + w.SumDY) / weight);
+  }
+  // Keeps atan2 away from (0, 0): an agent with nothing to follow and no
+  // velocity turns to a quarter of pi.
+  if (w.AvgDX == 0) w.AvgDX = 0.00001;
+  if (w.AvgDY == 0) w.AvgDY = 0.00001;
+}
+
+void SteerToAverage(World& w, int32_t self) {
+  Agent& me = w.AgentTable[self];
+  const int32_t a = RandomInt(w, static_cast<int32_t>(static_cast<int64_t>(w.Variance) + 1));
+  const Real variation = (a - w.Variance * 0.5L) * 0.001L;
+  const Real heading = std::atan2(static_cast<Real>(w.AvgDY), static_cast<Real>(w.AvgDX)) + variation;
+  const Real s = Speed(me);
+  me.DX = std::cos(heading) * s;
+  me.DY = std::sin(heading) * s;
+}
+
+void SteerByOffset(World& w, int32_t self, Real ox, Real oy) {
+  w.SumDX = static_cast<double>(ox);
+  w.SumDY = static_cast<double>(oy);
+  w.NeighborCount = 1;
+  BlendWithOwnVelocity(w, self);
+  SteerToAverage(w, self);
+}
+
+}  // namespace swarm

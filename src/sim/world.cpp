@@ -1,0 +1,61 @@
+#include "sim/world.h"
+
+#include <cmath>
+#include <limits>
+
+namespace swarm {
+
+World::World() = default;
+
+int32_t RandomInt(World& w, int32_t n) {
+  if (n == 0) return 0;
+  const int64_t r = w.Rng.Next();
+  // r is never negative, so for n > 0 the remainder lies in 0..n-1.
+  return static_cast<int32_t>(r % n);
+}
+
+int32_t WrapIndex(const World& w, int32_t i) {
+  const int64_t p = w.Population;
+  return static_cast<int32_t>(((static_cast<int64_t>(i) + p) % p + p) % p);
+}
+
+int64_t TruncToInt64(Real v) {
+  if (std::isnan(v)) return 0;
+  // 2^63 is exactly representable; anything at or beyond it saturates.
+  constexpr Real kLimit = 9223372036854775808.0L;
+  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+
+int32_t TruncToInt32(Real v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncToInt64(v))));
+}
+
+void PlaceWorld(World& w, int32_t width, int32_t height) {
+  w.WorldWidth = width;
+  w.SunX = width / 2;
+  w.CursorX = width / 2;
+  w.WorldHeight = height;
+  w.SunY = height / 2;
+  w.CursorY = height / 2;
+  w.RepulsorX = {20, width - 20, 20, width - 20};
+  w.RepulsorY = {20, 20, height - 20, height - 20};
+
+  w.SingleSun.X = width / 2;
+  w.SingleSun.Y = height / 2;
+  w.TwinSunA.X = (2 * width) / 5;
+  w.TwinSunA.Y = height / 2;
+  w.TwinSunB.X = (3 * width) / 5;
+  w.TwinSunB.Y = height / 2;
+  w.SystemSun.X = width / 2;
+  w.SystemSun.Y = height / 2;
+  const Real angleA = w.IterationCount * 0.004387889425186485L;
+  const Real angleB = w.IterationCount * 0.0012843565373747752L;
+  w.OrbitMarkerA.X = w.SystemSun.X + std::cos(angleA) * height * 0.11395L;
+  w.OrbitMarkerA.Y = w.SystemSun.Y + std::sin(angleA) * height * 0.11395L;
+  w.OrbitMarkerB.X = w.SystemSun.X + std::cos(angleB) * height * 0.3893L;
+  w.OrbitMarkerB.Y = w.SystemSun.Y + std::sin(angleB) * height * 0.3893L;
+}
+
+}  // namespace swarm

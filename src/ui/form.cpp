@@ -1,0 +1,405 @@
+#include "ui/form.h"
+
+#include <stdexcept>
+
+#include "render/agent_drawing.h"
+#include "render/redraw.h"
+#include "sim/step.h"
+#include "ui/form_description.h"
+
+namespace swarm {
+
+namespace {
+
+std::vector<std::string> SplitItems(const char* items) {
+  std::vector<std::string> out;
+  std::string s(items);
+  if (s.empty()) return out;
+  size_t start = 0;
+  for (;;) {
+    const size_t bar = s.find('|', start);
+    out.push_back(s.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+// The counters wrap like the 32-bit integers they are instead of overflowing.
+int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u); }
+
+}  // namespace
+
+TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
+    : w_(world), canvas_(bitmap), platform_(platform) {
+  BuildControls();
+  ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  for (const ControlSpec& entry : FormDescription()) {
+    std::unique_ptr<Control> c;
+    switch (entry.kind) {
+      case ControlKind::TrackBar: {
+        auto t = std::make_unique<TrackBar>(entry.name);
+        t->Min = entry.min;
+        t->Max = entry.max;
+        t->Frequency = entry.columns;
+        t->InitPosition(entry.initial);
+        c = std::move(t);
+        break;
+      }
+      case ControlKind::RadioGroup: {
+        auto r = std::make_unique<RadioGroup>(entry.name);
+        r->Items = SplitItems(entry.items);
+        r->Columns = entry.columns;
+        r->InitItemIndex(entry.initial);
+        c = std::move(r);
+        break;
+      }
+      case ControlKind::Edit: {
+        auto e = std::make_unique<EditBox>(entry.name);
+        e->InitText(entry.caption);
+        c = std::move(e);
+        break;
+      }
+      case ControlKind::Timer: {
+        auto t = std::make_unique<Timer>(entry.name);
+        t->InitInterval(entry.initial);
+        c = std::move(t);
+        break;
+      }
+      case ControlKind::Memo:
+        c = std::make_unique<Memo>(entry.name);
+        break;
+      case ControlKind::Button:
+      case ControlKind::Panel:
+        c = std::make_unique<Button>(entry.name, entry.kind);
+        break;
+      default:
+        c = std::make_unique<Control>(entry.name, entry.kind);
+        break;
+    }
+    c->Left = entry.left;
+    c->Top = entry.top;
+    c->Width = entry.width;
+    c->Height = entry.height;
+    c->Parent = entry.parent;
+    if (entry.kind != ControlKind::Edit) c->Caption = entry.caption;
+    c->Colour = entry.colour;
+    c->Bold = entry.bold;
+    order_.push_back(c.get());
+    controls_[entry.name] = std::move(c);
+  }
+  for (const char* input : {"EditPop", "EditAgentToTrack", "EditLaunchVelocity"}) {
+    if (auto* e = FindAs<EditBox>(input)) e->DigitsOnly = e->Input = true;
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  auto on = [this](const std::string& name, void (TForm1::*handler)()) {
+    Control* c = Find(name);
+    if (!c) return;
+    auto call = [this, handler] { (this->*handler)(); };
+    if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
+    if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
+    if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
+    if (auto* b = dynamic_cast<Button*>(c)) b->OnClick = call;
+    if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
+  };
+  on("ButtonRun", &TForm1::ButtonRunClick);
+  on("ButtonStep", &TForm1::ButtonStepClick);
+  on("ButtonStop", &TForm1::ButtonStopClick);
+  on("ButtonReset", &TForm1::ButtonResetClick);
+  on("Panel1", &TForm1::Panel1Click);
+  on("RadioGroupStopAt", &TForm1::RadioGroupStopAtClick);
+  on("TrackBarSimSpeed", &TForm1::TrackBarSimSpeedChange);
+  on("TrackBarPopulation", &TForm1::TrackBarPopulationChange);
+  on("EditPop", &TForm1::EditPopChange);
+  on("ButtonClear", &TForm1::ButtonClearClick);
+  on("RadioGroupClearScreenTimer", &TForm1::RadioGroupClearScreenTimerClick);
+  on("TimerClearScreen", &TForm1::TimerClearScreenTimer);
+  on("ButtonRenderNow", &TForm1::ButtonRenderNowClick);
+  on("RadioGroupRenderInterval", &TForm1::RadioGroupRenderIntervalClick);
+  on("RadioGroupSpace", &TForm1::RadioGroupSpaceClick);
+  on("TrackBarSize", &TForm1::TrackBarSizeChange);
+  on("RadioGroupAgentViz", &TForm1::RadioGroupAgentVizClick);
+  on("RadioGroupColor", &TForm1::RadioGroupColorClick);
+  on("RadioGroupSpectrum", &TForm1::RadioGroupSpectrumClick);
+  on("RadioGroupTrail", &TForm1::RadioGroupTrailClick);
+  on("RadioGroupOutline", &TForm1::RadioGroupOutlineClick);
+  on("RadioGroupPenWidth", &TForm1::RadioGroupPenWidthClick);
+  on("TrackBarColorRange", &TForm1::TrackBarColorRangeChange);
+  on("TrackBarMeasureRadius", &TForm1::TrackBarMeasureRadiusChange);
+  on("ButtonSaveImage", &TForm1::ButtonSaveImageClick);
+}
+
+Control* TForm1::Find(const std::string& name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second.get();
+}
+
+namespace {
+template <class T>
+T& Require(const TForm1& f, const std::string& name) {
+  if (T* c = f.FindAs<T>(name)) return *c;
+  throw std::out_of_range("no control " + name);
+}
+}  // namespace
+
+TrackBar& TForm1::Bar(const std::string& name) const { return Require<TrackBar>(*this, name); }
+RadioGroup& TForm1::Radio(const std::string& name) const { return Require<RadioGroup>(*this, name); }
+EditBox& TForm1::Edit(const std::string& name) const { return Require<EditBox>(*this, name); }
+Button& TForm1::Btn(const std::string& name) const { return Require<Button>(*this, name); }
+Timer& TForm1::Tmr(const std::string& name) const { return Require<Timer>(*this, name); }
+
+void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
+  w_.Rng.Seed(seed);
+  PlaceWorld(w_, screenWidth, screenHeight);
+  Bar("TrackBarMeasureRadius").SetMax(w_.WorldHeight / 2);
+  DoResetPopulation();
+}
+
+// --- run control ---
+
+void TForm1::RunLoop() {
+  w_.StopRequested = false;
+  while (!w_.StopRequested) {
+    platform_.ProcessMessages();
+    // A close asked for while messages ran ends the loop before another step.
+    if (closing_) break;
+    w_.IterationCount = Incremented(w_.IterationCount);
+    if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
+    StepWorld(w_, canvas_, *this);
+  }
+}
+
+void TForm1::DoStep() {
+  if (closing_) return;
+  StepWorld(w_, canvas_, *this);
+}
+
+void TForm1::DoResetPopulation() {
+  platform_.RepaintWindow();
+  ResetPopulation(w_, canvas_);
+  Edit("EditEvolvedNewAgents").SetText(std::to_string(w_.EvolvedCount));
+}
+
+void TForm1::RedrawAllNow() { RedrawAll(w_, canvas_, *this); }
+
+// --- window events ---
+
+void TForm1::FormShow() { RedrawAllNow(); }
+void TForm1::FormActivate() { RedrawAllNow(); }
+
+void TForm1::FormClose() {
+  closing_ = true;
+  w_.StopRequested = true;
+}
+
+// --- " World  Time && Space " ---
+
+void TForm1::ButtonRunClick() {
+  platform_.RepaintWindow();
+  RunLoop();
+}
+
+void TForm1::ButtonStepClick() {
+  w_.StopRequested = true;
+  DoStep();
+}
+
+void TForm1::ButtonStopClick() { w_.StopRequested = true; }
+
+void TForm1::ButtonResetClick() {
+  DoResetPopulation();
+  platform_.SetFocus("EditFocus");
+}
+
+void TForm1::Panel1Click() {
+  FormClose();
+  platform_.CloseWindow();
+}
+
+void TForm1::RadioGroupStopAtClick() {
+  static constexpr int32_t kLimits[] = {100000, 200000, 500000, 1000000};
+  const int32_t i = Radio("RadioGroupStopAt").ItemIndex();
+  w_.StopAt = (i >= 0 && i < 4) ? kLimits[i] : -1;
+}
+
+void TForm1::TrackBarSimSpeedChange() {
+  TrackBar& bar = Bar("TrackBarSimSpeed");
+  w_.StepDelay = bar.Max - bar.Position();
+  Edit("EditDelay").SetText(std::to_string(w_.StepDelay));
+}
+
+void TForm1::TrackBarPopulationChange() {
+  w_.PrevPopulation = w_.Population;
+  w_.Population = Bar("TrackBarPopulation").Position();
+  Edit("EditPop").SetText(std::to_string(w_.Population));
+  if (w_.Population < w_.PrevPopulation) platform_.BlankDisplay();
+  DoResetPopulation();
+}
+
+void TForm1::EditPopChange() {
+  EditBox& edit = Edit("EditPop");
+  int32_t v = 0;
+  if (!ParseInteger(edit.Text(), v)) {
+    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
+    return;
+  }
+  if (v >= kMinPopulation && v <= kMaxPopulation) {
+    Bar("TrackBarPopulation").SetPosition(v);
+  } else {
+    edit.SetText(std::to_string(w_.Population));
+  }
+}
+
+void TForm1::ButtonClearClick() { RedrawAllNow(); }
+
+void TForm1::RadioGroupClearScreenTimerClick() {
+  static constexpr int32_t kIntervals[] = {0, 3000, 10000, 60000};
+  const int32_t i = Radio("RadioGroupClearScreenTimer").ItemIndex();
+  Timer& timer = Tmr("TimerClearScreen");
+  if (i <= 0) {
+    timer.SetEnabled(false);
+    return;
+  }
+  timer.SetInterval(kIntervals[i]);
+  timer.SetEnabled(true);
+}
+
+void TForm1::TimerClearScreenTimer() { RedrawAllNow(); }
+
+void TForm1::ButtonRenderNowClick() { RedrawAllNow(); }
+
+void TForm1::RadioGroupRenderIntervalClick() {
+  static constexpr int32_t kIntervals[] = {1, 10, 100, 1000};
+  const int32_t i = Radio("RadioGroupRenderInterval").ItemIndex();
+  if (i >= 0) w_.RenderInterval = kIntervals[i];
+}
+
+void TForm1::RadioGroupSpaceClick() {
+  const int32_t i = Radio("RadioGroupSpace").ItemIndex();
+  w_.SpaceMode = i;
+  if (i != 3) {
+    w_.EvolvedCount = 0;
+    Edit("EditEvolvedNewAgents").SetText(WithThousands(w_.EvolvedCount));
+  }
+}
+
+// --- " Agent Visualization " ---
+
+void TForm1::TrackBarSizeChange() {
+  w_.AgentSize = Bar("TrackBarSize").Position();
+  Edit("EditSize").SetText(std::to_string(w_.AgentSize));
+}
+
+void TForm1::RadioGroupAgentVizClick() {
+  // The old outlines go first, drawn in the old shape, so nothing of them is left behind.
+  for (int32_t i = 0; i < w_.Population; ++i) EraseAgent(w_, canvas_, i);
+  RedrawAllNow();
+  platform_.ProcessMessages();
+  const int32_t shape = Radio("RadioGroupAgentViz").ItemIndex();
+  w_.ShapeMode = shape;
+  // A line has no fill: a black pen would draw it black on black.
+  Radio("RadioGroupOutline").SetItemIndex(shape == 3 ? 1 : 0);
+  RedrawAllNow();
+  for (int32_t i = 0; i < w_.Population; ++i) DrawAgent(w_, canvas_, i);
+}
+
+void TForm1::RadioGroupColorClick() {
+  platform_.RepaintWindow();
+  const int32_t item = Radio("RadioGroupColor").ItemIndex();
+  w_.ColorMode = item;
+  w_.Stereo3D = item == 11;
+  Radio("RadioGroupPenWidth").SetItemIndex(w_.Stereo3D ? 1 : 0);
+  RedrawAllNow();
+  for (int32_t i = 0; i < w_.Population; ++i) {
+    EraseAgent(w_, canvas_, i);
+    DrawAgent(w_, canvas_, i);
+  }
+}
+
+void TForm1::RadioGroupSpectrumClick() { w_.SpectrumBand = Radio("RadioGroupSpectrum").ItemIndex(); }
+
+void TForm1::RadioGroupTrailClick() {
+  const int32_t i = Radio("RadioGroupTrail").ItemIndex();
+  w_.TrailsOn = i != 0;
+  if (i == 0) RedrawAllNow();
+}
+
+void TForm1::RadioGroupOutlineClick() {
+  // "..." outlines each agent in the fill colour of the agent drawn before it.
+  const int32_t i = Radio("RadioGroupOutline").ItemIndex();
+  w_.OutlineMode = i <= 0 ? 0 : (i == 1 ? 1 : 2);
+}
+
+void TForm1::RadioGroupPenWidthClick() {
+  w_.PenWidth = Radio("RadioGroupPenWidth").ItemIndex() + 1;
+  canvas_.SetPenWidth(w_.PenWidth);
+  RedrawAllNow();
+}
+
+void TForm1::TrackBarColorRangeChange() {
+  w_.ColorRange = Bar("TrackBarColorRange").Position();
+  Edit("EditColorRange").SetText(std::to_string(w_.ColorRange));
+}
+
+void TForm1::TrackBarMeasureRadiusChange() {
+  w_.MeasureRadius = Bar("TrackBarMeasureRadius").Position();
+  Edit("EditMeasureRadius").SetText(std::to_string(w_.MeasureRadius));
+}
+
+// --- " Image " ---
+
+void TForm1::ButtonSaveImageClick() {
+  FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true};
+  const auto path = platform_.AskSaveFileName(options);
+  if (!path) return;
+  const std::string error = platform_.SaveBitmap(*path);
+  if (!error.empty()) platform_.ShowError("The image could not be saved to \"" + *path + "\": " + error);
+}
+
+// --- pop-up menu ---
+
+void TForm1::Exit1Click() { RunLoop(); }
+
+void TForm1::Run1Click() {
+  w_.StopRequested = true;
+  DoStep();
+}
+
+void TForm1::Step1Click() { w_.StopRequested = true; }
+
+void TForm1::Reset1Click() {
+  DoResetPopulation();
+  platform_.RepaintWindow();
+}
+
+void TForm1::ClearScreen1Click() { RedrawAllNow(); }
+
+void TForm1::Exit2Click() {
+  FormClose();
+  platform_.CloseWindow();
+}
+
+void TForm1::Hidden1Click() { Find("GroupBoxControls")->SetVisible(false); }
+void TForm1::Visible1Click() { Find("GroupBoxControls")->SetVisible(true); }
+
+// --- Presenter ---
+
+void TForm1::BlankDisplay() { platform_.BlankDisplay(); }
+void TForm1::BlitDisplay() { platform_.BlitDisplay(); }
+void TForm1::DrawMeasureLine(int32_t y, int32_t width) { platform_.DrawMeasureLine(y, width); }
+
+void TForm1::ShowCounters(int32_t iterations, int32_t evolved) {
+  Edit("EditIterations").SetText(WithThousands(iterations));
+  Edit("EditEvolvedNewAgents").SetText(WithThousands(evolved));
+}
+
+void TForm1::Pause(int32_t ms) { platform_.Sleep(ms); }
+
+}  // namespace swarm

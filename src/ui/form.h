@@ -1,0 +1,122 @@
+// TForm1: the controller. It holds every control of the panel (built from the
+// form description) and every event handler, named after the control and the
+// event. Everything that happens to the world between two steps goes through
+// one of these handlers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/canvas.h"
+#include "render/presenter.h"
+#include "sim/world.h"
+#include "ui/controls.h"
+#include "ui/platform.h"
+
+namespace swarm {
+
+class TForm1 : public Presenter {
+ public:
+  // The form's controls are built from the form description, at their defaults.
+  TForm1(World& world, Canvas& bitmap, Platform& platform);
+  ~TForm1() override;
+
+  // Start-up, as the window's constructor does it: seed the generator, size the
+  // world to the screen, place cursor, repulsors and bodies, reset the population.
+  void Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed);
+
+  World& world() { return w_; }
+  Canvas& bitmap() { return canvas_; }
+
+  // Controls by name; nullptr when there is none of that name and kind.
+  Control* Find(const std::string& name) const;
+  template <class T>
+  T* FindAs(const std::string& name) const {
+    return dynamic_cast<T*>(Find(name));
+  }
+  // The control of that name and kind; throws std::out_of_range if the form has none.
+  TrackBar& Bar(const std::string& name) const;
+  RadioGroup& Radio(const std::string& name) const;
+  EditBox& Edit(const std::string& name) const;
+  Button& Btn(const std::string& name) const;
+  Timer& Tmr(const std::string& name) const;
+  // Every control in the order of the form description.
+  const std::vector<Control*>& Controls() const { return order_; }
+
+  // True once the window has been asked to close; no step runs after that.
+  bool Closing() const { return closing_; }
+
+  // --- run control ---
+  void RunLoop();
+  void DoStep();
+  void DoResetPopulation();
+  void RedrawAllNow();
+
+  // --- window events ---
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+
+  // --- " World  Time && Space " ---
+  void ButtonRunClick();
+  void ButtonStepClick();
+  void ButtonStopClick();
+  void ButtonResetClick();
+  void Panel1Click();
+  void RadioGroupStopAtClick();
+  void TrackBarSimSpeedChange();
+  void TrackBarPopulationChange();
+  void EditPopChange();
+  void ButtonClearClick();
+  void RadioGroupClearScreenTimerClick();
+  void TimerClearScreenTimer();
+  void ButtonRenderNowClick();
+  void RadioGroupRenderIntervalClick();
+  void RadioGroupSpaceClick();
+
+  // --- " Agent Visualization " ---
+  void TrackBarSizeChange();
+  void RadioGroupAgentVizClick();
+  void RadioGroupColorClick();
+  void RadioGroupSpectrumClick();
+  void RadioGroupTrailClick();
+  void RadioGroupOutlineClick();
+  void RadioGroupPenWidthClick();
+  void TrackBarColorRangeChange();
+  void TrackBarMeasureRadiusChange();
+
+  // --- " Image " ---
+  void ButtonSaveImageClick();
+
+  // --- pop-up menu (item names do not follow their captions) ---
+  void Exit1Click();   // "Run"
+  void Run1Click();    // "Step"
+  void Step1Click();   // "Stop"
+  void Reset1Click();  // "Reset"
+  void ClearScreen1Click();
+  void Exit2Click();   // "Exit"
+  void Hidden1Click();
+  void Visible1Click();
+
+  // --- Presenter: the visible display ---
+  void BlankDisplay() override;
+  void BlitDisplay() override;
+  void DrawMeasureLine(int32_t y, int32_t width) override;
+  void ShowCounters(int32_t iterations, int32_t evolved) override;
+  void Pause(int32_t ms) override;
+
+ private:
+  void BuildControls();
+  void ConnectHandlers();
+
+  World& w_;
+  Canvas& canvas_;
+  Platform& platform_;
+  std::map<std::string, std::unique_ptr<Control>> controls_;
+  std::vector<Control*> order_;
+  bool closing_ = false;
+};
+
+}  // namespace swarm

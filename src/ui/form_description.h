@@ -1,0 +1,42 @@
+// The panel as one table: every control's name, kind, parent, position, size,
+// caption, items, range, default and colour. Both the control model and the
+// Qt widgets are built from it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "ui/controls.h"
+
+namespace swarm {
+
+struct ControlSpec {
+  const char* name;
+  ControlKind kind;
+  const char* parent;   // "" for the window itself
+  int32_t left, top, width, height;
+  const char* caption;  // caption, label text, or an edit box's initial text
+  const char* items;    // radio items separated by '|'
+  int32_t min, max, initial;  // track bar range and position; radio default index; timer interval
+  int32_t columns;      // radio columns; track bar tick frequency
+  int32_t colour;       // background 0x00BBGGRR, -1 for the parent's
+  bool bold;
+};
+
+std::span<const ControlSpec> FormDescription();
+
+// Colours of the panel's parts.
+constexpr int32_t kPanelColour = 0xFF8000;
+constexpr int32_t kMainGroupColour = 0x988D74;
+constexpr int32_t kInnerGroupColour = 0x655E4B;
+constexpr int32_t kNestedRadioColour = 0x4A4537;
+constexpr int32_t kLaunchGroupColour = 0x783836;
+constexpr int32_t kLaunchInnerColour = 0xB45A58;
+constexpr int32_t kReadoutColour = 0xD6D7D8;
+constexpr int32_t kMirrorColour = 0xD8EBF1;
+constexpr int32_t kResetCounterColour = 0xADAEAF;
+
+// The program's title, at the start of the panel caption.
+constexpr const char* kProgramTitle = "Swarm Simulator";
+
+}  // namespace swarm

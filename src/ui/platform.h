@@ -1,0 +1,54 @@
+// Everything the controller needs from the outside world. The Qt program
+// implements it on a real window; tests use a scripted fake.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "sim/world.h"
+
+namespace swarm {
+
+struct FileDialogOptions {
+  std::string title;
+  std::string defaultExtension;  // without the dot: "bmp"
+  std::string filter;            // "Bitmaps|*.bmp"
+  bool confirmOverwrite = false;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Let every pending window message run: handlers, timers, painting, mouse, keys.
+  virtual void ProcessMessages() = 0;
+  // Repaint the whole window at once; the display is left black until the next blit.
+  virtual void RepaintWindow() = 0;
+  // Repaint only the display from its black background.
+  virtual void BlankDisplay() = 0;
+  // Copy the off-screen bitmap onto the display.
+  virtual void BlitDisplay() = 0;
+  // A white line across the display (not the bitmap) at row y.
+  virtual void DrawMeasureLine(int32_t y, int32_t width) = 0;
+  // Block the user-interface thread for ms milliseconds.
+  virtual void Sleep(int32_t ms) = 0;
+  // Give the keyboard focus to a control of the form.
+  virtual void SetFocus(const std::string& control) = 0;
+
+  virtual std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) = 0;
+  virtual std::optional<Colour> AskColour(Colour initial) = 0;
+  // Writes the off-screen bitmap as a BMP file; an empty string on success, else the reason.
+  virtual std::string SaveBitmap(const std::string& path) = 0;
+
+  // The error box of a conversion error or a failed operation.
+  virtual void ShowError(const std::string& message) = 0;
+  // An information box.
+  virtual void ShowMessage(const std::string& message) = 0;
+
+  // Close the main window; the program ends once the run loop has returned.
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace swarm

@@ -1,0 +1,200 @@
+// swarm-batch: the simulation without a window. Global options first
+// (--seed, --world), then start-up exactly as the program does it, then the
+// remaining options in the order given, as a script.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/image_canvas.h"
+#include "ui/form.h"
+#include "ui/settings_registry.h"
+
+namespace {
+
+using namespace swarm;
+
+// A platform with no window: messages, repaints and pauses do nothing.
+class BatchPlatform : public Platform {
+ public:
+  explicit BatchPlatform(ImageCanvas& canvas) : canvas_(canvas) {}
+  void ProcessMessages() override {}
+  void RepaintWindow() override {}
+  void BlankDisplay() override {}
+  void BlitDisplay() override {}
+  void DrawMeasureLine(int32_t, int32_t) override {}
+  void Sleep(int32_t) override {}
+  void SetFocus(const std::string&) override {}
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
+  std::string SaveBitmap(const std::string& path) override { return canvas_.SaveBmp(path); }
+  void ShowError(const std::string& message) override { std::cerr << "swarm-batch: " << message << "\n"; }
+  void ShowMessage(const std::string& message) override { std::cerr << "swarm-batch: " << message << "\n"; }
+  void CloseWindow() override {}
+
+ private:
+  ImageCanvas& canvas_;
+};
+
+int Fail(const std::string& option, const std::string& reason) {
+  std::cerr << "swarm-batch: " << option << ": " << reason << "\n";
+  return 2;
+}
+
+void Usage() {
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [SCRIPT...]\n"
+               "script options, run in the order given:\n"
+               "  --set NAME=VALUE       set a setting or counter by name\n"
+               "  --control NAME[=VALUE] operate a control by name, running its handler\n"
+               "  --steps N              run N steps\n"
+               "  --dump FILE            write index X Y Z DX DY of each live agent\n"
+               "  --image FILE           write the display bitmap as BMP\n"
+               "  --time                 print the steps per second of the steps run so far\n";
+}
+
+bool ParseInt(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+std::string WriteDump(const World& w, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return std::strerror(errno);
+  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
+    const Agent& a = w.AgentTable[i];
+    std::fprintf(f, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z, a.DX, a.DY);
+  }
+  const bool ok = std::ferror(f) == 0;
+  return (std::fclose(f) == 0 && ok) ? std::string() : std::string(std::strerror(errno));
+}
+
+std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value) {
+  Control* c = form.Find(name);
+  if (!c) return "no control named " + name;
+  long long v = 0;
+  auto needInt = [&]() -> bool { return value && ParseInt(*value, v); };
+  switch (c->Kind()) {
+    case ControlKind::TrackBar:
+      if (!needInt()) return "a track bar needs a whole-number position";
+      static_cast<TrackBar*>(c)->SetPosition(static_cast<int32_t>(v));
+      return {};
+    case ControlKind::RadioGroup:
+      if (!needInt()) return "a radio group needs a whole-number item index";
+      static_cast<RadioGroup*>(c)->SetItemIndex(static_cast<int32_t>(v));
+      return {};
+    case ControlKind::Edit:
+      if (!value) return "an edit box needs a text";
+      static_cast<EditBox*>(c)->SetText(*value);
+      return {};
+    case ControlKind::Button:
+    case ControlKind::Panel:
+      if (value) return "a button takes no value";
+      static_cast<Button*>(c)->Click();
+      return {};
+    case ControlKind::Timer:
+      if (value) return "a timer takes no value";
+      static_cast<Timer*>(c)->Fire();
+      return {};
+    default:
+      return name + " cannot be operated";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  int32_t width = 900, height = 900;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    }
+    if (a == "--seed") {
+      long long v = 0;
+      if (i + 1 >= args.size() || !ParseInt(args[i + 1], v) || v < 0 || v > UINT32_MAX)
+        return Fail(a, "needs a whole number 0..4294967295");
+      seed = static_cast<uint32_t>(v);
+      ++i;
+    } else if (a == "--world") {
+      int w = 0, h = 0;
+      char extra = 0;
+      if (i + 1 >= args.size() || std::sscanf(args[i + 1].c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 ||
+          h < 1 || w > 16384 || h > 16384)
+        return Fail(a, "needs WIDTHxHEIGHT, each 1..16384");
+      width = w;
+      height = h;
+      ++i;
+    } else {
+      break;
+    }
+  }
+
+  auto world = std::make_unique<World>();
+  ImageCanvas canvas(width, height);
+  BatchPlatform platform(canvas);
+  TForm1 form(*world, canvas, platform);
+  form.Start(width, height, seed);
+
+  int64_t stepsRun = 0;
+  double secondsRun = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--set") {
+      auto v = value();
+      if (!v) return Fail(a, "needs NAME=VALUE");
+      const size_t eq = v->find('=');
+      if (eq == std::string::npos) return Fail(a, "needs NAME=VALUE");
+      const std::string error = SetSettingByName(*world, v->substr(0, eq), v->substr(eq + 1));
+      if (!error.empty()) return Fail(a, error);
+    } else if (a == "--control") {
+      auto v = value();
+      if (!v) return Fail(a, "needs NAME or NAME=VALUE");
+      const size_t eq = v->find('=');
+      std::optional<std::string> arg;
+      if (eq != std::string::npos) arg = v->substr(eq + 1);
+      const std::string error = OperateControl(form, v->substr(0, eq), arg);
+      if (!error.empty()) return Fail(a, error);
+    } else if (a == "--steps") {
+      auto v = value();
+      long long n = 0;
+      if (!v || !ParseInt(*v, n) || n < 0) return Fail(a, "needs a whole number of steps");
+      const auto start = std::chrono::steady_clock::now();
+      for (long long k = 0; k < n; ++k) form.ButtonStepClick();
+      secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      stepsRun += n;
+    } else if (a == "--dump") {
+      auto v = value();
+      if (!v) return Fail(a, "needs a file name");
+      const std::string error = WriteDump(*world, *v);
+      if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--image") {
+      auto v = value();
+      if (!v) return Fail(a, "needs a file name");
+      const std::string error = canvas.SaveBmp(*v);
+      if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--time") {
+      const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
+      std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun, rate);
+    } else {
+      return Fail(a, "unknown option (see --help)");
+    }
+  }
+  return 0;
+}
