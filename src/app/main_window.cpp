@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/display_widget.h"
+#include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/qt_platform.h"
 #include "ui/form_description.h"
@@ -61,6 +62,7 @@ void MainWindow::BuildPopupMenu() {
   QFont bold = visible->font();
   bold.setBold(true);
   visible->setFont(bold);
+  AddMidiOutputMenu(popup_, *form_);
 }
 
 void MainWindow::DisplayMousePress(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
 #include "sim/step.h"
+#include "music/midi_out.h"
 #include "ui/form_description.h"
 
 namespace swarm {
@@ -98,17 +99,19 @@ void TForm1::BuildControls() {
   }
 }
 
+void TForm1::On(const std::string& name, void (TForm1::*handler)()) {
+  Control* c = Find(name);
+  if (!c) return;
+  auto call = [this, handler] { (this->*handler)(); };
+  if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
+  if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
+  if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
+  if (auto* b = dynamic_cast<Button*>(c)) b->OnClick = call;
+  if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
+}
+
 void TForm1::ConnectHandlers() {
-  auto on = [this](const std::string& name, void (TForm1::*handler)()) {
-    Control* c = Find(name);
-    if (!c) return;
-    auto call = [this, handler] { (this->*handler)(); };
-    if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
-    if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
-    if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
-    if (auto* b = dynamic_cast<Button*>(c)) b->OnClick = call;
-    if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
-  };
+  auto on = [this](const std::string& name, void (TForm1::*handler)()) { On(name, handler); };
   on("ButtonRun", &TForm1::ButtonRunClick);
   on("ButtonStep", &TForm1::ButtonStepClick);
   on("ButtonStop", &TForm1::ButtonStopClick);
@@ -134,6 +137,13 @@ void TForm1::ConnectHandlers() {
   on("TrackBarColorRange", &TForm1::TrackBarColorRangeChange);
   on("TrackBarMeasureRadius", &TForm1::TrackBarMeasureRadiusChange);
   on("ButtonSaveImage", &TForm1::ButtonSaveImageClick);
+  ConnectRuleHandlers();
+  ConnectMusicHandlers();
+  ConnectPopulationHandlers();
+  ConnectColourHandlers();
+  ConnectResetHandlers();
+  ConnectTrackingHandlers();
+  ConnectAutoRunHandlers();
 }
 
 Control* TForm1::Find(const std::string& name) const {

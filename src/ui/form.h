@@ -17,6 +17,11 @@
 
 namespace swarm {
 
+class MidiOut;
+
+// Keys the form reacts to, whatever control has the focus.
+enum class Key { Left, Right, Up, Down, Other };
+
 class TForm1 : public Presenter {
  public:
   // The form's controls are built from the form description, at their defaults.
@@ -100,6 +105,92 @@ class TForm1 : public Presenter {
   void Hidden1Click();
   void Visible1Click();
 
+  // --- " Agent Settings ": rules, sliders, follow buttons, launches (rule_panel.cpp) ---
+  void RadioGroupRulesClick();
+  void TrackBarRadiusChange();
+  void TrackBarIndependenceChange();
+  void TrackBarVarianceChange();
+  void ButtonFollowRandomAgentClick();
+  void ButtonFollowNextClick();
+  void ButtonFollow139HierarchyClick();
+  void ButtonFollowThreeClick();
+  void RadioGroupAgent0FollowsClick();
+  void ButtonLaunchAsteroidsFromMarsClick();
+  void ButtonLaunchAsteroidsFromJupiterClick();
+  void ButtonLaunchAsteroidsFromRadiusClick();
+  void ButtonLaunchAsteroidsFromTopClick();
+  void LaunchFromCursorGesture();  // ctrl-wheel-click on the display
+  void TrackBarLaunchVelocityChange();
+  void EditLaunchVelocityChange();
+  void TimerOrbitsTimer();
+
+  // --- musicians and MIDI output (music_panel.cpp) ---
+  void RadioGroupSoundClick();
+  void RadioGroupVoicesClick();
+  void RadioGroupKeyboardClick();
+  void RadioGroupInstrument1Click();
+  void RadioGroupInstrument2Click();
+  void RadioGroupBeatsPerSecondClick();
+  void TimerSoundTimer();
+  void TimerBeatsPerSecondTimer();
+  // Opens MIDI output device (0 is the built-in synthesizer) in place of the current one.
+  void SelectMidiOutput(int32_t device);
+  MidiOut* Midi() const { return midi_.get(); }
+  // Why the current output makes no sound; empty when it does.
+  const std::string& MidiProblem() const { return midiProblem_; }
+
+  // --- population file (population_panel.cpp) ---
+  void ButtonSavePopulationClick();
+  void ButtonOpenPopulationClick();
+
+  // --- display gestures, keys and panel drag (display_gestures.cpp) ---
+  // code is the MouseStateCode of the press; (x, y) in display pixels.
+  void PaintBox1MouseDown(int32_t code, int32_t x, int32_t y);
+  void PaintBox1MouseMove(int32_t x, int32_t y);
+  void FormKeyDown(Key key);
+  void GroupBoxControlsMouseDown(int32_t x, int32_t y);
+  void GroupBoxControlsMouseMove(int32_t x, int32_t y);
+  void GroupBoxControlsMouseUp();
+
+  // --- obstacles, colour buttons, stereo (colour_panel.cpp) ---
+  void RadioGroupObstaclesClick();
+  void ButtonSelectColorClick();
+  void ButtonSetAllToCMYGClick();
+  void ButtonAllSelectedColorClick();
+  void TrackBarDepthChange();
+  void TrackBarCyanChange();
+  void Button1Click();  // "Equalize 3D Depth"
+
+  // --- " Agent Resets " (agent_resets.cpp) ---
+  void TrackBarSetDirectionChange();
+  void TrackBarSetVelocityChange();
+  void EditSetDirectionClick();
+  void EditSetVelocityClick();
+  void ButtonEqualizeVelocityClick();
+  void ButtonFormRightLaneClick();
+
+  // --- tracking and probe (tracking.cpp) ---
+  void RadioGroupTrackClick();
+  void TrackBarTrackAgentChange();
+  void EditAgentToTrackChange();
+  void PanelNudgeLeftClick();
+  void PanelNudgeRightClick();
+  void ProbeAgent(int32_t agent);
+
+  // --- auto-run (auto_run.cpp) ---
+  void RadioGroupAutoClick();
+  void TimerColorTimer();
+  void TimerRulesTimer();
+  void TimerRadiusTimer();
+  void TimerIndependenceTimer();
+  void TimerVarianceTimer();
+  void TimerResetTimer();
+  void TimerTrailsTimer();
+  void TimerCursorTimer();
+  void TimerPopulationTimer();
+  void TimerRefreshTimer();
+  void TimerSizeTimer();
+
   // --- Presenter: the visible display ---
   void BlankDisplay() override;
   void BlitDisplay() override;
@@ -110,6 +201,16 @@ class TForm1 : public Presenter {
  private:
   void BuildControls();
   void ConnectHandlers();
+  // Each family of handlers ties its own controls to them.
+  void ConnectRuleHandlers();
+  void ConnectMusicHandlers();
+  void ConnectPopulationHandlers();
+  void ConnectColourHandlers();
+  void ConnectResetHandlers();
+  void ConnectTrackingHandlers();
+  void ConnectAutoRunHandlers();
+  // Runs handler when the named control changes, is clicked or ticks.
+  void On(const std::string& name, void (TForm1::*handler)());
 
   World& w_;
   Canvas& canvas_;
@@ -117,6 +218,8 @@ class TForm1 : public Presenter {
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool closing_ = false;
+  std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
+  std::string midiProblem_;         // why it makes no sound; empty when it does
 };
 
 }  // namespace swarm

@@ -83,7 +83,10 @@ constexpr ControlSpec kForm[] = {
   {"GroupBox4", K::GroupBox, "GroupBoxControls", 864, 800, 80, 87, " Image ", "", 0, 0, 0, 0, kMainGroupColour, true},
   {"ButtonSaveImage", K::Button, "GroupBox4", 10, 20, 60, 58, "Save", "", 0, 0, 0, 0, P, true},
 
-  // Timers: interval in the "initial" column.
+};
+
+// Timers: interval in the "initial" column.
+constexpr ControlSpec kTimers[] = {
   {"TimerColor", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 13173, 0, P, false},
   {"TimerRules", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 17429, 0, P, false},
   {"TimerRadius", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 21987, 0, P, false},
@@ -105,6 +108,16 @@ constexpr ControlSpec kForm[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> FormDescription() { return kForm; }
+std::span<const ControlSpec> WorldAndVisualizationControls() { return kForm; }
+std::span<const ControlSpec> TimerControls() { return kTimers; }
+
+std::vector<ControlSpec> FormDescription() {
+  std::vector<ControlSpec> all;
+  for (auto part : {WorldAndVisualizationControls(), AgentSettingsControls(), MusicControls(),
+                    ColourAndObstacleControls(), AgentResetControls(), TrackingControls(), TimerControls()}) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
 
 }  // namespace swarm

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ui/controls.h"
 
@@ -23,7 +24,17 @@ struct ControlSpec {
   bool bold;
 };
 
-std::span<const ControlSpec> FormDescription();
+// The whole form, parents before their children.
+std::vector<ControlSpec> FormDescription();
+
+// The tables it joins, in this order, one per part of the panel.
+std::span<const ControlSpec> WorldAndVisualizationControls();  // form_description.cpp
+std::span<const ControlSpec> AgentSettingsControls();          // rule_panel.cpp
+std::span<const ControlSpec> MusicControls();                  // music_panel.cpp
+std::span<const ControlSpec> ColourAndObstacleControls();      // colour_panel.cpp
+std::span<const ControlSpec> AgentResetControls();             // agent_resets.cpp
+std::span<const ControlSpec> TrackingControls();               // tracking.cpp
+std::span<const ControlSpec> TimerControls();                  // form_description.cpp
 
 // Colours of the panel's parts.
 constexpr int32_t kPanelColour = 0xFF8000;
