@@ -53,6 +53,10 @@ void DisplayWidget::mousePressEvent(QMouseEvent* event) {
   if (OnMousePress) OnMousePress(event);
 }
 
+void DisplayWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnMousePress) OnMousePress(event);
+}
+
 void DisplayWidget::mouseMoveEvent(QMouseEvent* event) {
   if (OnMouseMove) OnMouseMove(event);
 }

@@ -22,13 +22,15 @@ class DisplayWidget : public QWidget {
   // A white line on the display itself; the bitmap never holds it.
   void DrawLine(int32_t y, int32_t width);
 
-  // Mouse presses on the display, in display coordinates.
+  // Mouse presses (the second press of a double-click included) and moves on
+  // the display, in display coordinates.
   std::function<void(QMouseEvent*)> OnMousePress;
   std::function<void(QMouseEvent*)> OnMouseMove;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:

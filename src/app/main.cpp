@@ -15,7 +15,8 @@ namespace {
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 && std::strncmp(platform, "wayland", 7) != 0)
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0 &&
+      std::strncmp(platform, "wayland", 7) != 0)
     return true;  // offscreen, vnc and the like need no display server
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -42,10 +43,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName("Swarm Simulator");
-  QFont font("DejaVu Sans");
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  QApplication::setFont(font);
+  QApplication::setFont(swarm::MainWindow::BaseFont());
 
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   swarm::QtPlatform platform;

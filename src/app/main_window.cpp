@@ -1,16 +1,55 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "app/display_widget.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/qt_platform.h"
 #include "ui/form_description.h"
+#include "ui/gestures.h"
 
 namespace swarm {
+
+namespace {
+
+// The shift state of a mouse event as the gestures read it. Qt reports the
+// second press of a double-click as an event of its own type.
+MouseState StateOf(const QMouseEvent& e) {
+  MouseState s;
+  const Qt::KeyboardModifiers mods = e.modifiers();
+  const Qt::MouseButtons held = e.buttons();
+  s.shift = mods.testFlag(Qt::ShiftModifier);
+  s.alt = mods.testFlag(Qt::AltModifier);
+  s.ctrl = mods.testFlag(Qt::ControlModifier);
+  s.left = held.testFlag(Qt::LeftButton);
+  s.right = held.testFlag(Qt::RightButton);
+  s.middle = held.testFlag(Qt::MiddleButton);
+  s.double_click = e.type() == QEvent::MouseButtonDblClick;
+  return s;
+}
+
+Key KeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Left:
+      return Key::Left;
+    case Qt::Key_Right:
+      return Key::Right;
+    case Qt::Key_Up:
+      return Key::Up;
+    case Qt::Key_Down:
+      return Key::Down;
+    default:
+      return Key::Other;
+  }
+}
+
+}  // namespace
 
 MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     : QWidget(nullptr, Qt::FramelessWindowHint),
@@ -31,7 +70,16 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   display_ = new DisplayWidget(*world_, this);
   display_->setGeometry(0, 0, screen.width(), screen.height());
   display_->OnMousePress = [this](QMouseEvent* e) { DisplayMousePress(e); };
+  display_->OnMouseMove = [this](QMouseEvent* e) { DisplayMouseMove(e); };
   widgets_ = BuildPanel(*form_, this);
+  // "N" hides the obstacles, which the display paints above the bitmap.
+  if (Control* obstacles = form_->Find("RadioGroupObstacles")) {
+    auto mirror = std::move(obstacles->OnModelChanged);
+    obstacles->OnModelChanged = [this, mirror = std::move(mirror)] {
+      if (mirror) mirror();
+      display_->update();
+    };
+  }
   BuildPopupMenu();
   platform.BindTimers(*form_);
 
@@ -39,6 +87,16 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
 }
 
 MainWindow::~MainWindow() = default;
+
+QFont MainWindow::BaseFont() {
+  // Tahoma where it is installed; else the narrowest sans-serif at hand, so that
+  // captions laid out for Tahoma still fit their controls.
+  QFont font;
+  font.setFamilies({"Tahoma", "DejaVu Sans Condensed", "Liberation Sans", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
 
 QString MainWindow::kProgramTitleQt() { return QString::fromUtf8(kProgramTitle); }
 
@@ -66,16 +124,31 @@ void MainWindow::BuildPopupMenu() {
 }
 
 void MainWindow::DisplayMousePress(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    // Non-modal, so a run goes on while the menu is open.
-    popup_->popup(event->globalPosition().toPoint());
-    return;
+  // The right button's pop-up comes through the context-menu event; the press
+  // itself only selects a gesture by its exact code and ends with a blit.
+  const QPoint at = event->position().toPoint();
+  form_->PaintBox1MouseDown(MouseStateCode(StateOf(*event)), at.x(), at.y());
+}
+
+void MainWindow::DisplayMouseMove(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  form_->PaintBox1MouseMove(at.x(), at.y());
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // Non-modal, so a run goes on while the menu is open.
+  popup_->popup(event->globalPos());
+  event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Every key press of the window passes here once, before the focused control
+  // gets it; the arrows steer agent 0 and the control still receives the key.
+  if (watched == keysFrom_ && event->type() == QEvent::KeyPress) {
+    const Key key = KeyOf(static_cast<QKeyEvent*>(event)->key());
+    if (key != Key::Other) form_->FormKeyDown(key);
   }
-  if (event->button() == Qt::MiddleButton && event->modifiers() == Qt::NoModifier) {
-    Control* panel = form_->Find("GroupBoxControls");
-    panel->SetVisible(!panel->Visible());
-  }
-  BlitBitmap();
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::BlankDisplayNow() { display_->Blank(); }
@@ -90,6 +163,11 @@ void MainWindow::FocusControl(const std::string& control) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (QWindow* native = windowHandle(); native && native != keysFrom_) {
+    if (keysFrom_) keysFrom_->removeEventFilter(this);
+    keysFrom_ = native;
+    keysFrom_->installEventFilter(this);
+  }
   form_->FormShow();
 }
 

@@ -2,6 +2,7 @@
 // display filling it and the control panel floating over it.
 #pragma once
 
+#include <QFont>
 #include <QMenu>
 #include <QWidget>
 #include <map>
@@ -28,6 +29,8 @@ class MainWindow : public QWidget {
   ImageCanvas& Bitmap() { return *bitmap_; }
   QWidget* WidgetFor(const std::string& control) const;
   QMenu* PopupMenu() const { return popup_; }
+  // The base font of the window: a sans-serif 11 pixels high.
+  static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
 
   void BlankDisplayNow();
@@ -37,6 +40,8 @@ class MainWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -44,6 +49,7 @@ class MainWindow : public QWidget {
   static QString kProgramTitleQt();
   void BuildPopupMenu();
   void DisplayMousePress(QMouseEvent* event);
+  void DisplayMouseMove(QMouseEvent* event);
 
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> bitmap_;
@@ -51,6 +57,7 @@ class MainWindow : public QWidget {
   DisplayWidget* display_ = nullptr;
   QMenu* popup_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
+  QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
 };
 
 }  // namespace swarm

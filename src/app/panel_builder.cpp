@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
+#include <memory>
 
 #include "app/image_canvas.h"
 #include "app/panel_widgets.h"
@@ -25,8 +27,8 @@ const QString kRadioStyle =
     "QRadioButton { color: white; spacing: 3px; }"
     "QRadioButton::indicator { width: 9px; height: 9px; border-radius: 5px; border: 1px solid #202020;"
     " background: white; }"
-    "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,"
-    " stop:0 black, stop:0.5 black, stop:0.6 white, stop:1 white); }";
+    "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,"
+    " fx:0.5, fy:0.5, stop:0 black, stop:0.5 black, stop:0.6 white, stop:1 white); }";
 
 QString Hex(int32_t colour) { return ToQColor(colour).name(); }
 
@@ -95,7 +97,6 @@ QRect RadioItemRect(const QRect& box, int items, int columns, int index) {
 
 std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
   std::map<std::string, QWidget*> widgets;
-  World& w = form.world();
   for (Control* c : form.Controls()) {
     if (c->Kind() == ControlKind::Timer) continue;
     QWidget* parent = c->Parent.empty() ? window : widgets.at(c->Parent);
@@ -104,7 +105,11 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
     switch (c->Kind()) {
       case ControlKind::GroupBox: {
         if (c->Parent.empty()) {
-          widget = new PanelFrame(*c, w.PanelDragging, w.DragOriginX, w.DragOriginY, parent);
+          auto* frame = new PanelFrame(*c, parent);
+          frame->OnBackgroundPress = [&form](int32_t x, int32_t y) { form.GroupBoxControlsMouseDown(x, y); };
+          frame->OnDragMove = [&form](int32_t x, int32_t y) { form.GroupBoxControlsMouseMove(x, y); };
+          frame->OnRelease = [&form] { form.GroupBoxControlsMouseUp(); };
+          widget = frame;
         } else {
           auto* box = new QGroupBox(QString::fromStdString(c->Caption), parent);
           box->setStyleSheet(GroupStyle(colour));
@@ -136,18 +141,31 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
       case ControlKind::Edit: {
         auto& model = *static_cast<EditBox*>(c);
         auto* edit = new QLineEdit(QString::fromStdString(model.Text()), parent);
-        edit->setStyleSheet(QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #808080; padding: 0; }")
-                                .arg(Hex(c->Colour >= 0 ? c->Colour : 0xFFFFFF),
-                                     c->Name() == "EditFocus" ? "#808080" : "black"));
+        edit->setStyleSheet(
+            QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #808080; padding: 0; }")
+                .arg(Hex(c->Colour >= 0 ? c->Colour : 0xFFFFFF),
+                     c->Name() == "EditFocus" ? "#808080" : "black"));
         if (model.DigitsOnly) {
           edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
         }
-        if (!model.Input) edit->setReadOnly(true);
-        QObject::connect(edit, &QLineEdit::textEdited, [&model](const QString& t) { model.SetText(t.toStdString()); });
+        // Read-outs show the beginning of a text too long for them, as the probe's reals often are.
+        if (!model.Input) {
+          edit->setReadOnly(true);
+          edit->setCursorPosition(0);
+        }
+        QObject::connect(edit, &QLineEdit::textEdited,
+                         [&model](const QString& t) { model.SetText(t.toStdString()); });
+        // Some read-outs act on a click (the reset sweeps).
+        edit->installEventFilter(new PressFilter([&model] {
+          if (model.OnClick) model.OnClick();
+        }, edit));
         model.OnModelChanged = [&model, edit] {
           QSignalBlocker block(edit);
           const QString t = QString::fromStdString(model.Text());
-          if (edit->text() != t) edit->setText(t);
+          if (edit->text() != t) {
+            edit->setText(t);
+            if (!model.Input) edit->setCursorPosition(0);
+          }
           edit->setVisible(model.Visible());
         };
         widget = edit;
@@ -164,8 +182,9 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         auto& model = *static_cast<Button*>(c);
         auto* label = new ClickLabel(LabelText(c->Caption), parent);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QString("QLabel { background-color: %1; color: white; border: 1px solid #400000; }")
-                                 .arg(Hex(c->Colour)));
+        label->setStyleSheet(
+            QString("QLabel { background-color: %1; color: white; border: 1px solid #400000; }")
+                .arg(Hex(c->Colour)));
         label->OnClick = [&model] { model.Click(); };
         widget = label;
         break;
@@ -187,10 +206,24 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         mono.setPixelSize(11);
         memo->setFont(mono);
         memo->setStyleSheet("QPlainTextEdit { background-color: white; color: black; }");
+        memo->setMaximumBlockCount(static_cast<int>(Memo::kMaxLines));
         for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
-        model.OnModelChanged = [&model, memo] {
-          memo->clear();
-          for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
+        // Only new lines are appended: rebuilding the text on every note would slow down as it grows.
+        struct Seen {
+          uint64_t added, clears;
+        };
+        auto seen = std::make_shared<Seen>(Seen{model.Added(), model.Clears()});
+        model.OnModelChanged = [&model, memo, seen] {
+          if (seen->clears != model.Clears()) {
+            memo->clear();
+            for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
+          } else {
+            const uint64_t fresh = std::min<uint64_t>(model.Added() - seen->added, model.Lines().size());
+            for (size_t i = model.Lines().size() - fresh; i < model.Lines().size(); ++i) {
+              memo->appendPlainText(QString::fromStdString(model.Lines()[i]));
+            }
+          }
+          *seen = {model.Added(), model.Clears()};
           memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
         };
         widget = memo;
@@ -200,6 +233,13 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         auto* swatch = new QWidget(parent);
         swatch->setAutoFillBackground(true);
         swatch->setStyleSheet(QString("background-color: %1; border: 1px solid black;").arg(Hex(c->Colour)));
+        // A swatch follows its model's colour (the colour chosen with "Select ").
+        c->OnModelChanged = [c, swatch] {
+          swatch->setStyleSheet(
+              QString("background-color: %1; border: 1px solid black;").arg(Hex(c->Colour)));
+          swatch->move(c->Left, c->Top);
+          swatch->setVisible(c->Visible());
+        };
         widget = swatch;
         break;
       }
@@ -213,12 +253,20 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
     }
     widget->setObjectName(QString::fromStdString(c->Name()));
     widget->setGeometry(c->Left, c->Top, c->Width, c->Height);
+    if (c->Kind() == ControlKind::Label && c->Height <= 20) {
+      // Labels size themselves to their text, growing right and down from their
+      // designed corner, so no caption is cut short by a narrower design box.
+      const QSize hint = widget->sizeHint();
+      widget->resize(std::max(c->Width, hint.width()), std::max(c->Height, hint.height()));
+    }
     widget->setVisible(c->Visible());
     // Position and visibility follow the model for every kind; kinds with
     // values of their own have set a fuller mirror above.
     if (!c->OnModelChanged) {
       c->OnModelChanged = [c, widget] {
         widget->move(c->Left, c->Top);
+        // Labels are renamed by the program (Label5 reads "Gravitation" under the orbit rules).
+        if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(LabelText(c->Caption));
         widget->setVisible(c->Visible());
       };
     }

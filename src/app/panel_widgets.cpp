@@ -8,8 +8,7 @@
 
 namespace swarm {
 
-PanelFrame::PanelFrame(Control& model, bool& dragging, int32_t& originX, int32_t& originY, QWidget* parent)
-    : QWidget(parent), model_(model), dragging_(dragging), originX_(originX), originY_(originY) {}
+PanelFrame::PanelFrame(Control& model, QWidget* parent) : QWidget(parent), model_(model) {}
 
 void PanelFrame::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -27,22 +26,35 @@ void PanelFrame::paintEvent(QPaintEvent*) {
 }
 
 void PanelFrame::mousePressEvent(QMouseEvent* event) {
-  dragging_ = true;
-  originX_ = event->position().toPoint().x();
-  originY_ = event->position().toPoint().y();
+  const QPoint at = event->position().toPoint();
+  // Presses that a child control passed on (a label, a middle click on a group
+  // box) are not on the background and start no drag.
+  if (childAt(at)) {
+    event->ignore();
+    return;
+  }
+  grabbed_ = true;
+  if (OnBackgroundPress) OnBackgroundPress(at.x(), at.y());
 }
 
 void PanelFrame::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
-  // The grabbed point stays under the pointer; there is no clamping.
   const QPoint at = event->position().toPoint();
-  model_.SetPosition(model_.Left + at.x() - originX_, model_.Top + at.y() - originY_);
+  if (OnDragMove) OnDragMove(at.x(), at.y());
 }
 
-void PanelFrame::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void PanelFrame::mouseReleaseEvent(QMouseEvent*) {
+  if (!grabbed_) return;
+  grabbed_ = false;
+  if (OnRelease) OnRelease();
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && OnClick) OnClick();
+}
+
+bool PressFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && onPress_) onPress_();
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace swarm

@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
+#include <cstdio>
 
 #include "app/image_canvas.h"
 #include "app/main_window.h"
+#include "music/midi_outputs.h"
 #include "ui/form.h"
 
 namespace swarm {
@@ -109,6 +111,14 @@ void QtPlatform::ShowMessage(const std::string& message) {
 
 void QtPlatform::CloseWindow() {
   if (window_) window_->close();
+}
+
+std::unique_ptr<MidiOut> QtPlatform::OpenMidiOutput(int32_t device, std::string& problem) {
+  OpenedMidiOut opened = ::swarm::OpenMidiOutput(device);
+  problem = opened.problem;
+  // Without sound the program goes on, but the user is told why, once per opening.
+  if (!problem.empty()) std::fprintf(stderr, "swarmsim: %s\n", problem.c_str());
+  return std::move(opened.out);
 }
 
 }  // namespace swarm

@@ -35,6 +35,8 @@ class QtPlatform : public Platform {
   void ShowError(const std::string& message) override;
   void ShowMessage(const std::string& message) override;
   void CloseWindow() override;
+  // Opens a real output; a problem is also printed once on stderr.
+  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override;
 
  private:
   MainWindow* window_ = nullptr;

@@ -152,7 +152,8 @@ struct World {
   Real SunX = 450, SunY = 450; // the world centre
   std::array<int32_t, 4> RepulsorX{};  // corner repulsors of rule 17
   std::array<int32_t, 4> RepulsorY{};
-  std::array<Obstacle, 3> Obstacles{};  // Shape1..Shape3
+  // Shape1..Shape3 at their designed places, hidden until ctrl-left-clicks place them.
+  std::array<Obstacle, 3> Obstacles{{{653, 559, 188, 170, false}, {1141, 648, 60, 329, false}, {288, 544, 321, 73, false}}};
 
   // --- steering scratch: carried over between agents and steps ---
   double SumDX = 0, SumDY = 0;   // what the rule gathered

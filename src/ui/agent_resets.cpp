@@ -1,16 +1,142 @@
-// Placeholder handlers until this family is built.
+// " Agent Resets ": whole-flock overrides of heading and speed, the two sweeps,
+// Equalize Velocity and Form Right Lane. They act on the agent table directly;
+// the next step carries on from the new velocities.
+#include <algorithm>
+#include <cmath>
+
+#include "rules/steering.h"
 #include "ui/form.h"
 #include "ui/form_description.h"
+#include "ui/real_text.h"
 
 namespace swarm {
 
-std::span<const ControlSpec> AgentResetControls() { return {}; }
-void TForm1::ConnectResetHandlers() {}
-void TForm1::TrackBarSetDirectionChange() {}
-void TForm1::TrackBarSetVelocityChange() {}
-void TForm1::EditSetDirectionClick() {}
-void TForm1::EditSetVelocityClick() {}
-void TForm1::ButtonEqualizeVelocityClick() {}
-void TForm1::ButtonFormRightLaneClick() {}
+namespace {
+
+using K = ControlKind;
+constexpr int32_t P = -1;  // the parent's colour
+
+// clang-format off
+constexpr ControlSpec kResetControls[] = {
+  // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
+  {"GroupBox9", K::GroupBox, "GroupBox8", 429, 260, 270, 150, " Agent Resets ", "", 0, 0, 0, 0, kInnerGroupColour, false},
+  {"Label14", K::Label, "GroupBox9", 15, 16, 110, 13, "Direction: -\u03C0 to +\u03C0", "", 0, 0, 0, 0, P, false},
+  {"TrackBarSetDirection", K::TrackBar, "GroupBox9", 10, 30, 122, 20, "", "", -31400, 31400, 0, 10000, P, false},
+  {"EditSetDirection", K::Edit, "GroupBox9", 18, 56, 40, 21, "0", "", 0, 0, 0, 0, 0xFFFFFF, false},
+  {"EditDirX", K::Edit, "GroupBox9", 64, 56, 60, 21, "EditDirX", "", 0, 0, 0, 0, kResetCounterColour, false},
+  {"Label15", K::Label, "GroupBox9", 140, 16, 110, 13, "Velocity: 0.7 to 7.0", "", 0, 0, 0, 0, P, false},
+  {"TrackBarSetVelocity", K::TrackBar, "GroupBox9", 137, 30, 122, 20, "", "", 700, 7000, 700, 1000, P, false},
+  {"EditSetVelocity", K::Edit, "GroupBox9", 147, 56, 40, 21, "0.7", "", 0, 0, 0, 0, 0xFFFFFF, false},
+  {"EditVelX", K::Edit, "GroupBox9", 193, 56, 60, 21, "EditVelX", "", 0, 0, 0, 0, kResetCounterColour, false},
+  // The three buttons wrap their captions onto two lines.
+  {"ButtonEqualizeVelocity", K::Button, "GroupBox9", 19, 100, 70, 35, "Equalize\nVelocity", "", 0, 0, 0, 0, P, false},
+  {"ButtonFormRightLane", K::Button, "GroupBox9", 101, 100, 70, 35, "Form Right\nLane", "", 0, 0, 0, 0, P, false},
+  {"Button1", K::Button, "GroupBox9", 183, 100, 70, 35, "Equalize\n3D Depth", "", 0, 0, 0, 0, P, false},
+};
+// clang-format on
+
+// Headings of the direction sweep, in radians: up and to the right, round to
+// up and to the left, and back.
+constexpr Real kDirectionSweep[] = {-0.4L, -0.8L, -1.2L, -1.6L, -2.0L, -2.4L, -2.8L,
+                                    -2.4L, -2.0L, -1.6L, -1.2L, -0.8L, -0.4L};
+// Speeds of the velocity sweep; the flock is left at the first.
+constexpr Real kVelocitySweep[] = {0.8L, 2.0L, 4.0L, 8.0L};
+
+constexpr int32_t kSweepPauseMs = 500;
+// The pause is cut into slices so the window keeps painting while a sweep waits.
+constexpr int32_t kPauseSliceMs = 25;
+
+int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u); }
+
+// Every one of the slots, live or not, so agents added later share the setting.
+void HeadAll(World& w, Real h) {
+  for (Agent& ag : w.AgentTable) SetHeading(ag, h);
+}
+
+void SpeedAll(World& w, Real s) {
+  for (Agent& ag : w.AgentTable) SetSpeed(ag, s);
+}
+
+void SweepPause(Platform& platform) {
+  for (int32_t waited = 0; waited < kSweepPauseMs; waited += kPauseSliceMs) {
+    platform.ProcessMessages();
+    platform.Sleep(kPauseSliceMs);
+  }
+}
+
+}  // namespace
+
+std::span<const ControlSpec> AgentResetControls() { return kResetControls; }
+
+void TForm1::ConnectResetHandlers() {
+  On("TrackBarSetDirection", &TForm1::TrackBarSetDirectionChange);
+  On("TrackBarSetVelocity", &TForm1::TrackBarSetVelocityChange);
+  On("ButtonEqualizeVelocity", &TForm1::ButtonEqualizeVelocityClick);
+  On("ButtonFormRightLane", &TForm1::ButtonFormRightLaneClick);
+  // These two boxes are read-outs that react to a click, not to their text.
+  Edit("EditSetDirection").OnClick = [this] { EditSetDirectionClick(); };
+  Edit("EditSetVelocity").OnClick = [this] { EditSetVelocityClick(); };
+}
+
+void TForm1::TrackBarSetDirectionChange() {
+  w_.DirectionChangeCount = Incremented(w_.DirectionChangeCount);
+  Edit("EditDirX").SetText(std::to_string(w_.DirectionChangeCount));
+  const Real h = Bar("TrackBarSetDirection").Position() * 0.0001L;
+  HeadAll(w_, h);
+  Edit("EditSetDirection").SetText(RealText(h));
+}
+
+void TForm1::TrackBarSetVelocityChange() {
+  w_.VelocityChangeCount = Incremented(w_.VelocityChangeCount);
+  Edit("EditVelX").SetText(std::to_string(w_.VelocityChangeCount));
+  const Real s = Bar("TrackBarSetVelocity").Position() * 0.001L;
+  SpeedAll(w_, s);
+  Edit("EditSetVelocity").SetText(RealText(s));
+}
+
+void TForm1::EditSetDirectionClick() {
+  const size_t n = std::size(kDirectionSweep);
+  for (size_t k = 0; k < n && !closing_; ++k) {
+    HeadAll(w_, kDirectionSweep[k]);
+    DoStep();
+    if (k + 1 < n) SweepPause(platform_);
+  }
+}
+
+void TForm1::EditSetVelocityClick() {
+  for (Real s : kVelocitySweep) {
+    if (closing_) return;
+    SpeedAll(w_, s);
+    DoStep();
+    SweepPause(platform_);
+  }
+  SpeedAll(w_, kVelocitySweep[0]);
+}
+
+void TForm1::ButtonEqualizeVelocityClick() {
+  if (w_.RuleIndex == 7) return;
+  RedrawAllNow();
+  for (Agent& ag : w_.AgentTable) {
+    const double dx = static_cast<double>(ag.DX), dy = static_cast<double>(ag.DY);
+    double s = std::sqrt(dx * dx + dy * dy);
+    // A resting agent has no heading to keep: it is scaled from 0 and stays at rest.
+    if (s == 0) s = 0.001;
+    const Real f = w_.LaunchSpeed / s;
+    ag.DX = ag.DX * f;
+    ag.DY = ag.DY * f;
+  }
+}
+
+void TForm1::ButtonFormRightLaneClick() {
+  RedrawAllNow();
+  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  for (int32_t i = 0; i < n; ++i) {
+    Agent& ag = w_.AgentTable[i];
+    ag.DX = std::fabs(ag.DX);
+    ag.DY = 0;
+    ag.Y = w_.WorldHeight / 2;
+    ag.PrevY = ag.Y;
+  }
+}
 
 }  // namespace swarm

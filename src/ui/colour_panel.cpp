@@ -1,17 +1,114 @@
-// Placeholder handlers until this family is built.
+// The obstacle switch, the buttons that paint the agents' own colours, the
+// colour swatch, and the stereo depth and cyan controls.
+#include <algorithm>
+
+#include "render/agent_drawing.h"
 #include "ui/form.h"
 #include "ui/form_description.h"
 
 namespace swarm {
 
-std::span<const ControlSpec> ColourAndObstacleControls() { return {}; }
-void TForm1::ConnectColourHandlers() {}
-void TForm1::RadioGroupObstaclesClick() {}
-void TForm1::ButtonSelectColorClick() {}
-void TForm1::ButtonSetAllToCMYGClick() {}
-void TForm1::ButtonAllSelectedColorClick() {}
-void TForm1::TrackBarDepthChange() {}
-void TForm1::TrackBarCyanChange() {}
-void TForm1::Button1Click() {}
+namespace {
+
+using K = ControlKind;
+constexpr int32_t P = -1;  // the parent's colour
+
+// clang-format off
+constexpr ControlSpec kColourControls[] = {
+  // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
+  {"RadioGroupObstacles", K::RadioGroup, "GroupBox8", 14, 230, 83, 30, " Obstacles ", "N|Y", 0, 0, 0, 2, kInnerGroupColour, false},
+  {"Label12", K::Label, "GroupBox8", 103, 240, 155, 13, "Ctrl-left-click to add 3 obstacles.", "", 0, 0, 0, 0, P, false},
+  {"GroupBox10", K::GroupBox, "GroupBox8", 429, 206, 268, 45, " Assign a Color to alt-left-clicked  ", "", 0, 0, 0, 0, kInnerGroupColour, false},
+  {"ButtonSelectColor", K::Button, "GroupBox10", 11, 18, 46, 20, "Select ", "", 0, 0, 0, 0, P, false},
+  // The swatch shows SelectedColor; white at start.
+  {"ShapeColor", K::Shape, "GroupBox10", 63, 18, 20, 20, "", "", 0, 0, 0, 0, kWhite, false},
+  // Placed in the free gap between the swatch and " CMYG to all" so that it can be seen and clicked.
+  {"ButtonAllSelectedColor", K::Button, "GroupBox10", 100, 18, 72, 20, "to all", "", 0, 0, 0, 0, P, false},
+  {"ButtonSetAllToCMYG", K::Button, "GroupBox10", 180, 18, 74, 20, " CMYG to all", "", 0, 0, 0, 0, P, false},
+};
+// clang-format on
+
+// Cyan, magenta, yellow, gray, round the agents by index.
+constexpr Colour kCmyg[] = {0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080};
+
+}  // namespace
+
+std::span<const ControlSpec> ColourAndObstacleControls() { return kColourControls; }
+
+void TForm1::ConnectColourHandlers() {
+  On("RadioGroupObstacles", &TForm1::RadioGroupObstaclesClick);
+  On("ButtonSelectColor", &TForm1::ButtonSelectColorClick);
+  On("ButtonSetAllToCMYG", &TForm1::ButtonSetAllToCMYGClick);
+  On("ButtonAllSelectedColor", &TForm1::ButtonAllSelectedColorClick);
+  On("TrackBarDepth", &TForm1::TrackBarDepthChange);
+  On("TrackBarCyan", &TForm1::TrackBarCyanChange);
+  On("Button1", &TForm1::Button1Click);
+}
+
+void TForm1::RadioGroupObstaclesClick() {
+  const int32_t item = Radio("RadioGroupObstacles").ItemIndex();
+  w_.ObstaclesOn = item != 0;
+  if (item != 0) return;
+  for (Obstacle& o : w_.Obstacles) o.Visible = false;
+  // The shapes stand over the display, not in the bitmap: showing the bitmap
+  // again is what takes them off the screen.
+  platform_.BlitDisplay();
+}
+
+void TForm1::ButtonSelectColorClick() {
+  const auto chosen = platform_.AskColour(w_.SelectedColor);
+  if (!chosen) return;
+  w_.SelectedColor = *chosen;
+  Control& swatch = *Find("ShapeColor");
+  swatch.Colour = *chosen;
+  if (swatch.OnModelChanged) swatch.OnModelChanged();
+}
+
+void TForm1::ButtonSetAllToCMYGClick() {
+  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  for (int32_t i = 0; i < n; ++i) {
+    w_.AgentTable[i].Color = kCmyg[i % 4];
+    // Scheme 0 shows the agents' own colours; its handler runs only on the first pass.
+    Radio("RadioGroupColor").SetItemIndex(0);
+    w_.ColorMode = 0;
+    DrawAgent(w_, canvas_, i);
+  }
+  DoStep();
+}
+
+void TForm1::ButtonAllSelectedColorClick() {
+  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  for (int32_t i = 0; i < n; ++i) {
+    w_.AgentTable[i].Color = w_.SelectedColor;
+    Radio("RadioGroupColor").SetItemIndex(0);
+    w_.ColorMode = 0;
+    DrawAgent(w_, canvas_, i);
+  }
+  DoStep();
+}
+
+void TForm1::TrackBarDepthChange() {
+  int32_t depth = Bar("TrackBarDepth").Position() - 100;
+  // The depth divides the stereo shift, so it must never be 0; its neighbours go too.
+  if (depth >= -1 && depth <= 1) depth = -2;
+  w_.Depth3D = depth;
+  Edit("EditDepth").SetText(std::to_string(depth));
+}
+
+void TForm1::TrackBarCyanChange() {
+  const int32_t level = 255 - Bar("TrackBarCyan").Position();
+  w_.CyanColor = level * 256 + level * 65536;
+  Edit("EditCyan").SetText(std::to_string(level));
+}
+
+void TForm1::Button1Click() {
+  Bar("TrackBarDepth").SetPosition(95);
+  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  for (int32_t i = 0; i < n; ++i) {
+    Agent& ag = w_.AgentTable[i];
+    ag.DZ = 0;
+    ag.Z = w_.WorldHeight / 2;
+  }
+}
 
 }  // namespace swarm

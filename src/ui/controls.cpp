@@ -18,6 +18,12 @@ void Control::SetPosition(int32_t left, int32_t top) {
   NotifyView();
 }
 
+void Control::SetCaption(const std::string& caption) {
+  if (Caption == caption) return;
+  Caption = caption;
+  NotifyView();
+}
+
 void TrackBar::SetPosition(int32_t p) {
   p = std::clamp(p, Min, std::max(Min, Max));
   if (p == position_) return;
@@ -49,11 +55,14 @@ void EditBox::SetText(const std::string& t) {
 
 void Memo::AddLine(const std::string& line) {
   lines_.push_back(line);
+  if (lines_.size() > kMaxLines) lines_.pop_front();
+  ++added_;
   NotifyView();
 }
 
 void Memo::Clear() {
   lines_.clear();
+  ++clears_;
   NotifyView();
 }
 

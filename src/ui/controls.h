@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class Control {
   bool Visible() const { return visible_; }
   void SetVisible(bool v);
   void SetPosition(int32_t left, int32_t top);
+  // Changes the caption and tells the view; Caption itself is for construction.
+  void SetCaption(const std::string& caption);
 
   // The view mirroring this control is told of every change made to the model.
   std::function<void()> OnModelChanged;
@@ -109,13 +112,21 @@ class Button : public Control {
 
 class Memo : public Control {
  public:
+  // A long session keeps only the newest lines, so the memo never grows without bound.
+  static constexpr size_t kMaxLines = 2000;
   explicit Memo(std::string name) : Control(std::move(name), ControlKind::Memo) {}
-  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::deque<std::string>& Lines() const { return lines_; }
   void AddLine(const std::string& line);
   void Clear();
+  // Lines added since the memo was built (counting dropped ones), and how many times it was cleared:
+  // a view appends only what is new.
+  uint64_t Added() const { return added_; }
+  uint64_t Clears() const { return clears_; }
 
  private:
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
+  uint64_t added_ = 0;
+  uint64_t clears_ = 0;
 };
 
 class Timer : public Control {

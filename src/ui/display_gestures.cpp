@@ -1,14 +1,102 @@
-// Placeholder handlers until this family is built.
+// The display gestures, the arrow keys and the panel drag.
+#include "music/musicians.h"
+#include "render/agent_drawing.h"
 #include "ui/form.h"
-#include "ui/form_description.h"
+#include "ui/gestures.h"
 
 namespace swarm {
 
-void TForm1::PaintBox1MouseDown(int32_t, int32_t, int32_t) {}
-void TForm1::PaintBox1MouseMove(int32_t, int32_t) {}
-void TForm1::FormKeyDown(Key) {}
-void TForm1::GroupBoxControlsMouseDown(int32_t, int32_t) {}
-void TForm1::GroupBoxControlsMouseMove(int32_t, int32_t) {}
-void TForm1::GroupBoxControlsMouseUp() {}
+void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
+  switch (GestureForCode(code)) {
+    case Gesture::FixCursor:
+      w_.CursorFixed = !w_.CursorFixed;
+      if (w_.CursorFixed) {
+        w_.CursorX = x;
+        w_.CursorY = y;
+        w_.CursorZ = w_.WorldHeight / 2;
+      }
+      break;
+    case Gesture::Musician: {
+      const int32_t dropped = PickMusician(w_, PickNearestAgent(w_, x, y));
+      // The dropped musician loses its white fill before the new one gains it.
+      DrawAgent(w_, canvas_, dropped);
+      DrawAgent(w_, canvas_, w_.Player1Agent);
+      break;
+    }
+    case Gesture::Colour:
+      // With nobody near, the agent picked last gets the colour again.
+      if (auto pick = PickNearestAgent(w_, x, y)) w_.PickedAgent = *pick;
+      w_.AgentTable[w_.PickedAgent].Color = w_.SelectedColor;
+      DrawAgent(w_, canvas_, w_.PickedAgent);
+      break;
+    case Gesture::Obstacles:
+      PlaceObstacle(w_, x, y);
+      break;
+    case Gesture::TogglePanel: {
+      Control* panel = Find("GroupBoxControls");
+      panel->SetVisible(!panel->Visible());
+      break;
+    }
+    case Gesture::Probe:
+      if (auto pick = PickNearestAgent(w_, x, y)) w_.PickedAgent = *pick;
+      Bar("TrackBarTrackAgent").SetPosition(w_.PickedAgent);
+      ProbeAgent(w_.PickedAgent);
+      break;
+    case Gesture::Launch:
+      LaunchFromCursorGesture();
+      break;
+    case Gesture::None:
+      break;
+  }
+  // Every press ends with the bitmap shown, which also repaints the obstacles.
+  BlitDisplay();
+}
+
+void TForm1::PaintBox1MouseMove(int32_t x, int32_t y) {
+  if (w_.CursorFixed) return;
+  w_.CursorX = x;
+  w_.CursorY = y;
+}
+
+void TForm1::FormKeyDown(Key key) {
+  // The change shows at agent 0's next move; nothing is redrawn here.
+  Agent& a = w_.AgentTable[0];
+  switch (key) {
+    case Key::Up:
+      a.DY -= 1.0L;
+      a.Color = 0xFFFF00;
+      break;
+    case Key::Down:
+      a.DY += 1.0L;
+      a.Color = 0xFF00FF;
+      break;
+    case Key::Left:
+      a.DX -= 1.0L;
+      a.Color = 0x0000FF;
+      break;
+    case Key::Right:
+      a.DX += 1.0L;
+      a.Color = 0x00FF00;
+      break;
+    case Key::Other:
+      break;
+  }
+}
+
+void TForm1::GroupBoxControlsMouseDown(int32_t x, int32_t y) {
+  w_.PanelDragging = true;
+  w_.DragOriginX = x;
+  w_.DragOriginY = y;
+}
+
+void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
+  if (!w_.PanelDragging) return;
+  // (x, y) is relative to the panel where it stands now; the grabbed point stays
+  // under the pointer, with no clamping to the window.
+  Control* panel = Find("GroupBoxControls");
+  panel->SetPosition(panel->Left + x - w_.DragOriginX, panel->Top + y - w_.DragOriginY);
+}
+
+void TForm1::GroupBoxControlsMouseUp() { w_.PanelDragging = false; }
 
 }  // namespace swarm

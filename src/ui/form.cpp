@@ -169,6 +169,8 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   PlaceWorld(w_, screenWidth, screenHeight);
   Bar("TrackBarMeasureRadius").SetMax(w_.WorldHeight / 2);
+  // The output is open, with player 1's instrument chosen, before the first reset.
+  SelectMidiOutput(w_.MidiDevice);
   DoResetPopulation();
 }
 
@@ -207,6 +209,8 @@ void TForm1::FormActivate() { RedrawAllNow(); }
 void TForm1::FormClose() {
   closing_ = true;
   w_.StopRequested = true;
+  // Close silences every sounding note first; later sends (a last tick) are ignored.
+  if (midi_) midi_->Close();
 }
 
 // --- " World  Time && Space " ---

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "music/midi_out.h"
 #include "sim/world.h"
 
 namespace swarm {
@@ -49,6 +51,14 @@ class Platform {
 
   // Close the main window; the program ends once the run loop has returned.
   virtual void CloseWindow() = 0;
+
+  // Opens MIDI output device (0: the built-in synthesizer, n >= 1: system port n - 1).
+  // problem is set to one line saying why there will be no sound, else left empty.
+  // Null means no MIDI at all, which is what a platform without sound (the headless
+  // runner) gives: silently, since nothing was asked of it.
+  virtual std::unique_ptr<MidiOut> OpenMidiOutput(int32_t /*device*/, std::string& /*problem*/) {
+    return nullptr;
+  }
 };
 
 }  // namespace swarm

@@ -1,27 +1,210 @@
-// Placeholder handlers until this family is built.
+// " Agent Settings ": the rule selector and what a rule choice reconfigures,
+// the sight, independence and variation sliders, the follow assignments and
+// the launches of asteroids with the orbit timer.
+#include <string>
+
+#include "rules/bodies.h"
+#include "rules/follow.h"
+#include "rules/launches.h"
 #include "ui/form.h"
 #include "ui/form_description.h"
 
 namespace swarm {
 
-std::span<const ControlSpec> AgentSettingsControls() { return {}; }
-void TForm1::ConnectRuleHandlers() {}
-void TForm1::RadioGroupRulesClick() {}
-void TForm1::TrackBarRadiusChange() {}
-void TForm1::TrackBarIndependenceChange() {}
-void TForm1::TrackBarVarianceChange() {}
-void TForm1::ButtonFollowRandomAgentClick() {}
-void TForm1::ButtonFollowNextClick() {}
-void TForm1::ButtonFollow139HierarchyClick() {}
-void TForm1::ButtonFollowThreeClick() {}
-void TForm1::RadioGroupAgent0FollowsClick() {}
-void TForm1::ButtonLaunchAsteroidsFromMarsClick() {}
-void TForm1::ButtonLaunchAsteroidsFromJupiterClick() {}
-void TForm1::ButtonLaunchAsteroidsFromRadiusClick() {}
-void TForm1::ButtonLaunchAsteroidsFromTopClick() {}
-void TForm1::LaunchFromCursorGesture() {}
-void TForm1::TrackBarLaunchVelocityChange() {}
-void TForm1::EditLaunchVelocityChange() {}
-void TForm1::TimerOrbitsTimer() {}
+namespace {
+
+using K = ControlKind;
+constexpr int32_t P = -1;  // the parent's colour
+
+// clang-format off
+constexpr ControlSpec kAgentSettings[] = {
+  // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
+  {"RadioGroupRules", K::RadioGroup, "GroupBox8", 14, 20, 899, 120, " Agent Behavioral Rules ",
+   "0 Ignore everyone|1 Copy nearest neighbor|2 Average agents in sight|3 Seek cursor (left-click fix/free)|"
+   "4 Flee cursor (left-click fix/free)|5 Copy nearest neighbor's color|6 Seek assigned individual|"
+   "7 ... empty ...|8 Seek nearest neighbor|9 Flee nearest neighbor|10 Traffic Density Waves|"
+   "11 Seek Four Points|12 Seek if dist>radius, else flee|13 Seek Lissajous figure|14 Seek slower, flee faster|"
+   "15 Seek radius from cursor|16 Orbit cursor|17 Orbit 5 repulsors|18 Orbit 1 Sun|19 Orbit 2 Suns|"
+   "20 Orbit Sun Mars Jupiter 1|21 Orbit Sun Mars Jupiter 2|22 Fall to Earth", 0, 0, 2, 5, kInnerGroupColour, false},
+
+  {"TrackBarRadius", K::TrackBar, "GroupBox8", 9, 149, 260, 20, "", "", 1, 800, 200, 50, P, false},
+  {"EditRadius", K::Edit, "GroupBox8", 279, 149, 40, 21, "200", "", 0, 0, 0, 0, kMirrorColour, false},
+  {"Label4", K::Label, "GroupBox8", 327, 152, 90, 13, "Sight Radius", "", 0, 0, 0, 0, P, false},
+  {"TrackBarIndependence", K::TrackBar, "GroupBox8", 9, 178, 260, 20, "", "", 1, 2000, 300, 200, P, false},
+  {"EditStubbornness", K::Edit, "GroupBox8", 279, 179, 40, 21, "300", "", 0, 0, 0, 0, kMirrorColour, false},
+  {"Label5", K::Label, "GroupBox8", 327, 182, 90, 13, "Independence", "", 0, 0, 0, 0, P, false},
+  {"TrackBarVariance", K::TrackBar, "GroupBox8", 9, 204, 260, 20, "", "", 0, 200, 0, 10, P, false},
+  {"EditVariance", K::Edit, "GroupBox8", 279, 206, 40, 21, " 0", "", 0, 0, 0, 0, kMirrorColour, false},
+  {"Label6", K::Label, "GroupBox8", 327, 209, 90, 13, "Variation", "", 0, 0, 0, 0, P, false},
+
+  {"GroupBox3", K::GroupBox, "GroupBox8", 429, 155, 268, 45, " Assign an Agent an Agent to Seek ", "", 0, 0, 0, 0, kInnerGroupColour, false},
+  {"ButtonFollowRandomAgent", K::Button, "GroupBox3", 8, 18, 40, 20, "Rand", "", 0, 0, 0, 0, P, false},
+  {"ButtonFollowNext", K::Button, "GroupBox3", 54, 18, 40, 20, "Next", "", 0, 0, 0, 0, P, false},
+  {"ButtonFollow139Hierarchy", K::Button, "GroupBox3", 100, 18, 45, 20, "1:3:9", "", 0, 0, 0, 0, P, false},
+  {"ButtonFollowThree", K::Button, "GroupBox3", 151, 18, 30, 20, "3", "", 0, 0, 0, 0, P, false},
+  {"RadioGroupAgent0Follows", K::RadioGroup, "GroupBox3", 186, 9, 70, 30, " Cursor ", "Y|N", 0, 0, 1, 2, kNestedRadioColour, false},
+
+  {"GroupBox13", K::GroupBox, "GroupBox8", 711, 155, 202, 255, " Launch Agents or Asteroids from: ", "", 0, 0, 0, 0, kLaunchGroupColour, false},
+  {"GroupBoxLaunchSites", K::GroupBox, "GroupBox13", 8, 20, 186, 70, "", "", 0, 0, 0, 0, kLaunchInnerColour, false},
+  {"ButtonLaunchAsteroidsFromMars", K::Button, "GroupBoxLaunchSites", 8, 18, 40, 40, "\u2642", "", 0, 0, 0, 0, P, true},
+  {"ButtonLaunchAsteroidsFromJupiter", K::Button, "GroupBoxLaunchSites", 52, 18, 40, 40, "\u2643", "", 0, 0, 0, 0, P, true},
+  {"ButtonLaunchAsteroidsFromRadius", K::Button, "GroupBoxLaunchSites", 96, 18, 40, 40, "\u2B45", "", 0, 0, 0, 0, P, true},
+  {"ButtonLaunchAsteroidsFromTop", K::Button, "GroupBoxLaunchSites", 140, 18, 40, 40, "\u27F1", "", 0, 0, 0, 0, P, true},
+  {"Label32", K::Label, "GroupBox13", 14, 100, 180, 13, "Cursor: ctrl-wheel-click", "", 0, 0, 0, 0, P, false},
+  {"GroupBoxLaunchVelocity", K::GroupBox, "GroupBox13", 8, 125, 186, 110, " Velocity ", "", 0, 0, 0, 0, kLaunchInnerColour, false},
+  {"TrackBarLaunchVelocity", K::TrackBar, "GroupBoxLaunchVelocity", 8, 24, 170, 30, "", "", 1, 5000, 1500, 1000, P, false},
+  {"EditLaunchVelocity", K::Edit, "GroupBoxLaunchVelocity", 10, 68, 45, 21, "1500", "", 0, 0, 0, 0, 0xFFFFFF, false},
+  {"Label22", K::Label, "GroupBoxLaunchVelocity", 62, 72, 100, 13, "in thousandths", "", 0, 0, 0, 0, P, false},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const ControlSpec> AgentSettingsControls() { return kAgentSettings; }
+
+void TForm1::ConnectRuleHandlers() {
+  On("RadioGroupRules", &TForm1::RadioGroupRulesClick);
+  On("TrackBarRadius", &TForm1::TrackBarRadiusChange);
+  On("TrackBarIndependence", &TForm1::TrackBarIndependenceChange);
+  On("TrackBarVariance", &TForm1::TrackBarVarianceChange);
+  On("ButtonFollowRandomAgent", &TForm1::ButtonFollowRandomAgentClick);
+  On("ButtonFollowNext", &TForm1::ButtonFollowNextClick);
+  On("ButtonFollow139Hierarchy", &TForm1::ButtonFollow139HierarchyClick);
+  On("ButtonFollowThree", &TForm1::ButtonFollowThreeClick);
+  On("RadioGroupAgent0Follows", &TForm1::RadioGroupAgent0FollowsClick);
+  On("ButtonLaunchAsteroidsFromMars", &TForm1::ButtonLaunchAsteroidsFromMarsClick);
+  On("ButtonLaunchAsteroidsFromJupiter", &TForm1::ButtonLaunchAsteroidsFromJupiterClick);
+  On("ButtonLaunchAsteroidsFromRadius", &TForm1::ButtonLaunchAsteroidsFromRadiusClick);
+  On("ButtonLaunchAsteroidsFromTop", &TForm1::ButtonLaunchAsteroidsFromTopClick);
+  On("TrackBarLaunchVelocity", &TForm1::TrackBarLaunchVelocityChange);
+  On("EditLaunchVelocity", &TForm1::EditLaunchVelocityChange);
+  On("TimerOrbits", &TForm1::TimerOrbitsTimer);
+}
+
+// --- rule selector and sliders ---
+
+void TForm1::RadioGroupRulesClick() {
+  const int32_t rule = Radio("RadioGroupRules").ItemIndex();
+  w_.RuleIndex = rule;
+  // Each control below runs its own handler, so the settings behind it follow;
+  // one already showing the value is left alone.
+  if (rule == 22) {
+    Bar("TrackBarLaunchVelocity").SetPosition(100);
+    Radio("RadioGroupSpace").SetItemIndex(0);
+    Bar("TrackBarColorRange").SetPosition(3000);
+    Bar("TrackBarIndependence").SetPosition(1000);
+  }
+  if (rule >= 16 && rule <= 21) {
+    Find("Label5")->SetCaption("Gravitation");
+    Radio("RadioGroupAgentViz").SetItemIndex(3);
+    Bar("TrackBarSize").SetPosition(1);
+    // Index 3 of the two-item group clamps to its last item, "Yes".
+    Radio("RadioGroupTrail").SetItemIndex(3);
+    Bar("TrackBarIndependence").SetPosition(1000);
+    Radio("RadioGroupOutline").SetItemIndex(1);
+    Bar("TrackBarColorRange").SetPosition(3000);
+    Radio("RadioGroupSpace").SetItemIndex(3);
+    if (rule >= 20) PlaceMarsAndJupiter(w_);
+  } else if (rule == 10) {
+    Bar("TrackBarSize").SetPosition(20);
+  } else {
+    Find("Label5")->SetCaption("Independence");
+    Radio("RadioGroupPenWidth").SetItemIndex(0);
+  }
+}
+
+void TForm1::TrackBarRadiusChange() {
+  w_.SightRadius = Bar("TrackBarRadius").Position();
+  Edit("EditRadius").SetText(std::to_string(w_.SightRadius));
+}
+
+void TForm1::TrackBarIndependenceChange() {
+  w_.Independence = Bar("TrackBarIndependence").Position();
+  // The orbit rules read the same slider as their field strength.
+  w_.Gravitation = static_cast<Real>(w_.Independence);
+  Edit("EditStubbornness").SetText(std::to_string(w_.Independence));
+}
+
+void TForm1::TrackBarVarianceChange() {
+  w_.Variance = Bar("TrackBarVariance").Position();
+  Edit("EditVariance").SetText(std::to_string(w_.Variance));
+}
+
+// --- follow assignments ---
+
+void TForm1::ButtonFollowRandomAgentClick() { AssignTargetsRandom(w_); }
+void TForm1::ButtonFollowNextClick() { AssignTargetsNext(w_); }
+void TForm1::ButtonFollow139HierarchyClick() { AssignTargetsHierarchy(w_); }
+void TForm1::ButtonFollowThreeClick() { AssignTargetsThree(w_); }
+
+void TForm1::RadioGroupAgent0FollowsClick() {
+  w_.Agent0FollowsCursor = Radio("RadioGroupAgent0Follows").ItemIndex() == 0;
+}
+
+// --- launches ---
+
+// The display shows every agent where it stood before the launch moves them.
+void TForm1::ButtonLaunchAsteroidsFromMarsClick() {
+  RedrawAllNow();
+  LaunchFromMars(w_);
+}
+
+void TForm1::ButtonLaunchAsteroidsFromJupiterClick() {
+  RedrawAllNow();
+  LaunchFromJupiter(w_);
+}
+
+void TForm1::ButtonLaunchAsteroidsFromRadiusClick() {
+  RedrawAllNow();
+  LaunchFromRadius(w_);
+}
+
+void TForm1::ButtonLaunchAsteroidsFromTopClick() {
+  RedrawAllNow();
+  LaunchFromTop(w_);
+}
+
+void TForm1::LaunchFromCursorGesture() {
+  RedrawAllNow();
+  LaunchFromCursor(w_);
+}
+
+void TForm1::TrackBarLaunchVelocityChange() {
+  w_.LaunchVelocity = Bar("TrackBarLaunchVelocity").Position();
+  // The edit's own handler finds the slider already there and stops.
+  Edit("EditLaunchVelocity").SetText(std::to_string(w_.LaunchVelocity));
+  w_.LaunchSpeed = w_.LaunchVelocity * 0.001L;
+}
+
+void TForm1::EditLaunchVelocityChange() {
+  const std::string& text = Edit("EditLaunchVelocity").Text();
+  int32_t v = 0;
+  if (!ParseInteger(text, v)) {
+    platform_.ShowError(NotAnIntegerMessage(text));
+    return;
+  }
+  w_.LaunchVelocity = v;
+  // The slider limits the value; when it moves, its handler rewrites the edit.
+  Bar("TrackBarLaunchVelocity").SetPosition(v);
+}
+
+void TForm1::TimerOrbitsTimer() {
+  Radio("RadioGroupSpace").SetItemIndex(2);
+  Bar("TrackBarPopulation").SetPosition(700);
+  // No handler run below draws from the generator, so every draw of the tick
+  // is made here, in its order.
+  const OrbitTickPlan plan = PlanOrbitTick(w_);
+  Radio("RadioGroupColor").SetItemIndex(plan.ColorItem);
+  for (int32_t i = 0; i < plan.StageCount; ++i) {
+    const OrbitStage& s = plan.Stages[i];
+    if (s.Launch) {
+      Bar("TrackBarLaunchVelocity").SetPosition(s.LaunchVelocity);
+      RedrawAllNow();
+      Launch(w_, s.Site);
+    }
+    if (s.SetIndependence) Bar("TrackBarIndependence").SetPosition(s.Independence);
+    Radio("RadioGroupRules").SetItemIndex(s.Rule);
+  }
+}
 
 }  // namespace swarm

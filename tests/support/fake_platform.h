@@ -5,10 +5,12 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "music/recording_midi_out.h"
 #include "ui/platform.h"
 
 namespace swarm::test {
@@ -55,6 +57,28 @@ class FakePlatform : public Platform {
   void ShowError(const std::string& m) override { errors.push_back(m); }
   void ShowMessage(const std::string& m) override { messages.push_back(m); }
   void CloseWindow() override { ++closes; }
+
+  // Every MIDI output opened, in order, with its device; they outlive the form's handle,
+  // so what an output got before it was replaced can still be read.
+  std::vector<int32_t> midiDevices;
+  std::vector<std::shared_ptr<RecordingMidiOut>> midiOutputs;
+  std::string nextMidiProblem;  // what the next opening reports
+  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {
+    // Hands the form a forwarder to a recorder kept here.
+    class Forward : public MidiOut {
+     public:
+      explicit Forward(std::shared_ptr<RecordingMidiOut> to) : to_(std::move(to)) {}
+      void Send(uint32_t message) override { to_->Send(message); }
+      void Close() override { to_->Close(); }
+
+     private:
+      std::shared_ptr<RecordingMidiOut> to_;
+    };
+    midiDevices.push_back(device);
+    midiOutputs.push_back(std::make_shared<RecordingMidiOut>());
+    problem = nextMidiProblem;
+    return std::make_unique<Forward>(midiOutputs.back());
+  }
 };
 
 }  // namespace swarm::test

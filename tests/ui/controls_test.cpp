@@ -180,3 +180,20 @@ TEST(PanelHandlers, ImageSaveReportsAFailedWrite) {
 
 }  // namespace
 }  // namespace swarm
+
+namespace swarm {
+namespace {
+
+TEST(ControlModel, MemoKeepsOnlyTheNewestLines) {
+  Memo memo("MemoTest");
+  for (size_t i = 0; i < Memo::kMaxLines + 5; ++i) memo.AddLine(std::to_string(i));
+  EXPECT_EQ(memo.Lines().size(), Memo::kMaxLines);
+  EXPECT_EQ(memo.Lines().front(), "5");
+  EXPECT_EQ(memo.Added(), Memo::kMaxLines + 5);
+  memo.Clear();
+  EXPECT_TRUE(memo.Lines().empty());
+  EXPECT_EQ(memo.Clears(), 1u);
+}
+
+}  // namespace
+}  // namespace swarm

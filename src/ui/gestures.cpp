@@ -1,0 +1,67 @@
+#include "ui/gestures.h"
+
+#include <cmath>
+
+namespace swarm {
+
+int32_t MouseStateCode(const MouseState& s) {
+  return (s.shift ? 1 : 0) | (s.alt ? 2 : 0) | (s.ctrl ? 4 : 0) | (s.left ? 8 : 0) | (s.right ? 16 : 0) |
+         (s.middle ? 32 : 0) | (s.double_click ? 64 : 0);
+}
+
+Gesture GestureForCode(int32_t code) {
+  switch (code) {
+    case 8:
+      return Gesture::FixCursor;
+    case 9:
+      return Gesture::Musician;
+    case 10:
+      return Gesture::Colour;
+    case 12:
+      return Gesture::Obstacles;
+    case 32:
+      return Gesture::TogglePanel;
+    case 33:
+      return Gesture::Probe;
+    case 36:
+      return Gesture::Launch;
+    default:
+      return Gesture::None;
+  }
+}
+
+std::optional<int32_t> PickNearestAgent(const World& w, int32_t x, int32_t y) {
+  int64_t best = 1000;
+  std::optional<int32_t> pick;
+  for (int32_t i = 0; i < w.Population; ++i) {
+    const Agent& a = w.AgentTable[i];
+    const double sum = std::fabs(static_cast<double>(x - a.X)) + std::fabs(static_cast<double>(y - a.Y));
+    // An agent whose position went NaN is nowhere; truncating would put it at distance 0.
+    if (std::isnan(sum)) continue;
+    const int64_t d = TruncToInt64(sum);
+    if (d < best) {
+      best = d;
+      pick = i;
+    }
+  }
+  return pick;
+}
+
+void PlaceObstacle(World& w, int32_t x, int32_t y) {
+  // The count is stored back reduced, so it stays small however long the cycle runs.
+  const int32_t c = ((w.ObstacleClickCount % 4) + 4) % 4;
+  w.ObstacleClickCount = c;
+  if (c < 3) {
+    Obstacle& o = w.Obstacles[c];
+    o.Left = x - 15;
+    o.Top = y - 15;
+    o.Width = kObstacleWidth[c];
+    o.Height = kObstacleHeight[c];
+    o.Visible = true;
+  } else {
+    for (Obstacle& o : w.Obstacles) o.Visible = false;
+  }
+  w.ObstacleClickCount = c + 1;
+}
+
+}  // namespace swarm
