@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/image_canvas.h"
@@ -20,10 +21,15 @@ namespace {
 
 using namespace swarm;
 
-// A platform with no window: messages, repaints and pauses do nothing.
+// A platform with no window: messages, repaints and pauses do nothing. A file
+// dialog answers with the name an option gave, and while an option runs its
+// handler, the errors shown are kept for that option to report.
 class BatchPlatform : public Platform {
  public:
   explicit BatchPlatform(ImageCanvas& canvas) : canvas_(canvas) {}
+  std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
+  std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
+
   void ProcessMessages() override {}
   void RepaintWindow() override {}
   void BlankDisplay() override {}
@@ -31,17 +37,43 @@ class BatchPlatform : public Platform {
   void DrawMeasureLine(int32_t, int32_t) override {}
   void Sleep(int32_t) override {}
   void SetFocus(const std::string&) override {}
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return std::nullopt; }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+    return std::exchange(fileAnswer, {});
+  }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+    return std::exchange(fileAnswer, {});
+  }
   std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
   std::string SaveBitmap(const std::string& path) override { return canvas_.SaveBmp(path); }
-  void ShowError(const std::string& message) override { std::cerr << "swarm-batch: " << message << "\n"; }
-  void ShowMessage(const std::string& message) override { std::cerr << "swarm-batch: " << message << "\n"; }
+  void ShowError(const std::string& message) override { Show(message); }
+  void ShowMessage(const std::string& message) override { Show(message); }
   void CloseWindow() override {}
 
  private:
+  void Show(const std::string& message) {
+    if (kept) {
+      kept->push_back(message);
+    } else {
+      std::cerr << "swarm-batch: " << message << "\n";
+    }
+  }
+
   ImageCanvas& canvas_;
 };
+
+// Clicks a file button of the form with path as the dialog's answer; the errors it
+// showed, joined, or an empty string.
+std::string ClickWithFile(BatchPlatform& platform, Button& button, const std::string& path) {
+  std::vector<std::string> shown;
+  platform.fileAnswer = path;
+  platform.kept = &shown;
+  button.Click();
+  platform.kept = nullptr;
+  platform.fileAnswer.reset();
+  std::string joined;
+  for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
+  return joined;
+}
 
 int Fail(const std::string& option, const std::string& reason) {
   std::cerr << "swarm-batch: " << option << ": " << reason << "\n";
@@ -55,6 +87,9 @@ void Usage() {
                "  --control NAME[=VALUE] operate a control by name, running its handler\n"
                "  --steps N              run N steps\n"
                "  --dump FILE            write index X Y Z DX DY of each live agent\n"
+               "  --save FILE            save the population file, as the panel's \"Save\" does\n"
+               "  --load FILE            load a population file, as the panel's \"Open\" does\n"
+               "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE           write the display bitmap as BMP\n"
                "  --time                 print the steps per second of the steps run so far\n";
 }
@@ -184,6 +219,12 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = WriteDump(*world, *v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--save" || a == "--load") {
+      auto v = value();
+      if (!v) return Fail(a, "needs a file name");
+      Button& button = form.Btn(a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation");
+      const std::string error = ClickWithFile(platform, button, *v);
+      if (!error.empty()) return Fail(a, error);
     } else if (a == "--image") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
@@ -191,7 +232,8 @@ int main(int argc, char** argv) {
       if (!error.empty()) return Fail(a, *v + ": " + error);
     } else if (a == "--time") {
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
-      std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun, rate);
+      std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
+                  rate);
     } else {
       return Fail(a, "unknown option (see --help)");
     }

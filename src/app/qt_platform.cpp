@@ -83,7 +83,9 @@ std::optional<std::string> QtPlatform::AskSaveFileName(const FileDialogOptions& 
 std::optional<std::string> QtPlatform::AskOpenFileName(const FileDialogOptions& o) {
   QFileDialog dialog(window_, QString::fromStdString(o.title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(o.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setSizeGripEnabled(true);
+  if (!o.initialName.empty()) dialog.selectFile(QString::fromStdString(o.initialName));
   dialog.setNameFilter(QtFilter(o.filter));
   dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -17,6 +17,8 @@ struct FileDialogOptions {
   std::string defaultExtension;  // without the dot: "bmp"
   std::string filter;            // "Bitmaps|*.bmp"
   bool confirmOverwrite = false;
+  std::string initialName;       // the name field's starting text: "*.txt"
+  bool mustExist = true;         // an open dialog that accepts only existing files
 };
 
 class Platform {
