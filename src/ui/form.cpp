@@ -370,7 +370,7 @@ void TForm1::TrackBarMeasureRadiusChange() {
 // --- " Image " ---
 
 void TForm1::ButtonSaveImageClick() {
-  FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true};
+  FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true, "", true};
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
   const std::string error = platform_.SaveBitmap(*path);

@@ -11,7 +11,7 @@ namespace swarm {
 
 namespace {
 
-FileDialogOptions SaveDialogOptions() { return {"Save Agent Data", "txt", "Text|*.txt", true}; }
+FileDialogOptions SaveDialogOptions() { return {"Save Agent Data", "txt", "Text|*.txt", true, "", true}; }
 // The open dialog does not insist on an existing file: a missing one is reported after the attempt.
 FileDialogOptions OpenDialogOptions() { return {"Open", "txt", "Text|*.txt", false, "*.txt", false}; }
 
