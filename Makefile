@@ -1,5 +1,6 @@
 # make run  - install missing packages, build (Release) and start the program
 # make test - install missing packages, build and run every test
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
