@@ -1,10 +1,18 @@
 # make run  - install missing packages, build (Release) and start the program
 # make test - install missing packages, build and run every test
+# make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
+# make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
+# make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+ASAN_DIR ?= build-asan
+# A sanitizer report ends the run with the stack that led to it (options from the environment win).
+SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1}" \
+  UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
+  LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz clean sanitize window-test monkey-soak check-fast-path
 
 all: build
 
@@ -25,8 +33,26 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
+sanitize: deps
+	@cmake -S . -B $(ASAN_DIR) -DSWARM_SANITIZE=ON -DSWARM_BUILD_APP=OFF -DSWARM_BUILD_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(ASAN_DIR) -j$(JOBS)
+	@cd $(ASAN_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# A longer monkey run than CI's, on the sanitizer build: SEEDS seeds of EVENTS events each.
+monkey-soak: sanitize
+	@cd $(ASAN_DIR)/tests && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen SWARM_MONKEY_SEEDS=$(or $(SEEDS),40) \
+	  SWARM_MONKEY_EVENTS=$(or $(EVENTS),3000) ./robustness_tests --gtest_filter='*Monkey*'
+
+window-test: build
+	@bash tests/window_test.sh $(BUILD_DIR)/swarmsim
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do $$b; done
+
+# The fast paths against the reference paths: every rule and space, 2000 steps at 700 agents.
+check-fast-path: build
+	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch 2000 700 $(JOBS)
 
 fuzz:
 	@bash scripts/fuzz.sh $(or $(SECONDS),60)

@@ -1,6 +1,6 @@
 // swarm-batch: the simulation without a window. Global options first
-// (--seed, --world), then start-up exactly as the program does it, then the
-// remaining options in the order given, as a script.
+// (--seed, --world, --brute-force), then start-up exactly as the program does
+// it, then the remaining options in the order given, as a script.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +81,9 @@ int Fail(const std::string& option, const std::string& reason) {
 }
 
 void Usage() {
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [SCRIPT...]\n"
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [SCRIPT...]\n"
+               "  --brute-force          the reference paths: every pair scanned, every shape\n"
+               "                         painted by QPainter (same results, slower)\n"
                "script options, run in the order given:\n"
                "  --set NAME=VALUE       set a setting or counter by name\n"
                "  --control NAME[=VALUE] operate a control by name, running its handler\n"
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   int32_t width = 900, height = 900;
+  bool bruteForce = false;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -163,6 +166,8 @@ int main(int argc, char** argv) {
         return Fail(a, "needs a whole number 0..4294967295");
       seed = static_cast<uint32_t>(v);
       ++i;
+    } else if (a == "--brute-force") {
+      bruteForce = true;
     } else if (a == "--world") {
       int w = 0, h = 0;
       char extra = 0;
@@ -178,7 +183,9 @@ int main(int argc, char** argv) {
   }
 
   auto world = std::make_unique<World>();
+  world->BruteForceScan = bruteForce;
   ImageCanvas canvas(width, height);
+  canvas.SetStencils(!bruteForce);
   BatchPlatform platform(canvas);
   TForm1 form(*world, canvas, platform);
   form.Start(width, height, seed);

@@ -1,6 +1,7 @@
 #include "app/image_canvas.h"
 
 #include <QPolygon>
+#include <algorithm>
 
 namespace swarm {
 
@@ -10,55 +11,72 @@ namespace {
 // billions of pixels; anything drawn there is clipped away anyway.
 constexpr int32_t kFar = 1 << 20;
 int32_t Near(int32_t v) { return v < -kFar ? -kFar : (v > kFar ? kFar : v); }
+
+// Stencils are kept for shapes whose points lie within this many pixels of
+// the first one; the scratch image leaves room around them for wide pens.
+constexpr int kStencilReach = 60;
+constexpr int kScratchSide = 256;
+constexpr int kScratchOrigin = kScratchSide / 2;
+// Beyond this many different shapes the stencils start afresh.
+constexpr size_t kMaxStencils = 200000;
+// Agents are triangles and squares; longer polygons always go to QPainter.
+constexpr int kMaxStencilPoints = 4;
+constexpr QRgb kScratchPen = 0xFF00FF00;
+constexpr QRgb kScratchBrush = 0xFF0000FF;
+
+QRgb ToRgb(Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }  // namespace
 
 QColor ToQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 ImageCanvas::ImageCanvas(int32_t width, int32_t height)
-    : image_(width, height, QImage::Format_RGB32) {
+    : image_(width, height, QImage::Format_RGB32),
+      scratch_(kScratchSide, kScratchSide, QImage::Format_RGB32) {
   image_.fill(Qt::black);
 }
 
 ImageCanvas::~ImageCanvas() = default;
 
+// The painter takes the drawing state only when it is about to paint: the
+// stencils need none of it, and QPen and QBrush changes are not free.
 QPainter& ImageCanvas::Painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    ApplyPen();
+    painterPenSet_ = false;
+    painterBrushSet_ = false;
+  }
+  const int32_t width = penWidth_ < 1 ? 1 : penWidth_;
+  if (!painterPenSet_ || painterPen_ != pen_ || painterPenWidth_ != width) {
+    QPen pen(ToQColor(pen_));
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painterPen_ = pen_;
+    painterPenWidth_ = width;
+    painterPenSet_ = true;
+  }
+  if (!painterBrushSet_ || painterBrush_ != brush_ || painterSolid_ != solid_) {
     painter_->setBrush(solid_ ? QBrush(ToQColor(brush_)) : QBrush(Qt::NoBrush));
+    painterBrush_ = brush_;
+    painterSolid_ = solid_;
+    painterBrushSet_ = true;
   }
   return *painter_;
 }
 
-void ImageCanvas::ApplyPen() {
-  if (!painter_) return;
-  QPen pen(ToQColor(pen_));
-  pen.setWidth(penWidth_ < 1 ? 1 : penWidth_);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter_->setPen(pen);
-}
+void ImageCanvas::SetPenColor(Colour c) { pen_ = c; }
 
-void ImageCanvas::SetPenColor(Colour c) {
-  if (c == pen_) return;
-  pen_ = c;
-  ApplyPen();
-}
-
-void ImageCanvas::SetPenWidth(int32_t width) {
-  if (width == penWidth_) return;
-  penWidth_ = width;
-  ApplyPen();
-}
+void ImageCanvas::SetPenWidth(int32_t width) { penWidth_ = width; }
 
 void ImageCanvas::SetBrush(Colour c, bool solid) {
-  if (c == brush_ && solid == solid_) return;
   brush_ = c;
   solid_ = solid;
-  if (painter_) painter_->setBrush(solid_ ? QBrush(ToQColor(brush_)) : QBrush(Qt::NoBrush));
 }
 
 void ImageCanvas::Polygon(const IntPoint* points, int count) {
+  if (count < 1) return;
+  if (PaintStencil(points, count)) return;
   QPoint q[8];
   if (count > 8) count = 8;
   for (int i = 0; i < count; ++i) q[i] = QPoint(Near(points[i].x), Near(points[i].y));
@@ -66,6 +84,8 @@ void ImageCanvas::Polygon(const IntPoint* points, int count) {
 }
 
 void ImageCanvas::Line(IntPoint a, IntPoint b) {
+  const IntPoint ends[2] = {a, b};
+  if (PaintStencil(ends, 0)) return;
   Painter().drawLine(QPoint(Near(a.x), Near(a.y)), QPoint(Near(b.x), Near(b.y)));
 }
 
@@ -81,7 +101,160 @@ void ImageCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 const QImage& ImageCanvas::Image() {
   painter_.reset();
+  bits_ = nullptr;
   return image_;
+}
+
+// QPainter's aliased output for integer points moves with the points, so what
+// it paints for a shape once can be stamped wherever the shape recurs. That
+// holds only where nothing is clipped, hence the stencil must fit the image.
+// count is the number of polygon points, or 0 for the line from points[0] to points[1].
+bool ImageCanvas::PaintStencil(const IntPoint* points, int count) {
+  if (!stencilsOn_ || count > kMaxStencilPoints) return false;
+  const int width = penWidth_ < 1 ? 1 : penWidth_;
+  if (width > 4) return false;
+  const bool solid = count > 0 && solid_;
+  // The key: a marker bit, point count, pen width, brush, then each further
+  // point relative to the first as two bytes.
+  uint64_t key = uint64_t{1} << 63 | static_cast<uint64_t>(count) << 56 | static_cast<uint64_t>(width) << 52 |
+                 static_cast<uint64_t>(solid) << 51;
+  const int n = count == 0 ? 2 : count;
+  const IntPoint o = points[0];
+  for (int i = 1; i < n; ++i) {
+    const int64_t dx = static_cast<int64_t>(points[i].x) - o.x, dy = static_cast<int64_t>(points[i].y) - o.y;
+    if (dx < -kStencilReach || dx > kStencilReach || dy < -kStencilReach || dy > kStencilReach) return false;
+    key |= (static_cast<uint64_t>(static_cast<uint8_t>(dx)) << 8 | static_cast<uint8_t>(dy))
+           << (16 * (i - 1));
+  }
+  // Only where QPainter clips nothing: the painted pixels stay clear of the image's edges.
+  constexpr int kClear = 4;
+  const Stencil& st = StencilFor(key, points, count, width, solid);
+  const int64_t ox = o.x, oy = o.y;
+  if (!st.usable || ox + st.minX < kClear || oy + st.minY < kClear ||
+      ox + st.maxX >= image_.width() - kClear || oy + st.maxY >= image_.height() - kClear)
+    return false;
+
+  if (!painter_) Painter();  // opened (and the image made its own) before its pixels are touched
+  if (!bits_) bits_ = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const QRgb pen = ToRgb(pen_), brush = ToRgb(brush_);
+  uchar* const origin = bits_ + o.y * stride + static_cast<qsizetype>(o.x) * 4;
+  // One colour for the whole shape (erasing, or a pen in the fill colour): the runs of a row merge.
+  const bool oneColour = pen == brush || !solid;
+  for (const Span& sp : oneColour ? st.merged : st.spans) {
+    QRgb* row = reinterpret_cast<QRgb*>(origin + sp.dy * stride);
+    const QRgb c = sp.pen ? pen : brush;
+    for (int x = sp.x0; x < sp.x1; ++x) row[x] = c;
+  }
+  return true;
+}
+
+const ImageCanvas::Stencil& ImageCanvas::StencilFor(uint64_t key, const IntPoint* points, int count,
+                                                    int width, bool solid) {
+  // Open addressing, at most half full; keys are never 0, which marks a free slot.
+  if (!keys_.empty()) {
+    const size_t mask = keys_.size() - 1;
+    for (size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; h = (h + 1) & mask) {
+      if (keys_[h] == key) return stencils_[places_[h]];
+      if (keys_[h] == 0) break;
+    }
+  }
+  if (stencils_.size() >= kMaxStencils) {
+    stencils_.clear();
+    keys_.clear();
+  }
+  if (2 * (stencils_.size() + 1) > keys_.size()) {
+    // Grow and put every key back.
+    std::vector<uint64_t> keys(std::max<size_t>(4096, keys_.size() * 2), 0);
+    std::vector<int32_t> places(keys.size(), 0);
+    const size_t mask = keys.size() - 1;
+    for (size_t j = 0; j < keys_.size(); ++j) {
+      if (keys_[j] == 0) continue;
+      size_t h = static_cast<size_t>((keys_[j] * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+      while (keys[h] != 0) h = (h + 1) & mask;
+      keys[h] = keys_[j];
+      places[h] = places_[j];
+    }
+    keys_.swap(keys);
+    places_.swap(places);
+  }
+  const size_t mask = keys_.size() - 1;
+  size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+  while (keys_[h] != 0) h = (h + 1) & mask;
+  keys_[h] = key;
+  places_[h] = static_cast<int32_t>(stencils_.size());
+  Stencil& st = stencils_.emplace_back();
+
+  // Draw the shape alone, with the first point at the scratch origin, in two
+  // marker colours, the way Painter() would draw it.
+  const int n = count == 0 ? 2 : count;
+  QPoint q[8];
+  for (int i = 0; i < n; ++i)
+    q[i] = QPoint(kScratchOrigin + (points[i].x - points[0].x), kScratchOrigin + (points[i].y - points[0].y));
+  // Only a window around the points is cleared and read; a shape that
+  // reaches its edge is left to QPainter.
+  constexpr int kPad = 24;
+  int x0 = q[0].x(), x1 = q[0].x(), y0 = q[0].y(), y1 = q[0].y();
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, q[i].x()), x1 = std::max(x1, q[i].x());
+    y0 = std::min(y0, q[i].y()), y1 = std::max(y1, q[i].y());
+  }
+  x0 -= kPad, y0 -= kPad, x1 += kPad, y1 += kPad;  // inside the scratch: the points are within kStencilReach
+  for (int y = y0; y <= y1; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
+    std::fill(row + x0, row + x1 + 1, 0xFF000000u);
+  }
+  {
+    QPainter p(&scratch_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen{QColor::fromRgb(kScratchPen)};
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(solid ? QBrush(QColor::fromRgb(kScratchBrush)) : QBrush(Qt::NoBrush));
+    if (count == 0) {
+      p.drawLine(q[0], q[1]);
+    } else {
+      p.drawPolygon(q, count);
+    }
+  }
+
+  st.minX = st.minY = INT16_MAX;
+  st.maxX = st.maxY = INT16_MIN;
+  for (int y = y0; y <= y1; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+    for (int x = x0; x <= x1;) {
+      const QRgb c = row[x];
+      if (c == 0xFF000000) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end <= x1 && row[end] == c) ++end;
+      if ((c != kScratchPen && c != kScratchBrush) || x == x0 || end > x1 || y == y0 || y == y1) {
+        // A colour of its own, or a shape running off the window: leave it to QPainter.
+        st.spans.clear();
+        st.merged.clear();
+        return st;
+      }
+      const auto dy = static_cast<int16_t>(y - kScratchOrigin);
+      const auto sx0 = static_cast<int16_t>(x - kScratchOrigin),
+                 sx1 = static_cast<int16_t>(end - kScratchOrigin);
+      st.spans.push_back({dy, sx0, sx1, c == kScratchPen});
+      if (!st.merged.empty() && st.merged.back().dy == dy && st.merged.back().x1 == sx0) {
+        st.merged.back().x1 = sx1;
+      } else {
+        st.merged.push_back({dy, sx0, sx1, true});
+      }
+      st.minX = std::min(st.minX, sx0);
+      st.maxX = std::max(st.maxX, static_cast<int16_t>(sx1 - 1));
+      st.minY = std::min(st.minY, dy);
+      st.maxY = std::max(st.maxY, dy);
+      x = end;
+    }
+  }
+  st.usable = true;
+  return st;
 }
 
 }  // namespace swarm

@@ -3,8 +3,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/canvas.h"
 
@@ -28,16 +30,51 @@ class ImageCanvas : public Canvas {
   // Writes the picture as a BMP file; an empty string on success, else the reason.
   std::string SaveBmp(const std::string& path);
 
+  // Small polygons and lines are painted from stencils of what QPainter drew
+  // for the same shape before (on by default); off, every shape goes through
+  // QPainter, the reference the stencils are tested against.
+  void SetStencils(bool on) { stencilsOn_ = on; }
+
  private:
+  // One run of pixels of one row, relative to the first point.
+  struct Span {
+    int16_t dy = 0;
+    int16_t x0 = 0, x1 = 0;  // x0 included, x1 excluded
+    bool pen = false;        // painted by the pen (else by the brush)
+  };
+  // What QPainter painted for a shape; usable = false when it reached the
+  // edge of the scratch image and so must always be painted by QPainter.
+  struct Stencil {
+    bool usable = false;
+    int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // painted box, relative to the first point
+    std::vector<Span> spans;                         // each run in its own colour
+    std::vector<Span> merged;                        // touching runs of a row joined, all marked pen
+  };
+
+  // The painter, open and holding the current pen and brush.
   QPainter& Painter();
-  void ApplyPen();
+  // Paints the shape from its stencil; false when QPainter must paint it.
+  bool PaintStencil(const IntPoint* points, int count);
+  // The stencil of the shape with this key, drawn by QPainter the first time.
+  const Stencil& StencilFor(uint64_t key, const IntPoint* points, int count, int width, bool solid);
 
   QImage image_;
   std::unique_ptr<QPainter> painter_;
+  uchar* bits_ = nullptr;  // image_'s pixels while painter_ is open
   Colour pen_ = 0;
   int32_t penWidth_ = 1;
   Colour brush_ = 0;
   bool solid_ = true;
+  // What painter_ was last given.
+  bool painterPenSet_ = false, painterBrushSet_ = false;
+  Colour painterPen_ = 0, painterBrush_ = 0;
+  int32_t painterPenWidth_ = 1;
+  bool painterSolid_ = true;
+  bool stencilsOn_ = true;
+  std::vector<Stencil> stencils_;  // every shape met so far
+  std::vector<uint64_t> keys_;     // hash table of their keys (0 free)...
+  std::vector<int32_t> places_;    // ...and where each one's stencil is
+  QImage scratch_;                 // where stencils are drawn by QPainter
 };
 
 // 0x00BBGGRR to Qt's colour.

@@ -25,13 +25,11 @@ float ReduceByRange(float value, float range) {
     value = next;
   }
   if (!(value > range)) return value;
-  // Many more subtractions would be needed: reduce in wide arithmetic.
-  const double r = range;
-  double v = value;
-  double k = std::floor(v / r);
-  v -= k * r;
-  while (v > r) v -= r;
-  if (v <= 0) v += r;  // keep it in (0, range], as repeated subtraction would
+  // Many more subtractions would be needed: take the exact remainder. (Subtracting a
+  // rounded multiple instead can leave a remainder of 1e22 or a negative one, and a
+  // loop over what is left would then never end.)
+  double v = std::fmod(static_cast<double>(value), static_cast<double>(range));
+  if (v <= 0) v += range;  // keep it in (0, range], as repeated subtraction would
   return static_cast<float>(v);
 }
 

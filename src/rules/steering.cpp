@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rules/neighbour_grid.h"
 #include "rules/rule_blocks.h"
 
 namespace swarm {
@@ -30,22 +31,24 @@ int32_t NearestNeighbor(World& w, int32_t self) {
   // the whole-number part of the current choice.
   int64_t best = 10000;
   const Agent& me = w.AgentTable[self];
-  const int32_t n = LiveCount(w);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i == self) continue;
-    const Agent& other = w.AgentTable[i];
-    const Real dx = other.X - me.X;
-    const Real dy = other.Y - me.Y;
-    Real d = std::sqrt(dx * dx + dy * dy);
-    if (w.Stereo3D) {
-      const Real dz = other.Z - me.Z;
-      d = std::sqrt(dz * dz + d * d);
-    }
+  auto consider = [&](int32_t i) {
+    const Real d = ScanDistance(w, me, w.AgentTable[i]);
     if (best > d) {
       best = TruncToInt64(d);
       w.NearestIndex = i;
       w.NearestDistance = static_cast<double>(d);
     }
+  };
+  // The grid leaves out only agents that can neither beat nor tie the
+  // choice, so the same loop over the rest picks the same agent.
+  CandidateSet candidates;
+  if (NearestCandidates(w, self, candidates)) {
+    ForEachCandidate(candidates, consider);
+    return w.NearestIndex;
+  }
+  const int32_t n = LiveCount(w);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i != self) consider(i);
   }
   return w.NearestIndex;
 }
@@ -71,9 +74,7 @@ void GatherNeighbors(World& w, int32_t self) {
   w.SumDY = 0;
   const Agent& me = w.AgentTable[self];
   const Real r = w.SightRadius;
-  const int32_t n = LiveCount(w);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i == self) continue;
+  auto consider = [&](int32_t i) {
     const Agent& other = w.AgentTable[i];
     // A cube, not a sphere; depth is tested even outside stereo mode.
     if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z)) {
@@ -81,6 +82,17 @@ void GatherNeighbors(World& w, int32_t self) {
       w.SumDX += other.DX;
       w.SumDY += other.DY;
     }
+  };
+  // The sums are rounded to double after every agent, so they must be taken
+  // in index order whichever way the agents in sight are found.
+  CandidateSet candidates;
+  if (GatherCandidates(w, self, candidates)) {
+    ForEachCandidate(candidates, consider);
+    return;
+  }
+  const int32_t n = LiveCount(w);
+  for (int32_t i = 0; i < n; ++i) {
+    if (i != self) consider(i);
   }
 }
 

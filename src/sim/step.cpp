@@ -2,6 +2,7 @@
 
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
+#include "rules/neighbour_grid.h"
 #include "rules/rules.h"
 #include "sim/motion.h"
 
@@ -46,6 +47,9 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
   w.ColorClock = static_cast<int32_t>(static_cast<uint32_t>(w.ColorClock) + 1u);
   w.MaxNeighborCount = 0;
   canvas.SetPenWidth(w.PenWidth);
+  // The neighbour scans' grid lives for the agent loop only: it is built from
+  // the table as it stands now and follows each agent as it moves.
+  BeginStepScans(w);
   // The bound is read before every agent: a rule never changes it, but the
   // table has only so many slots, so it is also held to them.
   for (w.CurrentAgent = 0; w.CurrentAgent < w.Population && w.CurrentAgent < kSlotCount; ++w.CurrentAgent) {
@@ -57,6 +61,7 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
     if (w.ObstaclesOn) BounceOffObstacles(w, a);
     MoveAgent(w, canvas, a);
   }
+  EndStepScans(w);
   PresentStep(w, presenter);
   if (w.StepDelay > 0) presenter.Pause(w.StepDelay);
 }

@@ -161,6 +161,34 @@ struct World {
   int32_t NearestIndex = 0;      // result of the last nearest-neighbour search
   double NearestDistance = 0;    // its distance
 
+  // --- neighbour scans ---
+  bool BruteForceScan = false;  // scan every pair (the reference) instead of the grid below
+  // The live agents sorted by cell, built at the start of a step and kept up
+  // to date as the step moves them (rules/neighbour_grid.cpp).
+  struct ScanGrid {
+    static constexpr int kSide = 128;  // at most this many cells along each axis
+    bool Active = false;       // built for the step under way
+    int32_t Count = 0;         // live agents when built
+    int32_t FreshBelow = 0;    // agents below this are placed where they now are
+    double CellSize = 1;       // side of a cell in pixels
+    int32_t Cols = 0, Rows = 0;  // cells in use; positions beyond them go to the edge cells
+    std::array<int32_t, kSide * kSide + 1> CellStart{};  // each cell's first entry in Sorted; the next cell's
+                                                         // start ends it
+    struct Entry {
+      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is NaN once the agent left the cell
+      int32_t Index = 0;           // the agent
+    };
+    std::array<Entry, kSlotCount> Sorted{};  // the agents cell by cell
+    struct Place {
+      int32_t Slot = -1;   // its entry in Sorted; -1 when it is on the Loose list
+      int32_t Cell = 0;    // the cell of that entry
+    };
+    std::array<Place, kSlotCount> Places{};  // by agent index
+    std::array<int32_t, kSlotCount> Loose{};  // agents every scan tests: unusable coordinates, or moved
+                                               // to another cell during the step
+    int32_t LooseCount = 0;
+  } Grid{};
+
   // --- colour state ---
   Colour CurrentColor = kWhite;   // fill colour of the agent being drawn
   Colour PreviousColor = kWhite;  // CurrentColor of the agent drawn before

@@ -1,10 +1,22 @@
 // The display gestures, the arrow keys and the panel drag.
+#include <algorithm>
+#include <climits>
+
 #include "music/musicians.h"
 #include "render/agent_drawing.h"
 #include "ui/form.h"
 #include "ui/gestures.h"
 
 namespace swarm {
+
+namespace {
+
+// A slot that is stepped and drawn now.
+bool IsLive(const World& w, int32_t agent) {
+  return agent >= 0 && agent < w.Population && agent < kSlotCount;
+}
+
+}  // namespace
 
 void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
   switch (GestureForCode(code)) {
@@ -18,14 +30,17 @@ void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
       break;
     case Gesture::Musician: {
       const int32_t dropped = PickMusician(w_, PickNearestAgent(w_, x, y));
-      // The dropped musician loses its white fill before the new one gains it.
-      DrawAgent(w_, canvas_, dropped);
-      DrawAgent(w_, canvas_, w_.Player1Agent);
+      // The dropped musician loses its white fill before the new one gains it. A musician
+      // slot beyond the population (15 from the start, or one left by a shrink) is not
+      // drawn: it would leave a ghost agent on the display.
+      if (IsLive(w_, dropped)) DrawAgent(w_, canvas_, dropped);
+      if (IsLive(w_, w_.Player1Agent)) DrawAgent(w_, canvas_, w_.Player1Agent);
       break;
     }
     case Gesture::Colour:
-      // With nobody near, the agent picked last gets the colour again.
+      // With nobody near, the agent picked last gets the colour again, if it is still live.
       if (auto pick = PickNearestAgent(w_, x, y)) w_.PickedAgent = *pick;
+      if (!IsLive(w_, w_.PickedAgent)) break;
       w_.AgentTable[w_.PickedAgent].Color = w_.SelectedColor;
       DrawAgent(w_, canvas_, w_.PickedAgent);
       break;
@@ -93,8 +108,14 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
   if (!w_.PanelDragging) return;
   // (x, y) is relative to the panel where it stands now; the grabbed point stays
   // under the pointer, with no clamping to the window.
+  // Summed in 64 bits and held to the 32-bit range: pointer coordinates far outside the
+  // window, or a panel already dragged far away, must not overflow.
   Control* panel = Find("GroupBoxControls");
-  panel->SetPosition(panel->Left + x - w_.DragOriginX, panel->Top + y - w_.DragOriginY);
+  auto moved = [](int32_t at, int32_t pointer, int32_t origin) {
+    const int64_t v = static_cast<int64_t>(at) + pointer - origin;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  panel->SetPosition(moved(panel->Left, x, w_.DragOriginX), moved(panel->Top, y, w_.DragOriginY));
 }
 
 void TForm1::GroupBoxControlsMouseUp() { w_.PanelDragging = false; }

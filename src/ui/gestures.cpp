@@ -1,5 +1,7 @@
 #include "ui/gestures.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace swarm {
@@ -53,8 +55,11 @@ void PlaceObstacle(World& w, int32_t x, int32_t y) {
   w.ObstacleClickCount = c;
   if (c < 3) {
     Obstacle& o = w.Obstacles[c];
-    o.Left = x - 15;
-    o.Top = y - 15;
+    // A click far outside the display still gives a rectangle whose far edges fit in 32 bits.
+    o.Left =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} - 15, INT32_MIN, INT32_MAX - kObstacleWidth[c]));
+    o.Top =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} - 15, INT32_MIN, INT32_MAX - kObstacleHeight[c]));
     o.Width = kObstacleWidth[c];
     o.Height = kObstacleHeight[c];
     o.Visible = true;

@@ -62,6 +62,7 @@ const Entry kSettings[] = {
     {"CursorX", &World::CursorX},
     {"CursorY", &World::CursorY},
     {"CursorZ", &World::CursorZ},
+    {"BruteForceScan", &World::BruteForceScan},
 };
 
 bool ParseLong(const std::string& s, int64_t& out) {

@@ -1,0 +1,122 @@
+// The fast paths against the reference paths, side by side in one run: 700
+// agents in a 1920 x 1080 world, trails off, rules 2, 8, 12, 14 and 20 chosen
+// on the panel, 2000 steps from a fresh reset. "reference" scans every pair
+// and paints every shape with QPainter; "fast" uses the grid and the stencils.
+// Then the erase-and-draw of all 700 agents alone, both ways.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/image_canvas.h"
+#include "render/agent_drawing.h"
+#include "rules/neighbour_grid.h"
+#include "rules/steering.h"
+#include "sim/step.h"
+#include "ui/form.h"
+
+namespace {
+
+using namespace swarm;
+
+class NullPlatform : public Platform {
+ public:
+  void ProcessMessages() override {}
+  void RepaintWindow() override {}
+  void BlankDisplay() override {}
+  void BlitDisplay() override {}
+  void DrawMeasureLine(int32_t, int32_t) override {}
+  void Sleep(int32_t) override {}
+  void SetFocus(const std::string&) override {}
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return std::nullopt; }
+  std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
+  std::string SaveBitmap(const std::string&) override { return {}; }
+  void ShowError(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+  void CloseWindow() override {}
+};
+
+// The program as swarm-batch runs it, set up the way a user would from the panel.
+struct Run {
+  Run(int32_t rule, bool reference) : canvas(1920, 1080), form(world, canvas, platform) {
+    world.BruteForceScan = reference;
+    canvas.SetStencils(!reference);
+    form.Start(1920, 1080, 12345);
+    form.Bar("TrackBarPopulation").SetPosition(700);
+    form.Radio("RadioGroupRules").SetItemIndex(rule);
+    form.Radio("RadioGroupTrail").SetItemIndex(0);
+    form.ButtonResetClick();
+  }
+  World world;
+  ImageCanvas canvas;
+  NullPlatform platform;
+  TForm1 form;
+};
+
+void BM_Steps(benchmark::State& state) {
+  const auto rule = static_cast<int32_t>(state.range(0));
+  const bool reference = state.range(1) == 0;
+  state.SetLabel(reference ? "reference" : "fast");
+  auto run = std::make_unique<Run>(rule, reference);
+  for (auto _ : state) run->form.ButtonStepClick();
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Reference and fast of each rule next to each other; 2000 steps each from a fresh reset.
+BENCHMARK(BM_Steps)
+    ->ArgNames({"rule", "fast"})
+    ->ArgsProduct({{2, 8, 12, 14, 20}, {0, 1}})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
+// What one step's erasing and drawing of every agent costs (fixed triangles, pen width 1).
+void BM_EraseAndDraw(benchmark::State& state) {
+  const bool reference = state.range(0) == 0;
+  state.SetLabel(reference ? "reference" : "fast");
+  auto run = std::make_unique<Run>(2, reference);
+  for (int k = 0; k < 50; ++k) run->form.ButtonStepClick();
+  World& w = run->world;
+  for (auto _ : state) {
+    for (int32_t a = 0; a < w.Population; ++a) {
+      EraseAgent(w, run->canvas, a);
+      DrawAgent(w, run->canvas, a);
+    }
+  }
+  state.counters["shapes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2 * w.Population,
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EraseAndDraw)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The scans alone, for every agent of a flock 500 steps into rule 2 (8) with
+// nobody moving: GatherNeighbors (NearestNeighbor), grid against every pair.
+void BM_Scans(benchmark::State& state) {
+  const bool nearest = state.range(0) == 1;
+  const bool reference = state.range(1) == 0;
+  state.SetLabel(std::string(nearest ? "nearest " : "gather ") + (reference ? "reference" : "fast"));
+  auto run = std::make_unique<Run>(nearest ? 8 : 2, false);
+  for (int k = 0; k < 500; ++k) run->form.ButtonStepClick();
+  World& w = run->world;
+  w.BruteForceScan = reference;
+  for (auto _ : state) {
+    BeginStepScans(w);
+    for (w.CurrentAgent = 0; w.CurrentAgent < w.Population; ++w.CurrentAgent) {
+      if (nearest) {
+        benchmark::DoNotOptimize(NearestNeighbor(w, w.CurrentAgent));
+      } else {
+        GatherNeighbors(w, w.CurrentAgent);
+      }
+    }
+    EndStepScans(w);
+  }
+}
+BENCHMARK(BM_Scans)
+    ->ArgNames({"nearest", "fast"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,229 @@
+#include "rules/neighbour_grid.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "rules/rule_blocks.h"
+
+namespace swarm {
+
+namespace {
+
+using Grid = World::ScanGrid;
+
+// Beyond this the double copy of a coordinate is off by more than a
+// millionth of a pixel, and the whole-pixel margins below stop being safe.
+constexpr Real kUsable = 1073741824.0L;  // 2^30
+
+// Margins in pixels between the double copies and the exact 80-bit tests;
+// the copies are within 2^-22 pixels of the true values.
+constexpr double kSightMargin = 2.0;
+constexpr double kRingMargin = 3.0;
+constexpr double kNearMargin = 0.5;
+
+bool Usable(const Agent& ag) {
+  return std::fabs(ag.X) < kUsable && std::fabs(ag.Y) < kUsable && std::fabs(ag.Z) < kUsable;
+}
+
+int32_t Column(const Grid& g, double x) {
+  const double c = std::floor(x / g.CellSize);
+  if (!(c >= 0)) return 0;
+  return c >= g.Cols ? g.Cols - 1 : static_cast<int32_t>(c);
+}
+
+int32_t Row(const Grid& g, double y) {
+  const double r = std::floor(y / g.CellSize);
+  if (!(r >= 0)) return 0;
+  return r >= g.Rows ? g.Rows - 1 : static_cast<int32_t>(r);
+}
+
+int32_t CellOf(const Grid& g, double x, double y) { return Row(g, y) * g.Cols + Column(g, x); }
+
+// Agent i has moved (or was written): its entry follows it while it stays in
+// its cell; otherwise the entry is voided and the agent joins the Loose list.
+void Replace(World& w, int32_t i) {
+  Grid& g = w.Grid;
+  const Agent& ag = w.AgentTable[i];
+  Grid::Place& p = g.Places[i];
+  if (p.Slot < 0) return;  // already loose: tested by every scan
+  if (Usable(ag)) {
+    const double x = static_cast<double>(ag.X), y = static_cast<double>(ag.Y);
+    if (CellOf(g, x, y) == p.Cell) {
+      Grid::Entry& e = g.Sorted[static_cast<size_t>(p.Slot)];
+      e.X = x;
+      e.Y = y;
+      e.Z = static_cast<double>(ag.Z);
+      return;
+    }
+  }
+  // A NaN fails every test the scans make on an entry.
+  g.Sorted[static_cast<size_t>(p.Slot)].X = std::numeric_limits<double>::quiet_NaN();
+  p.Slot = -1;
+  g.Loose[static_cast<size_t>(g.LooseCount++)] = i;
+}
+
+// The grid may answer for self only inside a step, for the agent being
+// stepped; the agents stepped since the last scan are placed again first.
+bool Ready(World& w, int32_t self) {
+  Grid& g = w.Grid;
+  if (!g.Active || w.BruteForceScan || self != w.CurrentAgent || self < 0 || self >= g.Count ||
+      LiveCount(w) != g.Count)
+    return false;
+  // Agents before self have already moved in this step.
+  for (; g.FreshBelow < self; ++g.FreshBelow) Replace(w, g.FreshBelow);
+  return Usable(w.AgentTable[self]);
+}
+
+void AddLoose(const Grid& g, int32_t self, CandidateSet& c) {
+  for (int32_t k = 0; k < g.LooseCount; ++k) {
+    const int32_t i = g.Loose[static_cast<size_t>(k)];
+    if (i != self) c.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+  }
+}
+
+}  // namespace
+
+void BeginStepScans(World& w) {
+  Grid& g = w.Grid;
+  g.Active = false;
+  if (w.BruteForceScan) return;
+  // Cells of about a quarter of the sight radius keep both the sight cube and
+  // the usual nearest-neighbour rings to a few dozen cells.
+  double size = std::max(32.0, w.SightRadius / 4.0);
+  size = std::max({size, w.WorldWidth / static_cast<double>(Grid::kSide),
+                   w.WorldHeight / static_cast<double>(Grid::kSide)});
+  if (!(size < 1e9)) size = 1e9;
+  g.CellSize = size;
+  g.Cols = std::clamp(static_cast<int32_t>(std::ceil(w.WorldWidth / size)), 1, Grid::kSide);
+  g.Rows = std::clamp(static_cast<int32_t>(std::ceil(w.WorldHeight / size)), 1, Grid::kSide);
+  const int32_t cells = g.Cols * g.Rows;
+  g.Count = LiveCount(w);
+  g.LooseCount = 0;
+  // A counting sort by cell; within a cell the agents stay in index order.
+  std::fill_n(g.CellStart.begin(), cells + 1, 0);
+  for (int32_t i = 0; i < g.Count; ++i) {
+    const Agent& ag = w.AgentTable[i];
+    Grid::Place& p = g.Places[i];
+    if (!Usable(ag)) {
+      p.Slot = -1;
+      g.Loose[static_cast<size_t>(g.LooseCount++)] = i;
+      continue;
+    }
+    p.Cell = CellOf(g, static_cast<double>(ag.X), static_cast<double>(ag.Y));
+    ++g.CellStart[static_cast<size_t>(p.Cell) + 1];
+  }
+  for (int32_t cell = 0; cell < cells; ++cell) g.CellStart[cell + 1] += g.CellStart[cell];
+  // CellStart[cell] counts up while filling and ends at the next cell's start; shifted back after.
+  for (int32_t i = 0; i < g.Count; ++i) {
+    const Agent& ag = w.AgentTable[i];
+    if (!Usable(ag)) continue;
+    Grid::Place& p = g.Places[i];
+    p.Slot = g.CellStart[static_cast<size_t>(p.Cell)]++;
+    g.Sorted[static_cast<size_t>(p.Slot)] = {static_cast<double>(ag.X), static_cast<double>(ag.Y),
+                                             static_cast<double>(ag.Z), i};
+  }
+  for (int32_t cell = cells; cell > 0; --cell) g.CellStart[cell] = g.CellStart[cell - 1];
+  g.CellStart[0] = 0;
+  g.FreshBelow = 0;
+  g.Active = true;
+}
+
+void EndStepScans(World& w) { w.Grid.Active = false; }
+
+bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
+  if (!Ready(w, self)) return false;
+  const Grid& g = w.Grid;
+  const Agent& me = w.AgentTable[self];
+  const double x = static_cast<double>(me.X), y = static_cast<double>(me.Y), z = static_cast<double>(me.Z);
+  const bool depth = w.Stereo3D;
+  // The smallest distance seen so far, from the double copies (exact for the
+  // agents without them); infinite while there is none.
+  double least = HUGE_VAL;
+  for (int32_t k = 0; k < g.LooseCount; ++k) {
+    const int32_t i = g.Loose[static_cast<size_t>(k)];
+    if (i == self) continue;
+    const Real d = ScanDistance(w, me, w.AgentTable[i]);
+    if (10000 > d) {
+      c.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+      least = std::min(least, static_cast<double>(d));
+    }
+  }
+
+  // Every agent of the rings searched, with its squared distance in double.
+  std::array<int32_t, kSlotCount> seen;
+  std::array<double, kSlotCount> squared;
+  int32_t count = 0;
+  double leastSquared = HUGE_VAL;
+  const int32_t cx = Column(g, x), cy = Row(g, y);
+  const int32_t reach = std::max({cx, g.Cols - 1 - cx, cy, g.Rows - 1 - cy});
+  for (int32_t k = 0; k <= reach; ++k) {
+    // Every agent in ring k or beyond is more than (k - 1) cells away in x or
+    // y; once that is well over the least distance plus one, none of them can
+    // have its whole-number part, nor anything under 10000.
+    const double bound = std::min(std::min(least, std::sqrt(leastSquared)), 10000.0);
+    if (k >= 1 && (k - 1) * g.CellSize >= bound + kRingMargin) break;
+    const int32_t r0 = std::max(cy - k, 0), r1 = std::min(cy + k, g.Rows - 1);
+    const int32_t c0 = std::max(cx - k, 0), c1 = std::min(cx + k, g.Cols - 1);
+    // The ring's cells, a run of whole rows' worth at its top and bottom and
+    // single cells on its sides; each run is one stretch of Sorted.
+    auto visit = [&](int32_t row, int32_t from, int32_t to) {
+      const int32_t end = g.CellStart[static_cast<size_t>(row * g.Cols + to + 1)];
+      for (int32_t e = g.CellStart[static_cast<size_t>(row * g.Cols + from)]; e < end; ++e) {
+        const Grid::Entry& entry = g.Sorted[static_cast<size_t>(e)];
+        const double dx = entry.X - x, dy = entry.Y - y, dz = depth ? entry.Z - z : 0.0;
+        const double d2 = dx * dx + dy * dy + dz * dz;  // NaN for a voided entry: never passes
+        seen[static_cast<size_t>(count)] = entry.Index;
+        squared[static_cast<size_t>(count)] = d2;
+        ++count;
+        if (entry.Index != self && d2 < leastSquared) leastSquared = d2;
+      }
+    };
+    for (int32_t row = r0; row <= r1; ++row) {
+      if (row == cy - k || row == cy + k) {
+        visit(row, c0, c1);
+      } else {
+        if (cx - k >= 0) visit(row, cx - k, cx - k);
+        if (k > 0 && cx + k < g.Cols) visit(row, cx + k, cx + k);
+      }
+    }
+  }
+  // The chosen agent's whole-number part is at most the least distance, so
+  // only agents closer than that plus one can hold it.
+  const double limit = std::min(std::min(least, std::sqrt(leastSquared)), 10000.0) + 1 + kNearMargin;
+  const double limitSquared = limit * limit;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t i = seen[static_cast<size_t>(k)];
+    const uint64_t pass = static_cast<uint64_t>(squared[static_cast<size_t>(k)] < limitSquared);
+    c.Bits[static_cast<size_t>(i) >> 6] |= pass << (i & 63);
+  }
+  c.Bits[static_cast<size_t>(self) >> 6] &= ~(uint64_t{1} << (self & 63));
+  return true;
+}
+
+bool GatherCandidates(World& w, int32_t self, CandidateSet& c) {
+  if (w.SightRadius < 1 || w.SightRadius > (1 << 29)) return false;
+  if (!Ready(w, self)) return false;
+  const Grid& g = w.Grid;
+  const Agent& me = w.AgentTable[self];
+  const double x = static_cast<double>(me.X), y = static_cast<double>(me.Y), z = static_cast<double>(me.Z);
+  const double reach = w.SightRadius + kSightMargin;
+  AddLoose(g, self, c);
+  const int32_t c0 = Column(g, x - reach), c1 = Column(g, x + reach);
+  const int32_t r0 = Row(g, y - reach), r1 = Row(g, y + reach);
+  for (int32_t row = r0; row <= r1; ++row) {
+    // The cells c0..c1 of a row are one stretch of Sorted.
+    const int32_t end = g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)];
+    for (int32_t e = g.CellStart[static_cast<size_t>(row * g.Cols + c0)]; e < end; ++e) {
+      const Grid::Entry& entry = g.Sorted[static_cast<size_t>(e)];
+      // Without branches: whether an agent passes is close to a coin toss.
+      const uint64_t pass = static_cast<uint64_t>(std::fabs(entry.X - x) < reach) &
+                            static_cast<uint64_t>(std::fabs(entry.Y - y) < reach) &
+                            static_cast<uint64_t>(std::fabs(entry.Z - z) < reach);
+      c.Bits[static_cast<size_t>(entry.Index) >> 6] |= pass << (entry.Index & 63);
+    }
+  }
+  c.Bits[static_cast<size_t>(self) >> 6] &= ~(uint64_t{1} << (self & 63));
+  return true;
+}
+
+}  // namespace swarm
