@@ -15,28 +15,13 @@
 #include "rules/steering.h"
 #include "sim/step.h"
 #include "ui/form.h"
+#include "ui/headless_platform.h"
 
 namespace {
 
 using namespace swarm;
 
-class NullPlatform : public Platform {
- public:
-  void ProcessMessages() override {}
-  void RepaintWindow() override {}
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void Sleep(int32_t) override {}
-  void SetFocus(const std::string&) override {}
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return std::nullopt; }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return std::nullopt; }
-  std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
-  std::string SaveBitmap(const std::string&) override { return {}; }
-  void ShowError(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-  void CloseWindow() override {}
-};
+using NullPlatform = HeadlessPlatform;
 
 // The program as swarm-batch runs it, set up the way a user would from the panel.
 struct Run {

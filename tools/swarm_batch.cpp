@@ -15,39 +15,30 @@
 
 #include "app/image_canvas.h"
 #include "ui/form.h"
+#include "ui/headless_platform.h"
 #include "ui/settings_registry.h"
 
 namespace {
 
 using namespace swarm;
 
-// A platform with no window: messages, repaints and pauses do nothing. A file
-// dialog answers with the name an option gave, and while an option runs its
-// handler, the errors shown are kept for that option to report.
-class BatchPlatform : public Platform {
+// The headless platform, but a file dialog answers with the name an option gave,
+// and while an option runs its handler, the errors shown are kept for that option to report.
+class BatchPlatform : public HeadlessPlatform {
  public:
   explicit BatchPlatform(ImageCanvas& canvas) : canvas_(canvas) {}
   std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
   std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
 
-  void ProcessMessages() override {}
-  void RepaintWindow() override {}
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void Sleep(int32_t) override {}
-  void SetFocus(const std::string&) override {}
   std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
     return std::exchange(fileAnswer, {});
   }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
     return std::exchange(fileAnswer, {});
   }
-  std::optional<Colour> AskColour(Colour) override { return std::nullopt; }
   std::string SaveBitmap(const std::string& path) override { return canvas_.SaveBmp(path); }
   void ShowError(const std::string& message) override { Show(message); }
   void ShowMessage(const std::string& message) override { Show(message); }
-  void CloseWindow() override {}
 
  private:
   void Show(const std::string& message) {
