@@ -21,6 +21,10 @@ constexpr double kSightMargin = 2.0;
 constexpr double kRingMargin = 3.0;
 constexpr double kNearMargin = 0.5;
 
+// Where a voided entry is placed: so far beyond any usable coordinate that
+// no test on it can pass (its squared distance overflows to infinity).
+constexpr double kVoided = 1e300;
+
 bool Usable(const Agent& ag) {
   return std::fabs(ag.X) < kUsable && std::fabs(ag.Y) < kUsable && std::fabs(ag.Z) < kUsable;
 }
@@ -40,26 +44,38 @@ int32_t Row(const Grid& g, double y) {
 int32_t CellOf(const Grid& g, double x, double y) { return Row(g, y) * g.Cols + Column(g, x); }
 
 // Agent i has moved (or was written): its entry follows it while it stays in
-// its cell; otherwise the entry is voided and the agent joins the Loose list.
+// its cell; otherwise the entry is voided and the agent goes on the Moved
+// list (or, where its coordinates are unusable, the Loose list).
 void Replace(World& w, int32_t i) {
   Grid& g = w.Grid;
   const Agent& ag = w.AgentTable[i];
   Grid::Place& p = g.Places[i];
-  if (p.Slot < 0) return;  // already loose: tested by every scan
-  if (Usable(ag)) {
-    const double x = static_cast<double>(ag.X), y = static_cast<double>(ag.Y);
-    if (CellOf(g, x, y) == p.Cell) {
-      Grid::Entry& e = g.Sorted[static_cast<size_t>(p.Slot)];
-      e.X = x;
-      e.Y = y;
-      e.Z = static_cast<double>(ag.Z);
+  if (p.Slot == -1) return;  // loose: tested exactly by every scan
+  const bool usable = Usable(ag);
+  Grid::Entry now;
+  if (usable) now = {static_cast<double>(ag.X), static_cast<double>(ag.Y), static_cast<double>(ag.Z), i};
+  if (p.Slot >= 0) {
+    Grid::Entry& e = g.Sorted[static_cast<size_t>(p.Slot)];
+    if (usable && CellOf(g, now.X, now.Y) == p.Cell) {
+      e = now;
       return;
     }
+    e.X = kVoided;
+  } else {
+    Grid::Entry& e = g.Moved[static_cast<size_t>(-2 - p.Slot)];
+    if (usable) {
+      e = now;
+      return;
+    }
+    e.X = kVoided;
   }
-  // A NaN fails every test the scans make on an entry.
-  g.Sorted[static_cast<size_t>(p.Slot)].X = std::numeric_limits<double>::quiet_NaN();
-  p.Slot = -1;
-  g.Loose[static_cast<size_t>(g.LooseCount++)] = i;
+  if (usable) {
+    p.Slot = -2 - g.MovedCount;
+    g.Moved[static_cast<size_t>(g.MovedCount++)] = now;
+  } else {
+    p.Slot = -1;
+    g.Loose[static_cast<size_t>(g.LooseCount++)] = i;
+  }
 }
 
 // The grid may answer for self only inside a step, for the agent being
@@ -99,6 +115,7 @@ void BeginStepScans(World& w) {
   const int32_t cells = g.Cols * g.Rows;
   g.Count = LiveCount(w);
   g.LooseCount = 0;
+  g.MovedCount = 0;
   // A counting sort by cell; within a cell the agents stay in index order.
   std::fill_n(g.CellStart.begin(), cells + 1, 0);
   for (int32_t i = 0; i < g.Count; ++i) {
@@ -149,11 +166,24 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
     }
   }
 
-  // Every agent of the rings searched, with its squared distance in double.
-  std::array<int32_t, kSlotCount> seen;
-  std::array<double, kSlotCount> squared;
+  // Every entry of the rings searched, with its squared distance in double.
+  // An agent that changed cells has two: its voided one and its Moved one.
+  std::array<int32_t, 2 * kSlotCount> seen;
+  std::array<double, 2 * kSlotCount> squared;
   int32_t count = 0;
   double leastSquared = HUGE_VAL;
+  auto visitEntries = [&](const Grid::Entry* from, const Grid::Entry* to) {
+    for (const Grid::Entry* entry = from; entry < to; ++entry) {
+      const double dx = entry->X - x, dy = entry->Y - y, dz = depth ? entry->Z - z : 0.0;
+      const double d2 = dx * dx + dy * dy + dz * dz;  // infinite for a voided entry: never passes
+      seen[static_cast<size_t>(count)] = entry->Index;
+      squared[static_cast<size_t>(count)] = d2;
+      ++count;
+      if (entry->Index != self && d2 < leastSquared) leastSquared = d2;
+    }
+  };
+  // The agents that changed cells first, as if they were in the nearest ring.
+  visitEntries(g.Moved.data(), g.Moved.data() + g.MovedCount);
   const int32_t cx = Column(g, x), cy = Row(g, y);
   const int32_t reach = std::max({cx, g.Cols - 1 - cx, cy, g.Rows - 1 - cy});
   for (int32_t k = 0; k <= reach; ++k) {
@@ -167,16 +197,9 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
     // The ring's cells, a run of whole rows' worth at its top and bottom and
     // single cells on its sides; each run is one stretch of Sorted.
     auto visit = [&](int32_t row, int32_t from, int32_t to) {
-      const int32_t end = g.CellStart[static_cast<size_t>(row * g.Cols + to + 1)];
-      for (int32_t e = g.CellStart[static_cast<size_t>(row * g.Cols + from)]; e < end; ++e) {
-        const Grid::Entry& entry = g.Sorted[static_cast<size_t>(e)];
-        const double dx = entry.X - x, dy = entry.Y - y, dz = depth ? entry.Z - z : 0.0;
-        const double d2 = dx * dx + dy * dy + dz * dz;  // NaN for a voided entry: never passes
-        seen[static_cast<size_t>(count)] = entry.Index;
-        squared[static_cast<size_t>(count)] = d2;
-        ++count;
-        if (entry.Index != self && d2 < leastSquared) leastSquared = d2;
-      }
+      const Grid::Entry* base = g.Sorted.data();
+      visitEntries(base + g.CellStart[static_cast<size_t>(row * g.Cols + from)],
+                   base + g.CellStart[static_cast<size_t>(row * g.Cols + to + 1)]);
     };
     for (int32_t row = r0; row <= r1; ++row) {
       if (row == cy - k || row == cy + k) {
@@ -200,29 +223,48 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
   return true;
 }
 
-bool GatherCandidates(World& w, int32_t self, CandidateSet& c) {
+bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& edge) {
   if (w.SightRadius < 1 || w.SightRadius > (1 << 29)) return false;
   if (!Ready(w, self)) return false;
   const Grid& g = w.Grid;
   const Agent& me = w.AgentTable[self];
   const double x = static_cast<double>(me.X), y = static_cast<double>(me.Y), z = static_cast<double>(me.Z);
-  const double reach = w.SightRadius + kSightMargin;
-  AddLoose(g, self, c);
-  const int32_t c0 = Column(g, x - reach), c1 = Column(g, x + reach);
-  const int32_t r0 = Row(g, y - reach), r1 = Row(g, y + reach);
-  for (int32_t row = r0; row <= r1; ++row) {
-    // The cells c0..c1 of a row are one stretch of Sorted.
-    const int32_t end = g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)];
-    for (int32_t e = g.CellStart[static_cast<size_t>(row * g.Cols + c0)]; e < end; ++e) {
-      const Grid::Entry& entry = g.Sorted[static_cast<size_t>(e)];
-      // Without branches: whether an agent passes is close to a coin toss.
-      const uint64_t pass = static_cast<uint64_t>(std::fabs(entry.X - x) < reach) &
-                            static_cast<uint64_t>(std::fabs(entry.Y - y) < reach) &
-                            static_cast<uint64_t>(std::fabs(entry.Z - z) < reach);
-      c.Bits[static_cast<size_t>(entry.Index) >> 6] |= pass << (entry.Index & 63);
+  const double outer = w.SightRadius + kSightMargin;
+  const double inner = w.SightRadius - kSightMargin;
+  AddLoose(g, self, edge);
+  const int32_t c0 = Column(g, x - outer), c1 = Column(g, x + outer);
+  const int32_t r0 = Row(g, y - outer), r1 = Row(g, y + outer);
+  // Every agent near enough goes on a list, marked when it is certainly
+  // inside; without branches, as whether an agent passes is close to a coin toss.
+  constexpr int32_t kSure = 1 << 30;
+  // Each entry is written at the end of the list before it is known to pass,
+  // so the list has room for one more than every agent.
+  std::array<int32_t, kSlotCount + 1> found;
+  int32_t n = 0;
+  auto scan = [&](const Grid::Entry* from, const Grid::Entry* to) {
+    for (const Grid::Entry* entry = from; entry < to; ++entry) {
+      // The farthest of the three axes decides; a voided entry is far on x.
+      const double ax = std::fabs(entry->X - x), ay = std::fabs(entry->Y - y), az = std::fabs(entry->Z - z);
+      const double far = std::max(std::max(ax, ay), az);
+      found[static_cast<size_t>(n)] = entry->Index | static_cast<int32_t>(far < inner) * kSure;
+      n += static_cast<int32_t>(far < outer);
     }
+  };
+  scan(g.Moved.data(), g.Moved.data() + g.MovedCount);
+  // The cells c0..c1 of a row are one stretch of Sorted.
+  const Grid::Entry* base = g.Sorted.data();
+  for (int32_t row = r0; row <= r1; ++row)
+    scan(base + g.CellStart[static_cast<size_t>(row * g.Cols + c0)],
+         base + g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)]);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t v = found[static_cast<size_t>(k)];
+    const int32_t i = v & (kSure - 1);
+    CandidateSet& set = (v & kSure) != 0 ? sure : edge;
+    set.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
   }
-  c.Bits[static_cast<size_t>(self) >> 6] &= ~(uint64_t{1} << (self & 63));
+  const size_t word = static_cast<size_t>(self) >> 6;
+  sure.Bits[word] &= ~(uint64_t{1} << (self & 63));
+  edge.Bits[word] &= ~(uint64_t{1} << (self & 63));
   return true;
 }
 

@@ -64,8 +64,10 @@ void EndStepScans(World& w);
 // False when the grid cannot answer; the caller then scans every pair.
 bool NearestCandidates(World& w, int32_t self, CandidateSet& c);
 
-// Fills c with a superset of the agents inside self's sight cube.
-// False when the grid cannot answer; the caller then scans every pair.
-bool GatherCandidates(World& w, int32_t self, CandidateSet& c);
+// Sorts the agents that may be inside self's sight cube: those certainly
+// inside (well within it on every axis) into sure, those the exact test must
+// decide into edge; nobody in both. False when the grid cannot answer; the
+// caller then scans every pair.
+bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& edge);
 
 }  // namespace swarm

@@ -68,32 +68,54 @@ double DistanceBetween(const World& w, int32_t a, int32_t b) {
   return static_cast<double>(std::sqrt(dx * dx + dy * dy));
 }
 
-void GatherNeighbors(World& w, int32_t self) {
-  w.NeighborCount = 0;
-  w.SumDX = 0;
-  w.SumDY = 0;
+__attribute__((optimize("no-tree-slp-vectorize"))) void GatherNeighbors(World& w, int32_t self) {
   const Agent& me = w.AgentTable[self];
   const Real r = w.SightRadius;
+  int32_t count = 0;
+  double sumX = 0, sumY = 0;
+  // The sums are rounded to double after every agent, so they must be taken
+  // in index order whichever way the agents in sight are found.
+  auto add = [&](const Agent& other) {
+    ++count;
+    sumX += other.DX;
+    sumY += other.DY;
+  };
   auto consider = [&](int32_t i) {
     const Agent& other = w.AgentTable[i];
     // A cube, not a sphere; depth is tested even outside stereo mode.
-    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z)) {
-      ++w.NeighborCount;
-      w.SumDX += other.DX;
-      w.SumDY += other.DY;
-    }
+    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z)) add(other);
   };
-  // The sums are rounded to double after every agent, so they must be taken
-  // in index order whichever way the agents in sight are found.
-  CandidateSet candidates;
-  if (GatherCandidates(w, self, candidates)) {
-    ForEachCandidate(candidates, consider);
-    return;
+  CandidateSet sure, edge;
+  if (GatherCandidates(w, self, sure, edge)) {
+    // Their velocities are fetched ahead of the sums, which wait on each other.
+    for (size_t word = 0; word < sure.Bits.size(); ++word) {
+      for (uint64_t bits = sure.Bits[word] | edge.Bits[word]; bits != 0; bits &= bits - 1)
+        __builtin_prefetch(&w.AgentTable[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))].DX);
+    }
+    // Agents well inside the cube need no exact test.
+    for (size_t word = 0; word < sure.Bits.size(); ++word) {
+      uint64_t bits = sure.Bits[word] | edge.Bits[word];
+      const uint64_t exact = edge.Bits[word];
+      while (bits != 0) {
+        const int bit = __builtin_ctzll(bits);
+        const auto i = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
+        if ((exact >> bit) & 1) {
+          consider(i);
+        } else {
+          add(w.AgentTable[i]);
+        }
+        bits &= bits - 1;
+      }
+    }
+  } else {
+    const int32_t n = LiveCount(w);
+    for (int32_t i = 0; i < n; ++i) {
+      if (i != self) consider(i);
+    }
   }
-  const int32_t n = LiveCount(w);
-  for (int32_t i = 0; i < n; ++i) {
-    if (i != self) consider(i);
-  }
+  w.NeighborCount = count;
+  w.SumDX = sumX;
+  w.SumDY = sumY;
 }
 
 void BlendWithOwnVelocity(World& w, int32_t self) {

@@ -19,19 +19,6 @@ int32_t WrapIndex(const World& w, int32_t i) {
   return static_cast<int32_t>(((static_cast<int64_t>(i) + p) % p + p) % p);
 }
 
-int64_t TruncToInt64(Real v) {
-  if (std::isnan(v)) return 0;
-  // 2^63 is exactly representable; anything at or beyond it saturates.
-  constexpr Real kLimit = 9223372036854775808.0L;
-  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
-  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
-}
-
-int32_t TruncToInt32(Real v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncToInt64(v))));
-}
-
 void PlaceWorld(World& w, int32_t width, int32_t height) {
   w.WorldWidth = width;
   w.SunX = width / 2;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace swarm {
 
@@ -175,17 +177,19 @@ struct World {
     std::array<int32_t, kSide * kSide + 1> CellStart{};  // each cell's first entry in Sorted; the next cell's
                                                          // start ends it
     struct Entry {
-      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is NaN once the agent left the cell
+      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is far out once the agent left the cell
       int32_t Index = 0;           // the agent
     };
     std::array<Entry, kSlotCount> Sorted{};  // the agents cell by cell
     struct Place {
-      int32_t Slot = -1;   // its entry in Sorted; -1 when it is on the Loose list
+      int32_t Slot = -1;   // its entry in Sorted; -1 when it is on the Loose list; -2 - k for Moved[k]
       int32_t Cell = 0;    // the cell of that entry
     };
     std::array<Place, kSlotCount> Places{};  // by agent index
-    std::array<int32_t, kSlotCount> Loose{};  // agents every scan tests: unusable coordinates, or moved
-                                               // to another cell during the step
+    std::array<Entry, kSlotCount> Moved{};   // agents that went to another cell during the step: every
+                                             // scan tests these entries too
+    int32_t MovedCount = 0;
+    std::array<int32_t, kSlotCount> Loose{};  // agents every scan tests exactly: unusable coordinates
     int32_t LooseCount = 0;
   } Grid{};
 
@@ -212,12 +216,38 @@ int32_t RandomInt(World& w, int32_t n);
 int32_t WrapIndex(const World& w, int32_t i);
 
 // Truncates toward zero to a 64-bit integer; defined for every input
-// (NaN gives 0, out-of-range values saturate).
-int64_t TruncToInt64(Real v);
+// (NaN gives 0, out-of-range values saturate). Drawing calls this six times
+// per agent, so it lives here, inline.
+inline int64_t TruncToInt64(Real v) {
+  if (std::isnan(v)) return 0;
+  // 2^63 is exactly representable; anything at or beyond it saturates.
+  constexpr Real kLimit = 9223372036854775808.0L;
+  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  // A plain cast makes the compiler switch the FPU's rounding to truncation
+  // and back around every conversion, which stalls the FPU. Rounding in the
+  // current mode and stepping back toward zero gives the same integer: the
+  // rounded value is less than 1 away, and converting it back is exact.
+  int64_t n;
+  __asm__("fistpll %0" : "=m"(n) : "t"(v) : "st");
+  const Real back = static_cast<Real>(n);
+  if (v >= 0) {
+    if (back > v) --n;
+  } else if (back < v) {
+    ++n;
+  }
+  return n;
+#else
+  return static_cast<int64_t>(v);
+#endif
+}
 
 // Truncates toward zero through a 64-bit integer and keeps its low 32 bits,
 // the way drawing coordinates are formed.
-int32_t TruncToInt32(Real v);
+inline int32_t TruncToInt32(Real v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncToInt64(v))));
+}
 
 // Sets the world size and everything placed from it: centre, cursor,
 // repulsors and the six bodies. Used at start-up.

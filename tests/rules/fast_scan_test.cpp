@@ -190,7 +190,8 @@ TEST_F(FastScan, TenThousandPixelBoundAndThePreviousResultKept) {
 }
 
 // Random crowds, some piled on one spot, some off the world, with each agent
-// moving right after its scans the way the step moves it (jumps included).
+// moving right after its scans the way the step moves it (jumps included,
+// some to where only the exact test can follow).
 TEST_F(FastScan, RandomCrowdsMovingInsideAStep) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     w = test::MakeWorld(1200, 700, 3, seed);
@@ -218,8 +219,13 @@ TEST_F(FastScan, RandomCrowdsMovingInsideAStep) {
     for (int32_t a = 0; a < w->Population; ++a) {
       const ScanResult fast = Scan(*w, a);
       ExpectSame(fast, Scan(ref, a), "seed " + std::to_string(seed) + " agent " + std::to_string(a));
-      // The move: mostly small steps, sometimes a jump across the world.
-      const Real x = RandomInt(*w, 5) == 0 ? coord(1200) : w->AgentTable[a].X + RandomInt(*w, 7) - 3;
+      // The move: mostly small steps, sometimes a jump across the world or
+      // out of reach of any double.
+      const int32_t jump = RandomInt(*w, 40);
+      const Real x = jump == 0   ? std::numeric_limits<Real>::quiet_NaN()
+                     : jump == 1 ? 1e4000L
+                     : jump < 8  ? coord(1200)
+                                 : w->AgentTable[a].X + RandomInt(*w, 7) - 3;
       const Real y = w->AgentTable[a].Y + RandomInt(*w, 7) - 3;
       Put(a, x, y, w->AgentTable[a].Z);
       ref.AgentTable[a] = w->AgentTable[a];

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "sim/world.h"
 #include "support/test_world.h"
@@ -53,6 +55,37 @@ TEST(Trunc, DefinedForEveryInput) {
   // Drawing keeps the low 32 bits of the 64-bit value.
   EXPECT_EQ(TruncToInt32(4294967296.0L + 5), 5);
   EXPECT_EQ(TruncToInt32(-3.5L), -3);
+}
+
+// The conversion rounds in the FPU's current mode and steps back toward zero;
+// it must agree with a plain truncating cast everywhere in range, whatever
+// that mode is.
+TEST(Trunc, AgreesWithTruncatingCastInEveryRoundingMode) {
+  std::vector<Real> values = {0.0L, -0.0L, 0.5L, -0.5L, 1.5L, -1.5L, 2.5L, -2.5L, 0.9999999999L,
+                              -0.9999999999L, 4294967295.5L, -4294967296.5L, 9223372036854775807.0L,
+                              -9223372036854775807.0L, -9223372036854775808.0L,
+                              4611686018427387904.5L,  // 2^62 + 0.5 rounds to 2^62 exactly
+                              std::nextafter(1.0L, 0.0L), std::nextafter(-1.0L, 0.0L),
+                              std::nextafter(3.0L, 4.0L), std::nextafter(-3.0L, -4.0L),
+                              std::numeric_limits<Real>::denorm_min()};
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int k = 0; k < 4000; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const int exponent = static_cast<int>(state >> 58);  // 0..63
+    const Real mantissa = static_cast<Real>(state >> 11) / 9007199254740992.0L;  // [0, 1)
+    const Real v = std::ldexp(1 + mantissa, exponent - 1) * ((state & 1) ? -1 : 1);
+    values.push_back(v);
+    values.push_back(std::floor(v) + 0.5L);
+  }
+  const int saved = std::fegetround();
+  for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    for (Real v : values) {
+      if (std::fabs(v) >= 9223372036854775808.0L) continue;
+      ASSERT_EQ(TruncToInt64(v), static_cast<int64_t>(v)) << "mode " << mode << " value " << v;
+    }
+  }
+  std::fesetround(saved);
 }
 
 TEST(Reset, PlacesEveryLiveAgentInItsRanges) {
