@@ -5,18 +5,24 @@
 
 #include "rules/rule_blocks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace swarm {
 
 namespace {
 
 using Grid = World::ScanGrid;
 
-// Beyond this the double copy of a coordinate is off by more than a
-// millionth of a pixel, and the whole-pixel margins below stop being safe.
-constexpr Real kUsable = 1073741824.0L;  // 2^30
+// Up to here a coordinate's float copy is within 2^-5 pixels of it (and
+// its double copy far closer), so the whole-pixel margins below are safe.
+// Agents farther out are runaways; they are tested exactly by every scan.
+constexpr Real kUsable = 1048576.0L;  // 2^20
 
-// Margins in pixels between the double copies and the exact 80-bit tests;
-// the copies are within 2^-22 pixels of the true values.
+// Margins in pixels between the copies and the exact 80-bit tests. The
+// sight-cube test on float copies is off by less than 0.13 pixels (two
+// copies and one float subtraction), the distances in double by far less.
 constexpr double kSightMargin = 2.0;
 constexpr double kRingMargin = 3.0;
 constexpr double kNearMargin = 0.5;
@@ -24,9 +30,24 @@ constexpr double kNearMargin = 0.5;
 // Where a voided entry is placed: so far beyond any usable coordinate that
 // no test on it can pass (its squared distance overflows to infinity).
 constexpr double kVoided = 1e300;
+constexpr float kVoidedFloat = 1e30f;
 
 bool Usable(const Agent& ag) {
   return std::fabs(ag.X) < kUsable && std::fabs(ag.Y) < kUsable && std::fabs(ag.Z) < kUsable;
+}
+
+// Writes the entry for a usable agent at slot, both copies.
+void Put(Grid& g, int32_t slot, const Agent& ag, int32_t i) {
+  const auto k = static_cast<size_t>(slot);
+  g.Sorted[k] = {static_cast<double>(ag.X), static_cast<double>(ag.Y), static_cast<double>(ag.Z), i};
+  g.SightX[k] = static_cast<float>(ag.X);
+  g.SightY[k] = static_cast<float>(ag.Y);
+  g.SightZ[k] = static_cast<float>(ag.Z);
+}
+
+void Void(Grid& g, int32_t slot) {
+  g.Sorted[static_cast<size_t>(slot)].X = kVoided;
+  g.SightX[static_cast<size_t>(slot)] = kVoidedFloat;
 }
 
 int32_t Column(const Grid& g, double x) {
@@ -44,34 +65,24 @@ int32_t Row(const Grid& g, double y) {
 int32_t CellOf(const Grid& g, double x, double y) { return Row(g, y) * g.Cols + Column(g, x); }
 
 // Agent i has moved (or was written): its entry follows it while it stays in
-// its cell; otherwise the entry is voided and the agent goes on the Moved
-// list (or, where its coordinates are unusable, the Loose list).
+// its cell; otherwise the entry is voided and the agent gets a new one after
+// the placed ones (or, where its coordinates are unusable, joins the Loose list).
 void Replace(World& w, int32_t i) {
   Grid& g = w.Grid;
   const Agent& ag = w.AgentTable[i];
   Grid::Place& p = g.Places[i];
   if (p.Slot == -1) return;  // loose: tested exactly by every scan
   const bool usable = Usable(ag);
-  Grid::Entry now;
-  if (usable) now = {static_cast<double>(ag.X), static_cast<double>(ag.Y), static_cast<double>(ag.Z), i};
-  if (p.Slot >= 0) {
-    Grid::Entry& e = g.Sorted[static_cast<size_t>(p.Slot)];
-    if (usable && CellOf(g, now.X, now.Y) == p.Cell) {
-      e = now;
-      return;
-    }
-    e.X = kVoided;
-  } else {
-    Grid::Entry& e = g.Moved[static_cast<size_t>(-2 - p.Slot)];
-    if (usable) {
-      e = now;
-      return;
-    }
-    e.X = kVoided;
+  if (usable &&
+      (p.Slot >= g.Placed || CellOf(g, static_cast<double>(ag.X), static_cast<double>(ag.Y)) == p.Cell)) {
+    Put(g, p.Slot, ag, i);
+    return;
   }
+  Void(g, p.Slot);
   if (usable) {
-    p.Slot = -2 - g.MovedCount;
-    g.Moved[static_cast<size_t>(g.MovedCount++)] = now;
+    p.Slot = g.Placed + g.MovedCount++;
+    Put(g, p.Slot, ag, i);
+    for (int32_t k = 1; k <= 4; ++k) Void(g, p.Slot + k);
   } else {
     p.Slot = -1;
     g.Loose[static_cast<size_t>(g.LooseCount++)] = i;
@@ -136,11 +147,12 @@ void BeginStepScans(World& w) {
     if (!Usable(ag)) continue;
     Grid::Place& p = g.Places[i];
     p.Slot = g.CellStart[static_cast<size_t>(p.Cell)]++;
-    g.Sorted[static_cast<size_t>(p.Slot)] = {static_cast<double>(ag.X), static_cast<double>(ag.Y),
-                                             static_cast<double>(ag.Z), i};
+    Put(g, p.Slot, ag, i);
   }
   for (int32_t cell = cells; cell > 0; --cell) g.CellStart[cell] = g.CellStart[cell - 1];
   g.CellStart[0] = 0;
+  g.Placed = g.CellStart[static_cast<size_t>(cells)];
+  for (int32_t k = 0; k < 4; ++k) Void(g, g.Placed + k);
   g.FreshBelow = 0;
   g.Active = true;
 }
@@ -167,7 +179,7 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
   }
 
   // Every entry of the rings searched, with its squared distance in double.
-  // An agent that changed cells has two: its voided one and its Moved one.
+  // An agent that changed cells has two: its voided one and its new one.
   std::array<int32_t, 2 * kSlotCount> seen;
   std::array<double, 2 * kSlotCount> squared;
   int32_t count = 0;
@@ -183,7 +195,7 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
     }
   };
   // The agents that changed cells first, as if they were in the nearest ring.
-  visitEntries(g.Moved.data(), g.Moved.data() + g.MovedCount);
+  visitEntries(g.Sorted.data() + g.Placed, g.Sorted.data() + g.Placed + g.MovedCount);
   const int32_t cx = Column(g, x), cy = Row(g, y);
   const int32_t reach = std::max({cx, g.Cols - 1 - cx, cy, g.Rows - 1 - cy});
   for (int32_t k = 0; k <= reach; ++k) {
@@ -224,38 +236,66 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
 }
 
 bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& edge) {
-  if (w.SightRadius < 1 || w.SightRadius > (1 << 29)) return false;
+  // Float copies carry the test only while the cube's side is a whole number of pixels in float.
+  if (w.SightRadius < 1 || w.SightRadius > (1 << 20)) return false;
   if (!Ready(w, self)) return false;
   const Grid& g = w.Grid;
   const Agent& me = w.AgentTable[self];
-  const double x = static_cast<double>(me.X), y = static_cast<double>(me.Y), z = static_cast<double>(me.Z);
-  const double outer = w.SightRadius + kSightMargin;
-  const double inner = w.SightRadius - kSightMargin;
+  const float x = static_cast<float>(me.X), y = static_cast<float>(me.Y), z = static_cast<float>(me.Z);
+  const auto outer = static_cast<float>(w.SightRadius + kSightMargin);
+  const auto inner = static_cast<float>(w.SightRadius - kSightMargin);
   AddLoose(g, self, edge);
   const int32_t c0 = Column(g, x - outer), c1 = Column(g, x + outer);
   const int32_t r0 = Row(g, y - outer), r1 = Row(g, y + outer);
   // Every agent near enough goes on a list, marked when it is certainly
-  // inside; without branches, as whether an agent passes is close to a coin toss.
+  // inside; the farthest of the three axes decides, and a voided entry is far on x.
   constexpr int32_t kSure = 1 << 30;
-  // Each entry is written at the end of the list before it is known to pass,
-  // so the list has room for one more than every agent.
-  std::array<int32_t, kSlotCount + 1> found;
+  // Stretches are read in whole groups of four, so up to three entries
+  // beyond each one are tested too (some twice; harmless, as all of them
+  // are tested alike), and every entry is written at the end of the list
+  // before it is known to pass.
+  std::array<int32_t, kSlotCount + 4 * (Grid::kSide + 2)> found;
   int32_t n = 0;
-  auto scan = [&](const Grid::Entry* from, const Grid::Entry* to) {
-    for (const Grid::Entry* entry = from; entry < to; ++entry) {
-      // The farthest of the three axes decides; a voided entry is far on x.
-      const double ax = std::fabs(entry->X - x), ay = std::fabs(entry->Y - y), az = std::fabs(entry->Z - z);
-      const double far = std::max(std::max(ax, ay), az);
-      found[static_cast<size_t>(n)] = entry->Index | static_cast<int32_t>(far < inner) * kSure;
-      n += static_cast<int32_t>(far < outer);
+#if defined(__SSE2__)
+  const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y), pz = _mm_set1_ps(z);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 outers = _mm_set1_ps(outer), inners = _mm_set1_ps(inner);
+#endif
+  auto scan = [&](int32_t from, int32_t to) {
+    int32_t e = from;
+#if defined(__SSE2__)
+    // Four entries at a time, the last group running past the stretch into
+    // the next agents or the voided entries; the same tests as the loop below.
+    for (; e < to; e += 4) {
+      const __m128 ax =
+          _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(&g.SightX[static_cast<size_t>(e)]), px), magnitude);
+      const __m128 ay =
+          _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(&g.SightY[static_cast<size_t>(e)]), py), magnitude);
+      const __m128 az =
+          _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(&g.SightZ[static_cast<size_t>(e)]), pz), magnitude);
+      const __m128 far = _mm_max_ps(_mm_max_ps(ax, ay), az);
+      const int near = _mm_movemask_ps(_mm_cmplt_ps(far, outers));
+      const int in = _mm_movemask_ps(_mm_cmplt_ps(far, inners));
+      // Without branches: whether an agent passes is close to a coin toss.
+      for (int k = 0; k < 4; ++k) {
+        found[static_cast<size_t>(n)] = g.Sorted[static_cast<size_t>(e + k)].Index | ((in >> k) & 1) * kSure;
+        n += (near >> k) & 1;
+      }
+    }
+#endif
+    for (; e < to; ++e) {
+      const auto k = static_cast<size_t>(e);
+      const float far = std::max(std::max(std::fabs(g.SightX[k] - x), std::fabs(g.SightY[k] - y)),
+                                 std::fabs(g.SightZ[k] - z));
+      if (far < outer)
+        found[static_cast<size_t>(n++)] = g.Sorted[k].Index | static_cast<int32_t>(far < inner) * kSure;
     }
   };
-  scan(g.Moved.data(), g.Moved.data() + g.MovedCount);
+  scan(g.Placed, g.Placed + g.MovedCount);
   // The cells c0..c1 of a row are one stretch of Sorted.
-  const Grid::Entry* base = g.Sorted.data();
   for (int32_t row = r0; row <= r1; ++row)
-    scan(base + g.CellStart[static_cast<size_t>(row * g.Cols + c0)],
-         base + g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)]);
+    scan(g.CellStart[static_cast<size_t>(row * g.Cols + c0)],
+         g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)]);
   for (int32_t k = 0; k < n; ++k) {
     const int32_t v = found[static_cast<size_t>(k)];
     const int32_t i = v & (kSure - 1);

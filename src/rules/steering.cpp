@@ -68,7 +68,7 @@ double DistanceBetween(const World& w, int32_t a, int32_t b) {
   return static_cast<double>(std::sqrt(dx * dx + dy * dy));
 }
 
-__attribute__((optimize("no-tree-slp-vectorize"))) void GatherNeighbors(World& w, int32_t self) {
+void GatherNeighbors(World& w, int32_t self) {
   const Agent& me = w.AgentTable[self];
   const Real r = w.SightRadius;
   int32_t count = 0;
@@ -83,15 +83,11 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void GatherNeighbors(World& w
   auto consider = [&](int32_t i) {
     const Agent& other = w.AgentTable[i];
     // A cube, not a sphere; depth is tested even outside stereo mode.
-    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z)) add(other);
+    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z))
+      add(other);
   };
   CandidateSet sure, edge;
   if (GatherCandidates(w, self, sure, edge)) {
-    // Their velocities are fetched ahead of the sums, which wait on each other.
-    for (size_t word = 0; word < sure.Bits.size(); ++word) {
-      for (uint64_t bits = sure.Bits[word] | edge.Bits[word]; bits != 0; bits &= bits - 1)
-        __builtin_prefetch(&w.AgentTable[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))].DX);
-    }
     // Agents well inside the cube need no exact test.
     for (size_t word = 0; word < sure.Bits.size(); ++word) {
       uint64_t bits = sure.Bits[word] | edge.Bits[word];

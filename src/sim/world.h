@@ -30,30 +30,30 @@ struct IntPoint {
 };
 
 struct Agent {
-  Real PrevX = 0;  // x at the end of the previous step (start of the thin line)
-  Real PrevY = 0;  // y at the end of the previous step
-  Real PrevZ = 0;  // z at the last reset
-  Real X = 0;      // position x, pixels to the right
-  Real Y = 0;      // position y, pixels downward
-  Real Z = 0;      // depth; moves only in stereo mode
-  Real DX = 0;     // velocity x, pixels per step
-  Real DY = 0;     // velocity y
-  Real DZ = 0;     // velocity z
-  Real SpacingNow = 0;   // rule 7: distance to the next agent by index, this step
-  Real SpacingPrev = 0;  // rule 7: SpacingNow of the previous step
+  Real PrevX = 0;                            // x at the end of the previous step (start of the thin line)
+  Real PrevY = 0;                            // y at the end of the previous step
+  Real PrevZ = 0;                            // z at the last reset
+  Real X = 0;                                // position x, pixels to the right
+  Real Y = 0;                                // position y, pixels downward
+  Real Z = 0;                                // depth; moves only in stereo mode
+  Real DX = 0;                               // velocity x, pixels per step
+  Real DY = 0;                               // velocity y
+  Real DZ = 0;                               // velocity z
+  Real SpacingNow = 0;                       // rule 7: distance to the next agent by index, this step
+  Real SpacingPrev = 0;                      // rule 7: SpacingNow of the previous step
   std::array<IntPoint, 3> TrianglePoints{};  // triangle (and left stereo) outline as last drawn
   std::array<IntPoint, 3> StereoPoints{};    // right stereo outline as last drawn
   std::array<IntPoint, 4> SquarePoints{};    // square outline as last drawn
-  Colour Color = 0;    // the agent's own colour (colour scheme 0)
-  uint8_t Hidden = 0;  // set: DrawAgent draws nothing (tracking)
-  float DrawScale = 0; // AgentSize / speed of the last fixed-size draw
-  int32_t Tag = 0;     // the agent's number; equals its slot after a reset
-  int32_t Target = 0;  // agent sought under rule 6 and the follow buttons
-  int32_t Nearest = 0; // shown by the probe as "nn"; never set
-  int32_t LeaderIndex = 0;  // rule 10: agent ahead
-  double HeadwayNow = 0;    // rule 10: distance to the agent ahead, this step
-  double HeadwayPrev = 0;   // rule 10: HeadwayNow of the previous step
-  int32_t Age = 0;     // probe read-outs only
+  Colour Color = 0;                          // the agent's own colour (colour scheme 0)
+  uint8_t Hidden = 0;                        // set: DrawAgent draws nothing (tracking)
+  float DrawScale = 0;                       // AgentSize / speed of the last fixed-size draw
+  int32_t Tag = 0;                           // the agent's number; equals its slot after a reset
+  int32_t Target = 0;                        // agent sought under rule 6 and the follow buttons
+  int32_t Nearest = 0;                       // shown by the probe as "nn"; never set
+  int32_t LeaderIndex = 0;                   // rule 10: agent ahead
+  double HeadwayNow = 0;                     // rule 10: distance to the agent ahead, this step
+  double HeadwayPrev = 0;                    // rule 10: HeadwayNow of the previous step
+  int32_t Age = 0;                           // probe read-outs only
   int32_t Sex = 0;
   int32_t Hunger = 0;
   int32_t Wealth = 0;
@@ -93,75 +93,76 @@ struct World {
   Agent OrbitMarkerB{};  // population file only
 
   // --- settings ---
-  int32_t WorldWidth = 900;    // world width in pixels (the monitor's)
-  int32_t WorldHeight = 900;   // world height in pixels
-  int32_t Population = 300;    // live slots, 3..700
-  int32_t PrevPopulation = 100;  // population before the last bar change
-  int32_t RuleIndex = 2;       // behavioural rule in force, 0..22
-  int32_t SightRadius = 200;   // half side of the sight box
-  int32_t Independence = 300;  // weight of the agent's own velocity
-  Real Gravitation = 0;        // strength of the orbit rules
-  int32_t Variance = 0;        // heading variation, thousandths of a radian
-  int32_t SpaceMode = 1;       // 0 bounded .. 5 evolve LV
-  bool ObstaclesOn = false;    // obstacle collisions
-  int32_t StopAt = -1;         // iteration at which a run stops; -1 never
-  int32_t StepDelay = 0;       // ms pause after each step
-  int32_t RenderInterval = 1;  // steps between screen copies
-  bool TrailsOn = false;       // agents are not erased before they move
-  int32_t ShapeMode = 0;       // 0 fixed triangle, 1 var triangle, 2 square, 3 line
-  int32_t AgentSize = 10;      // shape size in pixels
-  int32_t OutlineMode = 0;     // pen: 0 black, 1 fill colour, 2 previous agent's fill
-  int32_t PenWidth = 1;        // pen width of the off-screen drawing, 1..4
-  int32_t ColorMode = 1;       // colour scheme 0..13
-  int32_t ColorRange = 500;    // range of the colour schemes
-  int32_t SpectrumBand = 0;    // 0 full spectrum, 1..7 one band
-  Colour SelectedColor = kWhite;  // colour given by alt-click and "to all"
-  Colour EraseColor = kBlack;     // colour of erasing
-  bool Stereo3D = false;       // stereo anaglyph mode
-  int32_t Depth3D = 40;        // stereo depth divisor
-  Colour CyanColor = 0xD3D300; // pen of the right stereo image
-  bool MusicOn = false;        // agents play music
-  bool OnePlayer = false;      // only player 1 sounds
-  int32_t KeyboardMode = 1;    // note range: 0 "7", 1 "47"
-  int32_t Instrument1 = 10;    // MIDI program of player 1
-  int32_t Instrument2 = 4;     // MIDI program of player 2
-  int32_t MidiDevice = 0;      // MIDI output device opened at start-up
-  int32_t Player1Agent = 0;    // agent played by player 1
-  int32_t Player2Agent = 15;   // agent played by player 2
+  int32_t WorldWidth = 900;          // world width in pixels (the monitor's)
+  int32_t WorldHeight = 900;         // world height in pixels
+  int32_t Population = 300;          // live slots, 3..700
+  int32_t PrevPopulation = 100;      // population before the last bar change
+  int32_t RuleIndex = 2;             // behavioural rule in force, 0..22
+  int32_t SightRadius = 200;         // half side of the sight box
+  int32_t Independence = 300;        // weight of the agent's own velocity
+  Real Gravitation = 0;              // strength of the orbit rules
+  int32_t Variance = 0;              // heading variation, thousandths of a radian
+  int32_t SpaceMode = 1;             // 0 bounded .. 5 evolve LV
+  bool ObstaclesOn = false;          // obstacle collisions
+  int32_t StopAt = -1;               // iteration at which a run stops; -1 never
+  int32_t StepDelay = 0;             // ms pause after each step
+  int32_t RenderInterval = 1;        // steps between screen copies
+  bool TrailsOn = false;             // agents are not erased before they move
+  int32_t ShapeMode = 0;             // 0 fixed triangle, 1 var triangle, 2 square, 3 line
+  int32_t AgentSize = 10;            // shape size in pixels
+  int32_t OutlineMode = 0;           // pen: 0 black, 1 fill colour, 2 previous agent's fill
+  int32_t PenWidth = 1;              // pen width of the off-screen drawing, 1..4
+  int32_t ColorMode = 1;             // colour scheme 0..13
+  int32_t ColorRange = 500;          // range of the colour schemes
+  int32_t SpectrumBand = 0;          // 0 full spectrum, 1..7 one band
+  Colour SelectedColor = kWhite;     // colour given by alt-click and "to all"
+  Colour EraseColor = kBlack;        // colour of erasing
+  bool Stereo3D = false;             // stereo anaglyph mode
+  int32_t Depth3D = 40;              // stereo depth divisor
+  Colour CyanColor = 0xD3D300;       // pen of the right stereo image
+  bool MusicOn = false;              // agents play music
+  bool OnePlayer = false;            // only player 1 sounds
+  int32_t KeyboardMode = 1;          // note range: 0 "7", 1 "47"
+  int32_t Instrument1 = 10;          // MIDI program of player 1
+  int32_t Instrument2 = 4;           // MIDI program of player 2
+  int32_t MidiDevice = 0;            // MIDI output device opened at start-up
+  int32_t Player1Agent = 0;          // agent played by player 1
+  int32_t Player2Agent = 15;         // agent played by player 2
   bool Agent0FollowsCursor = false;  // agent 0 seeks the cursor under rules 6, 7, 10
-  bool CursorFixed = false;    // mouse moves no longer move the cursor
-  bool TrackOn = false;        // only the tracked agent is drawn
-  int32_t TrackedAgent = 0;    // agent to track
-  bool AutoRun = false;        // auto-run with its timers is on
-  bool PanelDragging = false;  // the panel is being dragged
-  int32_t DragOriginX = 0;     // press point of a panel drag, panel coordinates
+  bool CursorFixed = false;          // mouse moves no longer move the cursor
+  bool TrackOn = false;              // only the tracked agent is drawn
+  int32_t TrackedAgent = 0;          // agent to track
+  bool AutoRun = false;              // auto-run with its timers is on
+  bool PanelDragging = false;        // the panel is being dragged
+  int32_t DragOriginX = 0;           // press point of a panel drag, panel coordinates
   int32_t DragOriginY = 0;
   int32_t LaunchVelocity = 1500;  // launch speed x 1000
-  Real LaunchSpeed = 1.5;      // launch speed; also the "Evolve LV" re-entry speed
-  int32_t MeasureRadius = 0;   // distance of the measure lines from the centre
+  Real LaunchSpeed = 1.5;         // launch speed; also the "Evolve LV" re-entry speed
+  int32_t MeasureRadius = 0;      // distance of the measure lines from the centre
 
   // --- counters and run state ---
-  bool StopRequested = true;   // the run loop runs while this is false
-  int32_t IterationCount = 0;  // iterations counted
-  int32_t EvolvedCount = 0;    // agents re-entered by the evolve spaces
-  int32_t ColorClock = 0;      // colour time, +1 per step
-  int32_t CurrentAgent = 0;    // agent being stepped
-  int32_t NeighborCount = 0;   // neighbours counted by the last rule evaluation
-  int32_t MaxNeighborCount = 0;  // largest NeighborCount seen so far this step
-  int32_t ObstacleClickCount = 0;  // ctrl-left-clicks since the last reset
+  bool StopRequested = true;             // the run loop runs while this is false
+  int32_t IterationCount = 0;            // iterations counted
+  int32_t EvolvedCount = 0;              // agents re-entered by the evolve spaces
+  int32_t ColorClock = 0;                // colour time, +1 per step
+  int32_t CurrentAgent = 0;              // agent being stepped
+  int32_t NeighborCount = 0;             // neighbours counted by the last rule evaluation
+  int32_t MaxNeighborCount = 0;          // largest NeighborCount seen so far this step
+  int32_t ObstacleClickCount = 0;        // ctrl-left-clicks since the last reset
   int32_t CursorX = 450, CursorY = 450;  // the cursor point of the cursor rules
-  int32_t CursorZ = 0;         // cursor depth in stereo mode
-  Real SunX = 450, SunY = 450; // the world centre
-  std::array<int32_t, 4> RepulsorX{};  // corner repulsors of rule 17
+  int32_t CursorZ = 0;                   // cursor depth in stereo mode
+  Real SunX = 450, SunY = 450;           // the world centre
+  std::array<int32_t, 4> RepulsorX{};    // corner repulsors of rule 17
   std::array<int32_t, 4> RepulsorY{};
   // Shape1..Shape3 at their designed places, hidden until ctrl-left-clicks place them.
-  std::array<Obstacle, 3> Obstacles{{{653, 559, 188, 170, false}, {1141, 648, 60, 329, false}, {288, 544, 321, 73, false}}};
+  std::array<Obstacle, 3> Obstacles{
+      {{653, 559, 188, 170, false}, {1141, 648, 60, 329, false}, {288, 544, 321, 73, false}}};
 
   // --- steering scratch: carried over between agents and steps ---
-  double SumDX = 0, SumDY = 0;   // what the rule gathered
-  double AvgDX = 0, AvgDY = 0;   // blended direction
-  int32_t NearestIndex = 0;      // result of the last nearest-neighbour search
-  double NearestDistance = 0;    // its distance
+  double SumDX = 0, SumDY = 0;  // what the rule gathered
+  double AvgDX = 0, AvgDY = 0;  // blended direction
+  int32_t NearestIndex = 0;     // result of the last nearest-neighbour search
+  double NearestDistance = 0;   // its distance
 
   // --- neighbour scans ---
   bool BruteForceScan = false;  // scan every pair (the reference) instead of the grid below
@@ -169,27 +170,32 @@ struct World {
   // to date as the step moves them (rules/neighbour_grid.cpp).
   struct ScanGrid {
     static constexpr int kSide = 128;  // at most this many cells along each axis
-    bool Active = false;       // built for the step under way
-    int32_t Count = 0;         // live agents when built
-    int32_t FreshBelow = 0;    // agents below this are placed where they now are
-    double CellSize = 1;       // side of a cell in pixels
-    int32_t Cols = 0, Rows = 0;  // cells in use; positions beyond them go to the edge cells
+    bool Active = false;               // built for the step under way
+    int32_t Count = 0;                 // live agents when built
+    int32_t FreshBelow = 0;            // agents below this are placed where they now are
+    double CellSize = 1;               // side of a cell in pixels
+    int32_t Cols = 0, Rows = 0;        // cells in use; positions beyond them go to the edge cells
     std::array<int32_t, kSide * kSide + 1> CellStart{};  // each cell's first entry in Sorted; the next cell's
                                                          // start ends it
     struct Entry {
-      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is far out once the agent left the cell
+      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is far out once the agent left it
       int32_t Index = 0;           // the agent
     };
-    std::array<Entry, kSlotCount> Sorted{};  // the agents cell by cell
+    // The agents cell by cell (the first Placed entries), then those that
+    // changed cells during the step (MovedCount more), which every scan
+    // tests, then four voided ones so scans can read whole groups of four.
+    static constexpr int kEntries = 2 * kSlotCount + 4;
+    std::array<Entry, kEntries> Sorted{};
+    // The same positions in float, side by side for the sight-cube scan.
+    std::array<float, kEntries> SightX{}, SightY{}, SightZ{};
+    int32_t Placed = 0, MovedCount = 0;
     struct Place {
-      int32_t Slot = -1;   // its entry in Sorted; -1 when it is on the Loose list; -2 - k for Moved[k]
-      int32_t Cell = 0;    // the cell of that entry
+      int32_t Slot = -1;  // its entry in Sorted; -1 when it is on the Loose list
+      int32_t Cell = 0;   // the cell of that entry, when it is among the first Placed
     };
     std::array<Place, kSlotCount> Places{};  // by agent index
-    std::array<Entry, kSlotCount> Moved{};   // agents that went to another cell during the step: every
-                                             // scan tests these entries too
-    int32_t MovedCount = 0;
-    std::array<int32_t, kSlotCount> Loose{};  // agents every scan tests exactly: unusable coordinates
+    std::array<int32_t, kSlotCount>
+        Loose{};  // agents every scan tests exactly: coordinates not finite or too large
     int32_t LooseCount = 0;
   } Grid{};
 
@@ -202,9 +208,9 @@ struct World {
   int32_t LastNote1 = 0, LastNote2 = 0;  // notes of the previous tick
 
   // --- gestures and agent resets ---
-  int32_t PickedAgent = 0;          // last agent picked by alt-click or shift-wheel-click
-  int32_t DirectionChangeCount = 0; // change events of the direction bar
-  int32_t VelocityChangeCount = 0;  // change events of the velocity bar
+  int32_t PickedAgent = 0;           // last agent picked by alt-click or shift-wheel-click
+  int32_t DirectionChangeCount = 0;  // change events of the direction bar
+  int32_t VelocityChangeCount = 0;   // change events of the velocity bar
 
   Generator Rng{};
 };
