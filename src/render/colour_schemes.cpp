@@ -88,17 +88,18 @@ Colour GrayColor(float value, float range) {
 
 Colour SchemeColour(const World& w, int32_t a) {
   const Agent& ag = w.AgentTable[a];
-  const Real speed = std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY);
-  const Real heading = (ag.DX == 0 && ag.DY == 0) ? 0.0L : std::atan2(ag.DY, ag.DX);
+  // Worked out only for the schemes that show them: every agent is coloured every step.
+  auto speed = [&ag] { return std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY); };
+  auto heading = [&ag] { return (ag.DX == 0 && ag.DY == 0) ? 0.0L : std::atan2(ag.DY, ag.DX); };
   const float range = static_cast<float>(w.ColorRange);
   const int32_t band = w.SpectrumBand;
   switch (w.ColorMode) {
     case 0:
       return ag.Color;
     case 1:
-      return SpectrumColor(static_cast<float>(speed * 300 + 50), range, band);
+      return SpectrumColor(static_cast<float>(speed() * 300 + 50), range, band);
     case 2:
-      return GrayColor(static_cast<float>(speed * 300 + 50), range);
+      return GrayColor(static_cast<float>(speed() * 300 + 50), range);
     case 3:
       return SpectrumColor(static_cast<float>(w.ColorClock), range, band);
     case 4:
@@ -112,9 +113,9 @@ Colour SchemeColour(const World& w, int32_t a) {
                                                                static_cast<uint32_t>(w.ColorClock))),
                        range);
     case 7:
-      return SpectrumColor(static_cast<float>((heading + 3) * 100), 628, band);
+      return SpectrumColor(static_cast<float>((heading() + 3) * 100), 628, band);
     case 8:
-      return GrayColor(static_cast<float>((heading + 3) * 100), 628);
+      return GrayColor(static_cast<float>((heading() + 3) * 100), 628);
     case 9:
       return SpectrumColor(static_cast<float>(w.NeighborCount), static_cast<float>(w.MaxNeighborCount), band);
     case 10:

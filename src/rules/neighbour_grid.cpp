@@ -51,13 +51,13 @@ void Void(Grid& g, int32_t slot) {
 }
 
 int32_t Column(const Grid& g, double x) {
-  const double c = std::floor(x / g.CellSize);
+  const double c = std::floor(x * g.CellScale);
   if (!(c >= 0)) return 0;
   return c >= g.Cols ? g.Cols - 1 : static_cast<int32_t>(c);
 }
 
 int32_t Row(const Grid& g, double y) {
-  const double r = std::floor(y / g.CellSize);
+  const double r = std::floor(y * g.CellScale);
   if (!(r >= 0)) return 0;
   return r >= g.Rows ? g.Rows - 1 : static_cast<int32_t>(r);
 }
@@ -121,6 +121,7 @@ void BeginStepScans(World& w) {
                    w.WorldHeight / static_cast<double>(Grid::kSide)});
   if (!(size < 1e9)) size = 1e9;
   g.CellSize = size;
+  g.CellScale = 1 / size;
   g.Cols = std::clamp(static_cast<int32_t>(std::ceil(w.WorldWidth / size)), 1, Grid::kSide);
   g.Rows = std::clamp(static_cast<int32_t>(std::ceil(w.WorldHeight / size)), 1, Grid::kSide);
   const int32_t cells = g.Cols * g.Rows;

@@ -174,6 +174,7 @@ struct World {
     int32_t Count = 0;                 // live agents when built
     int32_t FreshBelow = 0;            // agents below this are placed where they now are
     double CellSize = 1;               // side of a cell in pixels
+    double CellScale = 1;              // 1 / CellSize: cells are found by multiplying
     int32_t Cols = 0, Rows = 0;        // cells in use; positions beyond them go to the edge cells
     std::array<int32_t, kSide * kSide + 1> CellStart{};  // each cell's first entry in Sorted; the next cell's
                                                          // start ends it
