@@ -51,11 +51,11 @@ void BM_Steps(benchmark::State& state) {
 }
 
 // Reference and fast of each rule next to each other; 2000 steps each from a fresh reset.
-BENCHMARK(BM_Steps)
-    ->ArgNames({"rule", "fast"})
-    ->ArgsProduct({{2, 8, 12, 14, 20}, {0, 1}})
-    ->Iterations(2000)
-    ->Unit(benchmark::kMillisecond);
+void StepPairs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"rule", "fast"});
+  for (int64_t rule : {2, 8, 12, 14, 20}) b->Args({rule, 0})->Args({rule, 1});
+}
+BENCHMARK(BM_Steps)->Apply(StepPairs)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // What one step's erasing and drawing of every agent costs (fixed triangles, pen width 1).
 void BM_EraseAndDraw(benchmark::State& state) {
