@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <cstring>
 
 #include "app/image_canvas.h"
@@ -38,7 +39,10 @@ void DisplayWidget::DrawLine(int32_t y, int32_t width) {
 
 void DisplayWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), Qt::black);
+  // Only what the picture does not cover is blackened: at render interval 1
+  // this runs every step, and the picture is as big as the screen.
+  const QRegion uncovered = QRegion(event->rect()) - QRegion(shown_.rect());
+  for (const QRect& r : uncovered) p.fillRect(r, Qt::black);
   if (!shown_.isNull()) p.drawImage(event->rect().topLeft(), shown_, event->rect());
   // The obstacles stand above the agents and are never part of the bitmap.
   for (const Obstacle& o : world_.Obstacles) {
