@@ -238,12 +238,10 @@ inline int64_t TruncToInt64(Real v) {
   // rounded value is less than 1 away, and converting it back is exact.
   int64_t n;
   __asm__("fistpll %0" : "=m"(n) : "t"(v) : "st");
+  // Without branches: which way the rounding went is a coin toss.
   const Real back = static_cast<Real>(n);
-  if (v >= 0) {
-    if (back > v) --n;
-  } else if (back < v) {
-    ++n;
-  }
+  n -= static_cast<int64_t>(v >= 0) & static_cast<int64_t>(back > v);
+  n += static_cast<int64_t>(v < 0) & static_cast<int64_t>(back < v);
   return n;
 #else
   return static_cast<int64_t>(v);
