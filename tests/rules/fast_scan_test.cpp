@@ -15,6 +15,7 @@
 #include "rules/steering.h"
 #include "sim/step.h"
 #include "support/recording_canvas.h"
+#include "support/null_presenter.h"
 #include "support/test_world.h"
 
 namespace swarm {
@@ -234,15 +235,6 @@ TEST_F(FastScan, RandomCrowdsMovingInsideAStep) {
   }
 }
 
-class NullPresenter : public Presenter {
- public:
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void ShowCounters(int32_t, int32_t) override {}
-  void Pause(int32_t) override {}
-};
-
 // Whole steps of every rule that scans, in bounded and infinite space, grid
 // against every pair: the agent tables stay identical bit for bit.
 TEST(FastScanSteps, StepsOfTheScanningRulesMatchEveryPair) {
@@ -258,7 +250,7 @@ TEST(FastScanSteps, StepsOfTheScanningRulesMatchEveryPair) {
       ref.BruteForceScan = true;
       test::RecordingCanvas canvas;
       canvas.record = false;
-      NullPresenter presenter;
+      test::NullPresenter presenter;
       for (int step = 0; step < 60; ++step) {
         StepWorld(*fast, canvas, presenter);
         StepWorld(ref, canvas, presenter);

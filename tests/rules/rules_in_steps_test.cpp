@@ -8,19 +8,11 @@
 #include "rules/follow.h"
 #include "sim/step.h"
 #include "support/recording_canvas.h"
+#include "support/null_presenter.h"
 #include "support/test_world.h"
 
 namespace swarm::test {
 namespace {
-
-class NullPresenter : public Presenter {
- public:
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void ShowCounters(int32_t, int32_t) override {}
-  void Pause(int32_t) override {}
-};
 
 class RulesInStepsTest : public ::testing::TestWithParam<int32_t> {};
 
