@@ -76,6 +76,7 @@ int Fail(const std::string& option, const std::string& reason) {
 
 void Usage() {
   std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [SCRIPT...]\n"
+               "  (the global options come before every script option)\n"
                "  --brute-force          the reference paths: every pair scanned, every shape\n"
                "                         painted by QPainter (same results, slower)\n"
                "script options, run in the order given:\n"

@@ -69,16 +69,15 @@ TEST(SettingsRegistry, SetsTheNamedFieldAndLeavesItOnAnError) {
   EXPECT_TRUE(w->TrailsOn);
 }
 
-// A decimal comma locale must not change how "0.25" reads.
+// A decimal comma locale, where one is installed, must not change how "0.25" reads.
 TEST(SettingsRegistry, RealsIgnoreTheUsersLocale) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
   const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   auto w = std::make_unique<World>();
   const std::string error = SetSettingByName(*w, "LaunchSpeed", "0.25");
   std::setlocale(LC_NUMERIC, before.c_str());
-  EXPECT_EQ(error, "");
+  EXPECT_EQ(error, "") << (comma ? "under de_DE" : "in the C locale");
   EXPECT_EQ(w->LaunchSpeed, 0.25L);
-  if (!comma) GTEST_SKIP() << "no de_DE locale here: read in the C locale only";
 }
 
 }  // namespace
