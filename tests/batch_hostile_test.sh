@@ -59,15 +59,18 @@ world too wide|--world 16385x100|--world 1..16384
 seed after a script option|--steps 1 --seed 3|--seed must come before
 world after a script option|--steps 1 --world 10x10|--world must come before
 brute force after a script option|--steps 1 --brute-force|--brute-force must come before
-load of a folder|--seed 1 --load /tmp|--load is a directory
-load of a device|--seed 1 --load /dev/zero|--load not a regular file
-image on a device|--seed 1 --image /dev/full|--image /dev/full not a regular file
-save into a folder|--seed 1 --save /tmp|--save is a directory
 TABLE
 
-# A pipe that never ends is refused at once, not read.
+# Special files of this test's own folder only: run as root, a test must never be
+# able to replace a real device. A pipe that never ends is refused at once, not read.
+mkdir "$tmp/folder"
 mkfifo "$tmp/pipe"
+expect_failure "load of a folder" "--seed 1 --load $tmp/folder" "--load" "is a directory"
+expect_failure "save into a folder" "--seed 1 --save $tmp/folder" "--save" "is a directory"
 expect_failure "load of a pipe" "--seed 1 --load $tmp/pipe" "--load" "not a regular file"
+expect_failure "image on a pipe" "--seed 1 --image $tmp/pipe" "--image" "pipe" "not a regular file"
+expect_failure "dump on a pipe" "--seed 1 --dump $tmp/pipe" "--dump" "not a regular file"
+[ -d "$tmp/folder" ] && [ -p "$tmp/pipe" ] || fail "a special file was replaced"
 
 # More than a few MB is not a population file, even if it is all blanks.
 head -c 5000000 /dev/zero | tr '\0' ' ' >"$tmp/blank.txt"

@@ -77,11 +77,15 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheOldFileIntact) {
 }
 
 TEST_F(AtomicFile, WritesRefuseWhatIsNotAPlainFile) {
+  // Special files of the test's own folder only: a test run as root must never be
+  // able to replace a real device if it went missing.
   fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   EXPECT_EQ(WriteFileAtomically(Path("folder"), "x"), "is a directory");
-  EXPECT_EQ(WriteFileAtomically("/dev/null", "x"), "is not a regular file");
+  EXPECT_EQ(WriteFileAtomically(Path("pipe"), "x"), "is not a regular file");
   EXPECT_EQ(WriteFileAtomically(Path("missing/a.txt"), "x"), "No such file or directory");
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
 }
 
 TEST_F(AtomicFile, ReadsOnlyBoundedRegularFiles) {
@@ -99,7 +103,6 @@ TEST_F(AtomicFile, ReadsOnlyBoundedRegularFiles) {
       {path, 4, "is larger than 4 bytes"},
       {Path("folder"), 100, "is a directory"},
       {Path("pipe"), 100, "is not a regular file"},  // with no writer: must not wait for one
-      {"/dev/zero", 100, "is not a regular file"},
       {Path("none"), 100, "No such file or directory"},
   };
   for (const Case& c : cases) {
