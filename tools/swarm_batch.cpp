@@ -1,6 +1,7 @@
 // swarm-batch: the simulation without a window. Global options first
-// (--seed, --world, --brute-force), then start-up exactly as the program does
+// (--seed, --world, --brute-force; refused after a script option), then start-up exactly as the program does
 // it, then the remaining options in the order given, as a script.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/image_canvas.h"
+#include "io/atomic_file.h"
+#include "io/number_text.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/settings_registry.h"
@@ -73,6 +76,7 @@ int Fail(const std::string& option, const std::string& reason) {
 
 void Usage() {
   std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [SCRIPT...]\n"
+               "  (the global options come before every script option)\n"
                "  --brute-force          the reference paths: every pair scanned, every shape\n"
                "                         painted by QPainter (same results, slower)\n"
                "script options, run in the order given:\n"
@@ -87,38 +91,64 @@ void Usage() {
                "  --time                 print the steps per second of the steps run so far\n";
 }
 
-bool ParseInt(const std::string& s, long long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return *end == '\0';
-}
+// The most steps one --steps runs: a larger count is a typing error, not a run.
+constexpr int64_t kMaxSteps = INT32_MAX;
+constexpr int32_t kMaxWorldSide = 16384;
+
+// The global options, which set up the run before any script option: given later
+// they would change nothing that has already happened.
+bool IsGlobalOption(const std::string& a) { return a == "--seed" || a == "--world" || a == "--brute-force"; }
 
 std::string WriteDump(const World& w, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return std::strerror(errno);
+  std::string text;
+  char line[256];
   for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
     const Agent& a = w.AgentTable[i];
-    std::fprintf(f, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z, a.DX, a.DY);
+    const int n = std::snprintf(line, sizeof line, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z,
+                                a.DX, a.DY);
+    text.append(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
   }
-  const bool ok = std::ferror(f) == 0;
-  return (std::fclose(f) == 0 && ok) ? std::string() : std::string(std::strerror(errno));
+  return WriteFileAtomically(path, text);
+}
+
+// Reads "WIDTHxHEIGHT", each side 1..kMaxWorldSide.
+bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
+  const size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  int64_t w = 0, h = 0;
+  if (!ParseIntIn(std::string_view(s).substr(0, x), 1, kMaxWorldSide, &w) ||
+      !ParseIntIn(std::string_view(s).substr(x + 1), 1, kMaxWorldSide, &h))
+    return false;
+  *width = static_cast<int32_t>(w);
+  *height = static_cast<int32_t>(h);
+  return true;
 }
 
 std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value) {
   Control* c = form.Find(name);
   if (!c) return "no control named " + name;
-  long long v = 0;
-  auto needInt = [&]() -> bool { return value && ParseInt(*value, v); };
+  // Only what the panel itself can select: the slider's range, an existing item.
+  int64_t v = 0;
+  auto needInt = [&](int64_t lo, int64_t hi) { return value && ParseIntIn(*value, lo, hi, &v); };
+  auto refused = [&](const char* what, int64_t lo, int64_t hi) {
+    return name + "=" + value.value_or("") + ": " + what + " must be a whole number in " + RangeText(lo, hi);
+  };
   switch (c->Kind()) {
-    case ControlKind::TrackBar:
-      if (!needInt()) return "a track bar needs a whole-number position";
-      static_cast<TrackBar*>(c)->SetPosition(static_cast<int32_t>(v));
+    case ControlKind::TrackBar: {
+      auto* bar = static_cast<TrackBar*>(c);
+      const int64_t hi = std::max(bar->Min, bar->Max);
+      if (!needInt(bar->Min, hi)) return refused("the position", bar->Min, hi);
+      bar->SetPosition(static_cast<int32_t>(v));
       return {};
-    case ControlKind::RadioGroup:
-      if (!needInt()) return "a radio group needs a whole-number item index";
-      static_cast<RadioGroup*>(c)->SetItemIndex(static_cast<int32_t>(v));
+    }
+    case ControlKind::RadioGroup: {
+      auto* group = static_cast<RadioGroup*>(c);
+      const int64_t last = static_cast<int64_t>(group->Items.size()) - 1;
+      if (last < 0) return name + " has no items";
+      if (!needInt(0, last)) return refused("the item index", 0, last);
+      group->SetItemIndex(static_cast<int32_t>(v));
       return {};
+    }
     case ControlKind::Edit:
       if (!value) return "an edit box needs a text";
       static_cast<EditBox*>(c)->SetText(*value);
@@ -152,21 +182,16 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--seed") {
-      long long v = 0;
-      if (i + 1 >= args.size() || !ParseInt(args[i + 1], v) || v < 0 || v > UINT32_MAX)
-        return Fail(a, "needs a whole number 0..4294967295");
+      int64_t v = 0;
+      if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], 0, UINT32_MAX, &v))
+        return Fail(a, "needs a whole number in " + RangeText(0, UINT32_MAX));
       seed = static_cast<uint32_t>(v);
       ++i;
     } else if (a == "--brute-force") {
       bruteForce = true;
     } else if (a == "--world") {
-      int w = 0, h = 0;
-      char extra = 0;
-      if (i + 1 >= args.size() || std::sscanf(args[i + 1].c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 ||
-          h < 1 || w > 16384 || h > 16384)
-        return Fail(a, "needs WIDTHxHEIGHT, each 1..16384");
-      width = w;
-      height = h;
+      if (i + 1 >= args.size() || !ParseWorld(args[i + 1], &width, &height))
+        return Fail(a, "needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
       ++i;
     } else {
       break;
@@ -206,10 +231,11 @@ int main(int argc, char** argv) {
       if (!error.empty()) return Fail(a, error);
     } else if (a == "--steps") {
       auto v = value();
-      long long n = 0;
-      if (!v || !ParseInt(*v, n) || n < 0) return Fail(a, "needs a whole number of steps");
+      int64_t n = 0;
+      if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
+        return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
       const auto start = std::chrono::steady_clock::now();
-      for (long long k = 0; k < n; ++k) form.ButtonStepClick();
+      for (int64_t k = 0; k < n; ++k) form.ButtonStepClick();
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
     } else if (a == "--dump") {
@@ -232,6 +258,8 @@ int main(int argc, char** argv) {
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
       std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
                   rate);
+    } else if (IsGlobalOption(a)) {
+      return Fail(a, "must come before the script options (--set, --control, --steps, ...)");
     } else {
       return Fail(a, "unknown option (see --help)");
     }

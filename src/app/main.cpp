@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QScreen>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "io/number_text.h"
 
 namespace {
 
@@ -28,8 +30,15 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
-      seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    if (std::strcmp(argv[i], "--seed") == 0) {
+      int64_t v = 0;
+      if (i + 1 >= argc || !swarm::ParseIntIn(argv[i + 1], 0, UINT32_MAX, &v)) {
+        std::fprintf(stderr, "swarmsim: --seed %s: needs a whole number in %s\n", i + 1 < argc ? argv[i + 1] : "",
+                     swarm::RangeText(0, UINT32_MAX).c_str());
+        return 2;
+      }
+      seed = static_cast<uint32_t>(v);
+      ++i;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("usage: swarmsim [--seed N]\n");
       return 0;

@@ -55,6 +55,17 @@ bool ParseInt(std::string_view token, int32_t* v) {
   return true;
 }
 
+bool ParseIntIn(std::string_view token, int64_t lo, int64_t hi, int64_t* v) {
+  token = DropPlus(token);
+  int64_t r = 0;
+  const auto res = std::from_chars(token.data(), token.data() + token.size(), r);
+  if (res.ec != std::errc() || res.ptr != token.data() + token.size() || r < lo || r > hi) return false;
+  *v = r;
+  return true;
+}
+
+std::string RangeText(int64_t lo, int64_t hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
+
 bool ParseReal(std::string_view token, Real* v) {
   token = DropPlus(token);
   Real r = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sim/world.h"
@@ -24,6 +25,14 @@ int FormatReal(Real v, char* out);
 // Parses a whole token as a decimal int32 (an optional sign, then digits).
 // False, leaving *v unchanged, for anything else or a value beyond int32.
 bool ParseInt(std::string_view token, int32_t* v);
+
+// Parses a whole token as a decimal integer (an optional sign, then digits) within
+// lo..hi. False, leaving *v unchanged, for anything else, including values beyond
+// int64: the reader never wraps.
+bool ParseIntIn(std::string_view token, int64_t lo, int64_t hi, int64_t* v);
+
+// "lo..hi", as messages about a refused value give the allowed range.
+std::string RangeText(int64_t lo, int64_t hi);
 
 // Parses a whole token as a real in fixed or exponent notation, or as one of the
 // spellings of infinity and NaN. Values too small for a Real round to the nearest

@@ -332,6 +332,12 @@ WriteResult WritePopulationFile(std::ostream& out, const World& w) {
   };
   try {
     if (!out) return fail("The file could not be written to.");
+    // What the reader would refuse is not written, so every saved file loads again.
+    if (w.Population < kMinPopulation || w.Population > kMaxPopulation)
+      return fail("The population " + std::to_string(w.Population) + " is outside " +
+                  RangeText(kMinPopulation, kMaxPopulation) + ".");
+    if (w.RuleIndex < 0 || w.RuleIndex > kLastRule)
+      return fail("The rule " + std::to_string(w.RuleIndex) + " is outside " + RangeText(0, kLastRule) + ".");
     LineWriter line(out);
     auto put = [&](bool ok) {
       if (ok) ++result.LinesWritten;
@@ -349,8 +355,7 @@ WriteResult WritePopulationFile(std::ostream& out, const World& w) {
         }
       }
     }
-    const int32_t live = std::clamp<int32_t>(w.Population, 0, kSlotCount);
-    for (int32_t i = 0; i < live; ++i) {
+    for (int32_t i = 0; i < w.Population; ++i) {
       const Agent& a = w.AgentTable[i];
       if (!put(line.AddInt(i).AddReal(a.X).AddReal(a.Y).AddReal(a.DX).AddReal(a.DY).End())) {
         return fail("Writing failed at line " + std::to_string(result.LinesWritten + 1));

@@ -8,14 +8,14 @@
 //
 // Saving, in the controller (ButtonSavePopulationClick):
 //   1. Ask for the file name ("Save Agent Data"); on cancel stop.
-//   2. Open an std::ofstream (binary, so line ends stay CR LF); if it did not open,
-//      show that as an error and stop.
-//   3. result = WritePopulationFile(out, world); out.close(). If !result.Ok or the close
-//      failed (out.fail()), show result.Error (or the close failure). The world is not changed.
+//   2. result = WritePopulationFile into a binary string stream (line ends stay CR LF);
+//      if !result.Ok show result.Error and stop.
+//   3. WriteFileAtomically(path, text): the old file is replaced whole or not at all;
+//      show its reason if it failed. The world is not changed.
 //
 // Opening, in the controller (ButtonOpenPopulationClick):
 //   1. Ask for the file name; on cancel go to 6.
-//   2. Open an std::ifstream (binary); if it does not open, remember that and go to 6.
+//   2. ReadWholeFile (a regular file of a few MB at most); if it fails, remember why and go to 6.
 //   3. RedrawAll.
 //   4. file = ReadPopulationFile(in).
 //   5. ApplyPopulationFile(world, file, settle), where settle(p) sets

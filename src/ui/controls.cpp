@@ -1,7 +1,8 @@
 #include "ui/controls.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "io/number_text.h"
 
 namespace swarm {
 
@@ -83,14 +84,7 @@ bool ParseInteger(const std::string& text, int32_t& out) {
   size_t b = text.find_first_not_of(' ');
   size_t e = text.find_last_not_of(' ');
   if (b == std::string::npos) return false;
-  std::string_view s(text.data() + b, e - b + 1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  int32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
-  out = v;
-  return true;
+  return ParseInt(std::string_view(text.data() + b, e - b + 1), &out);
 }
 
 std::string NotAnIntegerMessage(const std::string& text) { return "'" + text + "' is not a valid integer value"; }

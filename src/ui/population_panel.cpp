@@ -1,9 +1,8 @@
 // " Agents ": saving the population to a text file and reading it back.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "io/atomic_file.h"
 #include "io/population_file.h"
 #include "ui/form.h"
 
@@ -15,10 +14,8 @@ FileDialogOptions SaveDialogOptions() { return {"Save Agent Data", "txt", "Text|
 // The open dialog does not insist on an existing file: a missing one is reported after the attempt.
 FileDialogOptions OpenDialogOptions() { return {"Open", "txt", "Text|*.txt", false, "*.txt", false}; }
 
-// The reason the last failed file call gave, or a plain one when it gave none.
-std::string SystemReason() {
-  return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file could not be opened");
-}
+// A full file of 700 agents is about 30 KB; anything far larger is not one.
+constexpr int64_t kMaxPopulationFileBytes = 4 << 20;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -39,35 +36,27 @@ void TForm1::ButtonSavePopulationClick() {
   const auto path = platform_.AskSaveFileName(SaveDialogOptions());
   if (!path) return;
   const std::string failed = "The agents could not be saved to " + Quoted(*path) + ": ";
-  errno = 0;
-  // Binary, so the CR LF line ends go out as written on every platform.
-  std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    platform_.ShowError(failed + SystemReason() + ".");
-    return;
-  }
-  errno = 0;
+  // The whole file is made in memory and then replaces the old one in one piece.
+  std::ostringstream out(std::ios::binary);
   const WriteResult result = WritePopulationFile(out, w_);
   if (!result.Ok) {
-    // The system's reason (a full disk, say) is kept before closing can change it.
-    const std::string why = errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : "";
-    platform_.ShowError(failed + WithoutStop(result.Error) + why + ".");
+    platform_.ShowError(failed + WithoutStop(result.Error) + ".");
     return;
   }
-  errno = 0;
-  out.close();
-  if (out.fail()) platform_.ShowError(failed + "closing the file failed (" + SystemReason() + ").");
+  const std::string why = WriteFileAtomically(*path, out.view());
+  if (!why.empty()) platform_.ShowError(failed + why + ".");
 }
 
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
   if (const auto path = platform_.AskOpenFileName(OpenDialogOptions())) {
-    errno = 0;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in.is_open()) {
-      problem = "The agents could not be read from " + Quoted(*path) + ": " + SystemReason() + ".";
+    std::string text;
+    const std::string why = ReadWholeFile(*path, kMaxPopulationFileBytes, &text);
+    if (!why.empty()) {
+      problem = "The agents could not be read from " + Quoted(*path) + ": " + why + ".";
     } else {
       RedrawAllNow();
+      std::istringstream in(std::move(text), std::ios::binary);
       const PopulationFile file = ReadPopulationFile(in);
       ApplyPopulationFile(w_, file, [this](int32_t population) {
         TrackBar& bar = Bar("TrackBarPopulation");

@@ -1,8 +1,9 @@
 #include "ui/settings_registry.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <variant>
+
+#include "io/number_text.h"
 
 namespace swarm {
 
@@ -10,52 +11,59 @@ namespace {
 
 using Field = std::variant<int32_t World::*, bool World::*, Real World::*>;
 
+constexpr int64_t kIntMin = INT32_MIN;
+constexpr int64_t kIntMax = INT32_MAX;
+
+// Each whole-number setting accepts what the panel can produce, so every expression it
+// feeds stays in range; the counters and the cursor take any 32-bit value.
 struct Entry {
   const char* name;
   Field field;
+  int64_t lo = kIntMin;
+  int64_t hi = kIntMax;
 };
 
 const Entry kSettings[] = {
-    {"WorldWidth", &World::WorldWidth},
-    {"WorldHeight", &World::WorldHeight},
-    {"Population", &World::Population},
-    {"PrevPopulation", &World::PrevPopulation},
-    {"RuleIndex", &World::RuleIndex},
-    {"SightRadius", &World::SightRadius},
-    {"Independence", &World::Independence},
+    {"WorldWidth", &World::WorldWidth, 1, 16384},
+    {"WorldHeight", &World::WorldHeight, 1, 16384},
+    {"Population", &World::Population, kMinPopulation, kMaxPopulation},
+    {"PrevPopulation", &World::PrevPopulation, kMinPopulation, kMaxPopulation},
+    {"RuleIndex", &World::RuleIndex, 0, 22},
+    {"SightRadius", &World::SightRadius, 1, 800},
+    {"Independence", &World::Independence, 1, 2000},
     {"Gravitation", &World::Gravitation},
-    {"Variance", &World::Variance},
-    {"SpaceMode", &World::SpaceMode},
+    {"Variance", &World::Variance, 0, 200},
+    {"SpaceMode", &World::SpaceMode, 0, 5},
     {"ObstaclesOn", &World::ObstaclesOn},
-    {"StopAt", &World::StopAt},
-    {"StepDelay", &World::StepDelay},
-    {"RenderInterval", &World::RenderInterval},
+    {"StopAt", &World::StopAt, -1, kIntMax},
+    {"StepDelay", &World::StepDelay, 0, 50},
+    {"RenderInterval", &World::RenderInterval, 1, 1000},
     {"TrailsOn", &World::TrailsOn},
-    {"ShapeMode", &World::ShapeMode},
-    {"AgentSize", &World::AgentSize},
-    {"OutlineMode", &World::OutlineMode},
-    {"PenWidth", &World::PenWidth},
-    {"ColorMode", &World::ColorMode},
-    {"ColorRange", &World::ColorRange},
-    {"SpectrumBand", &World::SpectrumBand},
-    {"SelectedColor", &World::SelectedColor},
+    {"ShapeMode", &World::ShapeMode, 0, 3},
+    {"AgentSize", &World::AgentSize, 1, 80},
+    {"OutlineMode", &World::OutlineMode, 0, 2},
+    {"PenWidth", &World::PenWidth, 1, 4},
+    {"ColorMode", &World::ColorMode, 0, 13},
+    {"ColorRange", &World::ColorRange, 0, 10000},
+    {"SpectrumBand", &World::SpectrumBand, 0, 7},
+    {"SelectedColor", &World::SelectedColor, 0, 0xFFFFFF},
     {"Stereo3D", &World::Stereo3D},
-    {"Depth3D", &World::Depth3D},
-    {"CyanColor", &World::CyanColor},
+    {"Depth3D", &World::Depth3D, 0, 200},
+    {"CyanColor", &World::CyanColor, 0, 255},
     {"MusicOn", &World::MusicOn},
     {"OnePlayer", &World::OnePlayer},
-    {"KeyboardMode", &World::KeyboardMode},
-    {"Instrument1", &World::Instrument1},
-    {"Instrument2", &World::Instrument2},
-    {"Player1Agent", &World::Player1Agent},
-    {"Player2Agent", &World::Player2Agent},
+    {"KeyboardMode", &World::KeyboardMode, 0, 1},
+    {"Instrument1", &World::Instrument1, 0, 127},
+    {"Instrument2", &World::Instrument2, 0, 127},
+    {"Player1Agent", &World::Player1Agent, 0, kMaxPopulation - 1},
+    {"Player2Agent", &World::Player2Agent, 0, kMaxPopulation - 1},
     {"Agent0FollowsCursor", &World::Agent0FollowsCursor},
     {"CursorFixed", &World::CursorFixed},
     {"TrackOn", &World::TrackOn},
-    {"TrackedAgent", &World::TrackedAgent},
+    {"TrackedAgent", &World::TrackedAgent, 0, kMaxPopulation - 1},
     {"LaunchVelocity", &World::LaunchVelocity},
     {"LaunchSpeed", &World::LaunchSpeed},
-    {"MeasureRadius", &World::MeasureRadius},
+    {"MeasureRadius", &World::MeasureRadius, 0, 750},
     {"IterationCount", &World::IterationCount},
     {"EvolvedCount", &World::EvolvedCount},
     {"ColorClock", &World::ColorClock},
@@ -65,11 +73,6 @@ const Entry kSettings[] = {
     {"BruteForceScan", &World::BruteForceScan},
 };
 
-bool ParseLong(const std::string& s, int64_t& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
 }  // namespace
 
 std::string SetSettingByName(World& w, const std::string& name, const std::string& value) {
@@ -77,23 +80,31 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
     if (name != e.name) continue;
     if (auto* f = std::get_if<int32_t World::*>(&e.field)) {
       int64_t v = 0;
-      if (!ParseLong(value, v) || v < INT32_MIN || v > INT32_MAX) return "not a 32-bit integer: " + value;
-      // The population indexes the agent table: keep it to the slots there are.
-      if (name == "Population" && (v < 1 || v > kSlotCount)) return "population must be 1.." + std::to_string(kSlotCount);
+      if (!ParseIntIn(value, e.lo, e.hi, &v))
+        return name + "=" + value + ": not a whole number in " + RangeText(e.lo, e.hi);
       w.*(*f) = static_cast<int32_t>(v);
     } else if (auto* b = std::get_if<bool World::*>(&e.field)) {
       if (value == "1" || value == "true") w.*(*b) = true;
       else if (value == "0" || value == "false") w.*(*b) = false;
-      else return "not a boolean (0/1/true/false): " + value;
+      else return name + "=" + value + ": not a boolean (0/1/true/false)";
     } else if (auto* r = std::get_if<Real World::*>(&e.field)) {
-      char* end = nullptr;
-      const long double v = std::strtold(value.c_str(), &end);
-      if (value.empty() || *end != '\0') return "not a number: " + value;
+      Real v = 0;
+      if (!ParseReal(value, &v) || !std::isfinite(v)) return name + "=" + value + ": not a finite number";
       w.*(*r) = v;
     }
     return {};
   }
   return "unknown setting: " + name;
+}
+
+bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi) {
+  for (const Entry& e : kSettings) {
+    if (name != e.name || !std::holds_alternative<int32_t World::*>(e.field)) continue;
+    *lo = e.lo;
+    *hi = e.hi;
+    return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SettingNames() {

@@ -93,5 +93,46 @@ TEST(NumberText, AcceptsWhatAStreamWouldRead) {
   EXPECT_EQ(i, 700);
 }
 
+// Whole numbers within a range: never wrapped, never cut at the first bad character.
+TEST(NumberText, IntegersInARangeAreRefusedNotWrapped) {
+  struct Case {
+    const char* token;
+    int64_t lo, hi;
+    bool ok;
+    int64_t value;
+  };
+  constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+  const Case cases[] = {
+      {"0", 0, 10, true, 0},
+      {"10", 0, 10, true, 10},
+      {"+7", 0, 10, true, 7},
+      {"-1", -1, 10, true, -1},
+      {"11", 0, 10, false, 0},
+      {"-1", 0, 10, false, 0},
+      {"4294967796", 3, 700, false, 0},  // 500 after a 32-bit wrap
+      {"1099511627776", 3, 700, false, 0},
+      {"9223372036854775807", kMin64, kMax64, true, kMax64},
+      {"-9223372036854775808", kMin64, kMax64, true, kMin64},
+      {"9223372036854775808", kMin64, kMax64, false, 0},
+      {"99999999999999999999", kMin64, kMax64, false, 0},
+      {"", 0, 10, false, 0},
+      {"+", 0, 10, false, 0},
+      {"+-1", -10, 10, false, 0},
+      {" 5", 0, 10, false, 0},
+      {"5 ", 0, 10, false, 0},
+      {"5x", 0, 10, false, 0},
+      {"0x10", 0, 100, false, 0},
+      {"1e3", 0, 10000, false, 0},
+      {"1.0", 0, 10, false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t v = -42;
+    EXPECT_EQ(ParseIntIn(c.token, c.lo, c.hi, &v), c.ok) << "\"" << c.token << "\"";
+    EXPECT_EQ(v, c.ok ? c.value : -42) << "\"" << c.token << "\"";
+  }
+  EXPECT_EQ(RangeText(-1, 2147483647), "-1..2147483647");
+}
+
 }  // namespace
 }  // namespace swarm

@@ -32,7 +32,7 @@ TEST(NoteForValue, Table) {
       {5, 0, 35},
       {9, 7, 48},
       {INT32_MIN, -1, 35},
-      {INT32_MAX, 628, 35 + static_cast<int32_t>(static_cast<int64_t>(INT32_MAX % 628) * 47 / 628)},
+      {INT32_MAX, 628, 79},  // rem 595; 595 x 47 / 628 = 44, plus 35
   };
   for (const Case& c : cases) EXPECT_EQ(NoteForValue(c.a, c.b), c.note) << c.a << " rem " << c.b;
 }
@@ -135,7 +135,7 @@ TEST_F(SoundTickTest, FortySevenKeysAndTheLoggedNoteIsTheSentNote) {
   Aim(w->Player1Agent, 1.0);
   SoundTick(*w, out);
   ASSERT_EQ(out.messages.size(), 4u);
-  const int32_t expected = NoteForValue(400, 628);
+  const int32_t expected = 64;  // heading 1 is value 400 of 628: 400 x 47 / 628 = 29, plus 35
   EXPECT_EQ(Data1Byte(out.messages[1]), expected);
   EXPECT_EQ(w->Note1, expected);
 }

@@ -27,11 +27,12 @@ TEST(SpectrumColor, Examples) {
 }
 
 TEST(SpectrumColor, HugeValuesStillReduce) {
-  // Far beyond float precision: the reduction must end and stay in range.
-  const Colour c = SpectrumColor(3.0e9f, 500, 0);
-  EXPECT_GE(c, 0);
-  EXPECT_LE(c, 0xFFFFFF);
-  EXPECT_EQ(SpectrumColor(1e30f, 7, 2), SpectrumColor(1e30f, 7, 2));
+  // Far beyond float precision: the reduction must end where float subtraction does.
+  // From 3e9 each subtraction of 500 rounds to 512 or 256, and 348 is left:
+  // 1247 of 1792, red with green 31.
+  EXPECT_EQ(SpectrumColor(3.0e9f, 500, 0), 0x001FFF);
+  // 1e30f leaves 1 by 7: band 2 at 255/7 + 256, so green 36 under full blue.
+  EXPECT_EQ(SpectrumColor(1e30f, 7, 2), 0xFF2400);
 }
 
 TEST(GrayColor, Examples) {
@@ -72,6 +73,42 @@ TEST(Schemes, TagAndTimeSchemes) {
   w->ColorMode = 0;
   w->AgentTable[3].Color = 0x010203;
   EXPECT_EQ(SchemeColour(*w, 3), 0x010203);
+}
+
+// The schemes the other tests leave out, each fed from its own input: agent 3 moves
+// at speed 5 (3, 4), the colour clock stands at 123, two of eight neighbours are seen.
+TEST(Schemes, EachSchemeReadsItsOwnInput) {
+  auto w = test::MakeWorld(900, 900, 500, 1);
+  w->ColorRange = 500;
+  w->SpectrumBand = 3;
+  w->ColorClock = 123;
+  w->NeighborCount = 2;
+  w->MaxNeighborCount = 8;
+  Agent& a = w->AgentTable[3];
+  a.DX = 3;
+  a.DY = 4;
+  a.Tag = 3;
+  struct Case {
+    int32_t mode;
+    Colour want;
+  };
+  const Case cases[] = {
+      {1, SpectrumColor(1550, 500, 3)},  // speed x 300 + 50, in the chosen band
+      {2, GrayColor(1550, 500)},
+      {3, SpectrumColor(123, 500, 3)},  // the clock
+      {4, GrayColor(123, 500)},
+      {6, GrayColor(138, 500)},  // tag x 5 + clock
+      {10, GrayColor(2, 8)},     // neighbours seen of the most seen
+      {13, GrayColor(3, 500)},   // tag of the population
+  };
+  for (const Case& c : cases) {
+    w->ColorMode = c.mode;
+    EXPECT_EQ(SchemeColour(*w, 3), c.want) << "mode " << c.mode;
+  }
+  // The inputs above are far enough apart that no two schemes could be mistaken.
+  EXPECT_EQ(GrayColor(1550, 500), 0x171717);
+  EXPECT_EQ(GrayColor(138, 500), 0x464646);
+  EXPECT_EQ(GrayColor(2, 8), 0x3F3F3F);
 }
 
 }  // namespace

@@ -91,21 +91,34 @@ TEST_F(Drawing, AgentAtRestShowsAsAPoint) {
 TEST_F(Drawing, RunawayCoordinatesStayDefined) {
   constexpr Real inf = std::numeric_limits<Real>::infinity();
   Agent& a = w->AgentTable[0];
-  for (Real x : {1e300L, -1e300L, inf, std::nanl("")}) {
-    for (int shape = 0; shape < 4; ++shape) {
-      a.X = x;
-      a.DX = x;
-      a.PrevX = x;
-      w->ShapeMode = shape;
-      DrawAgent(*w, canvas, 0);
+  // Beyond int64 the coordinate saturates and keeps its low 32 bits: the top end
+  // lands on -1, the bottom end and NaN on 0; y stays at 100 throughout.
+  struct Case {
+    Real x;
+    int32_t want;
+  };
+  const Case cases[] = {{1e300L, -1}, {-1e300L, 0}, {inf, -1}, {-inf, 0}, {std::nanl(""), 0}};
+  for (const Case& c : cases) {
+    a.X = c.x;
+    a.DX = c.x;
+    a.PrevX = c.x;
+    a.PrevY = 100;
+    EXPECT_EQ(DrawOnly(3).points, (Points{{c.want, 100}, {c.want, 100}})) << c.x;
+    const Points square = DrawOnly(2).points;
+    ASSERT_EQ(square.size(), 4u);
+    for (const IntPoint& p : square) EXPECT_EQ(p.x, c.want) << c.x;
+    for (const int shape : {0, 1}) {
+      EXPECT_EQ(DrawOnly(shape).points.size(), 3u) << c.x;
+      canvas.ops.clear();
       EraseAgent(*w, canvas, 0);
+      EXPECT_EQ(canvas.ops.size(), 1u) << c.x;
     }
   }
   a.X = 100;
-  a.DX = 1e-4000L;  // a speed so small the scale overflows a float
+  a.DX = 1e-2000L;  // a speed so small the scale overflows a float
   a.DY = 0;
-  DrawOnly(0);
-  SUCCEED();
+  EXPECT_EQ(DrawOnly(0).points, (Points{{100, 100}, {100, 100}, {100, 100}}));
+  EXPECT_EQ(a.DrawScale, 3.0e38f);
 }
 
 TEST_F(Drawing, EraseRepaintsTheStoredOutline) {

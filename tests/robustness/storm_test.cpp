@@ -89,6 +89,7 @@ TEST_P(Storm, ExtremeSettingsUnderEverySpace) {
       f.Btn(kLaunches[(space + phaseIndex) % 4]).Click();
       f.Btn("ButtonFollowRandomAgent").Click();
       Throw(w, space + phaseIndex);
+      const int32_t countBefore = w.IterationCount;
       for (int32_t s = 0; s < p.steps; ++s) {
         const auto start = std::chrono::steady_clock::now();
         f.DoStep();
@@ -104,13 +105,26 @@ TEST_P(Storm, ExtremeSettingsUnderEverySpace) {
           f.ProbeAgent(0);
         }
       }
+      // Whatever the agents held, every step ran and counted, and the settings held.
+      const std::string at = "space " + std::to_string(space) + ", phase " + std::to_string(phaseIndex);
+      EXPECT_EQ(static_cast<int64_t>(w.IterationCount) - countBefore, p.steps) << at;
+      EXPECT_EQ(w.Population, p.population) << at;
+      EXPECT_EQ(w.SightRadius, p.sight) << at;
+      EXPECT_EQ(w.SpaceMode, space) << at;
       steps += p.steps;
       ++phaseIndex;
     }
     // Whatever the agents hold now, a full redraw must cope too.
     f.RedrawAllNow();
   }
-  EXPECT_EQ(rig.canvas.Image().width(), w.WorldWidth);
+  // The redraw painted the world: the background is no longer the untouched canvas everywhere.
+  const QImage& image = rig.canvas.Image();
+  ASSERT_EQ(image.width(), w.WorldWidth);
+  bool painted = false;
+  for (int y = 0; y < image.height() && !painted; y += 7) {
+    for (int x = 0; x < image.width() && !painted; x += 7) painted = image.pixel(x, y) != image.pixel(0, 0);
+  }
+  EXPECT_TRUE(painted) << "a full redraw after the storm left a single colour";
   std::printf("storm rule %d: %lld steps, longest step %.2f ms (%s)\n", rule, static_cast<long long>(steps),
               longestMs, longestAt.c_str());
 }

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "sim/world.h"
@@ -116,13 +117,26 @@ TEST(Reset, PlacesEveryLiveAgentInItsRanges) {
   EXPECT_EQ(w->AgentTable[999].Tag, 0);
 }
 
-TEST(Reset, SameSeedSamePopulation) {
+// The seed decides the whole population: the same seed repeats it, another one does not,
+// and within one population the agents are not copies of each other.
+TEST(Reset, TheSeedDecidesThePopulation) {
   auto a = test::MakeWorld(900, 900, 50, 4242);
   auto b = test::MakeWorld(900, 900, 50, 4242);
+  auto other = test::MakeWorld(900, 900, 50, 4243);
+  int differFromOtherSeed = 0;
+  std::set<Real> xs, dzs;
   for (int i = 0; i < 50; ++i) {
-    EXPECT_EQ(a->AgentTable[i].X, b->AgentTable[i].X);
-    EXPECT_EQ(a->AgentTable[i].DZ, b->AgentTable[i].DZ);
+    const Agent& p = a->AgentTable[i];
+    EXPECT_EQ(p.X, b->AgentTable[i].X);
+    EXPECT_EQ(p.Y, b->AgentTable[i].Y);
+    EXPECT_EQ(p.DZ, b->AgentTable[i].DZ);
+    if (p.X != other->AgentTable[i].X || p.DX != other->AgentTable[i].DX) ++differFromOtherSeed;
+    xs.insert(p.X);
+    dzs.insert(p.DZ);
   }
+  EXPECT_GT(differFromOtherSeed, 40);
+  EXPECT_GT(xs.size(), 40u);
+  EXPECT_GT(dzs.size(), 30u);
 }
 
 TEST(StartUp, BodiesAndCornersFollowTheScreen) {

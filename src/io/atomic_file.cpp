@@ -1,0 +1,120 @@
+#include "io/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace swarm {
+
+namespace {
+
+std::string Reason(int err) { return err != 0 ? std::strerror(err) : "unknown failure"; }
+
+// Why a path that exists cannot be replaced or read as a plain file, or "".
+std::string NotPlainFile(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  return "";
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The permissions a newly created file would get: 0666 less the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::string& path, std::string_view contents) {
+  if (path.empty()) return "no file name";
+  mode_t mode = NewFileMode();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (std::string why = NotPlainFile(st); !why.empty()) return why;
+    mode = st.st_mode & 07777;  // a replaced file keeps its permissions
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return Reason(errno);
+  int err = 0;
+  if (!WriteAll(fd, contents) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(name.data(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(name.data());
+    return Reason(err);
+  }
+  // The rename itself reaches the disk with the folder; a failure here loses nothing written.
+  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string* contents) {
+  // Non-blocking, so opening a pipe with no writer returns at once and is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = Reason(errno);
+  } else {
+    why = NotPlainFile(st);
+  }
+  if (why.empty() && st.st_size > maxBytes) why = "is larger than " + std::to_string(maxBytes) + " bytes";
+  std::string data;
+  if (why.empty()) {
+    // The size is checked again while reading: the file may grow meanwhile.
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        why = Reason(errno);
+        break;
+      }
+      if (n == 0) break;
+      if (static_cast<int64_t>(data.size()) + n > maxBytes) {
+        why = "is larger than " + std::to_string(maxBytes) + " bytes";
+        break;
+      }
+      data.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (why.empty()) *contents = std::move(data);
+  return why;
+}
+
+}  // namespace swarm

@@ -1,0 +1,24 @@
+// Whole files written and read in one piece. A write goes to a temporary file in
+// the target's folder, is flushed to the disk and then renamed over the target, so
+// a full disk, an error or a kill leaves either the old file or the new one, never
+// a mix. Reads refuse anything but a regular file of a bounded size, so a load
+// cannot hang on a pipe or a device, nor swallow a huge file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace swarm {
+
+// Replaces the file at path by contents. An empty string on success, else the
+// reason ("No space left on device", "is a directory", ...); the old file, if
+// any, is then untouched.
+std::string WriteFileAtomically(const std::string& path, std::string_view contents);
+
+// Reads the whole regular file at path into *contents. An empty string on
+// success, else the reason: the system's, or that the path is a directory, is not
+// a regular file, or holds more than maxBytes.
+std::string ReadWholeFile(const std::string& path, int64_t maxBytes, std::string* contents);
+
+}  // namespace swarm

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# swarm-batch under hostile arguments: each one is refused with a message naming the
+# option, the value and what is allowed, and none runs away. Failed saves keep the
+# old file, and the extreme values the runner accepts save and load back unchanged.
+#   usage: tests/batch_hostile_test.sh PATH/TO/swarm-batch
+set -euo pipefail
+
+batch="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs swarm-batch expecting it to fail (not by the guard's timeout, which would be a
+# runaway); its standard error must mention each of the further words.
+expect_failure() {
+  local what="$1" args="$2" status=0
+  shift 2
+  timeout 120 "$batch" $args 2>"$tmp/err" >/dev/null || status=$?
+  [ "$status" -ne 0 ] || fail "$what: succeeded"
+  [ "$status" -ne 124 ] || fail "$what: ran away"
+  for word in "$@"; do
+    grep -qF -- "$word" "$tmp/err" || fail "$what: no \"$word\" in: $(cat "$tmp/err")"
+  done
+}
+
+# what | arguments | words the message must hold
+while IFS='|' read -r what args words; do
+  [ -n "$what" ] || continue
+  read -r -a expected <<<"$words"
+  expect_failure "$what" "$args" "${expected[@]}"
+done <<'TABLE'
+steps beyond int64|--seed 1 --steps 99999999999999999999|--steps 99999999999999999999 0..2147483647
+steps one past int64|--seed 1 --steps 9223372036854775808|--steps 0..2147483647
+steps past the bound|--seed 1 --steps 2147483648|--steps 0..2147483647
+negative steps|--seed 1 --steps -1|--steps 0..2147483647
+steps not a number|--seed 1 --steps 1e3|--steps 0..2147483647
+population wrapping to 500|--seed 1 --control TrackBarPopulation=4294967796|--control TrackBarPopulation=4294967796 3..700
+population wrapping to 3|--seed 1 --control TrackBarPopulation=1099511627776|--control 3..700
+population below the bar|--seed 1 --control TrackBarPopulation=2|--control 3..700
+rule wrapping to 5|--seed 1 --control RadioGroupRules=4294967301|--control RadioGroupRules=4294967301 0..22
+no rule selected|--seed 1 --control RadioGroupRules=-7|--control RadioGroupRules=-7 0..22
+a radio index as text|--seed 1 --control RadioGroupRules=five|--control 0..22
+measure radius overflow|--seed 1 --set MeasureRadius=2147483647|--set MeasureRadius=2147483647 0..750
+measure radius underflow|--seed 1 --set MeasureRadius=-2147483648|--set 0..750
+spectrum band overflow|--seed 1 --set SpectrumBand=2147483647|--set SpectrumBand 0..7
+spectrum band underflow|--seed 1 --set SpectrumBand=-2147483648|--set 0..7
+a population no file holds|--seed 1 --set Population=1|--set Population=1 3..700
+a counter beyond int32|--seed 1 --set IterationCount=2147483648|--set -2147483648..2147483647
+a real with a comma|--seed 1 --set Gravitation=0,5|--set Gravitation=0,5 finite
+an infinite real|--seed 1 --set LaunchSpeed=inf|--set finite
+seed beyond uint32|--seed 4294967296|--seed 0..4294967295
+seed not a number|--seed 12abc|--seed 0..4294967295
+world with trailing text|--world 100x100x|--world 1..16384
+world too wide|--world 16385x100|--world 1..16384
+seed after a script option|--steps 1 --seed 3|--seed must come before
+world after a script option|--steps 1 --world 10x10|--world must come before
+brute force after a script option|--steps 1 --brute-force|--brute-force must come before
+TABLE
+
+# Special files of this test's own folder only: run as root, a test must never be
+# able to replace a real device. A pipe that never ends is refused at once, not read.
+mkdir "$tmp/folder"
+mkfifo "$tmp/pipe"
+expect_failure "load of a folder" "--seed 1 --load $tmp/folder" "--load" "is a directory"
+expect_failure "save into a folder" "--seed 1 --save $tmp/folder" "--save" "is a directory"
+expect_failure "load of a pipe" "--seed 1 --load $tmp/pipe" "--load" "not a regular file"
+expect_failure "image on a pipe" "--seed 1 --image $tmp/pipe" "--image" "pipe" "not a regular file"
+expect_failure "dump on a pipe" "--seed 1 --dump $tmp/pipe" "--dump" "not a regular file"
+[ -d "$tmp/folder" ] && [ -p "$tmp/pipe" ] || fail "a special file was replaced"
+
+# More than a few MB is not a population file, even if it is all blanks.
+head -c 5000000 /dev/zero | tr '\0' ' ' >"$tmp/blank.txt"
+expect_failure "load of 5 MB of blanks" "--seed 1 --load $tmp/blank.txt" "--load" "is larger than"
+
+# A file size limit makes writes fail as a full disk does: the old files stay whole.
+"$batch" --seed 1 --control TrackBarPopulation=700 --save "$tmp/old.txt" --image "$tmp/old.bmp" \
+  --dump "$tmp/old.dump"
+for file in old.txt old.bmp old.dump; do cp "$tmp/$file" "$tmp/$file.ref"; done
+for pair in "--save old.txt" "--image old.bmp" "--dump old.dump"; do
+  read -r option file <<<"$pair"
+  status=0
+  (
+    trap '' XFSZ
+    ulimit -f 8
+    exec "$batch" --seed 2 --control TrackBarPopulation=700 "$option" "$tmp/$file"
+  ) 2>"$tmp/err" || status=$?
+  [ "$status" -ne 0 ] || fail "$option past the size limit: succeeded"
+  grep -qF "File too large" "$tmp/err" || fail "$option: no reason in: $(cat "$tmp/err")"
+  cmp -s "$tmp/$file" "$tmp/$file.ref" || fail "$option: the old file was damaged"
+done
+[ -z "$(find "$tmp" -name '.*' -type f)" ] || fail "a temporary file was left behind"
+
+# The extremes the runner accepts save, load and save again to the same file.
+"$batch" --seed 3 --control TrackBarPopulation=700 --control RadioGroupRules=22 \
+  --set IterationCount=2147483647 --set EvolvedCount=-2147483648 --save "$tmp/hi.txt"
+[ "$(head -n 4 "$tmp/hi.txt" | tr -d '\r' | tr '\n' ' ')" = "700 22 2147483647 -2147483648 " ] ||
+  fail "the header did not hold the extremes: $(head -n 4 "$tmp/hi.txt")"
+"$batch" --seed 4 --load "$tmp/hi.txt" --steps 0 --set IterationCount=2147483647 --set EvolvedCount=-2147483648 \
+  --save "$tmp/hi2.txt"
+[ "$(head -n 4 "$tmp/hi2.txt" | tr -d '\r' | tr '\n' ' ')" = "700 22 2147483647 -2147483648 " ] ||
+  fail "the reloaded header differs: $(head -n 4 "$tmp/hi2.txt")"
+"$batch" --seed 5 --control TrackBarPopulation=3 --control RadioGroupRules=19 \
+  --set IterationCount=-2147483648 --save "$tmp/lo.txt" --load "$tmp/lo.txt"
+[ "$(wc -l <"$tmp/lo.txt")" -eq 10 ] || fail "3 agents under rule 19 should take 4 + 3 + 3 lines"
+echo "ok"
