@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/settings_registry.h"

@@ -96,10 +96,4 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
   return "unknown setting: " + name;
 }
 
-std::vector<std::string> SettingNames() {
-  std::vector<std::string> names;
-  for (const Entry& e : kSettings) names.emplace_back(e.name);
-  return names;
-}
-
 }  // namespace swarm

@@ -12,7 +12,4 @@ namespace swarm {
 // success, else why not (unknown name, or a value that is not a number).
 std::string SetSettingByName(World& w, const std::string& name, const std::string& value);
 
-// The names SetSettingByName accepts.
-std::vector<std::string> SettingNames();
-
 }  // namespace swarm

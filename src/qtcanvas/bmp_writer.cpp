@@ -1,7 +1,7 @@
 // Writing the off-screen bitmap as a BMP file.
 #include <QImageWriter>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 
 namespace swarm {
 
