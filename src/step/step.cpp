@@ -37,6 +37,8 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
     const int32_t a = w.CurrentAgent;
     // The count left by the previous agent's rule (for agent 0, by the last rule before this step).
     if (w.NeighborCount > w.MaxNeighborCount) w.MaxNeighborCount = w.NeighborCount;
+    // Erase, rule, the rule's bodies drawn, obstacles, move, draw from the
+    // remembered position, then remember the new one: every pixel depends on this order.
     if (!w.TrailsOn) EraseAgent(w, canvas, a);
     ApplyRule(w, a);
     DrawRuleBodies(w, canvas);
