@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "render/agent_drawing.h"
-#include "rules/neighbour_grid.h"
+#include "sim/neighbour_grid.h"
 #include "rules/steering.h"
-#include "sim/step.h"
+#include "step/step.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "render/presenter.h"
-#include "sim/step.h"
+#include "step/step.h"
 
 namespace {
 

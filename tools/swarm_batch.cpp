@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/image_canvas.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/settings_registry.h"

@@ -5,7 +5,7 @@
 #include <QRegion>
 #include <cstring>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 
 namespace swarm {
 

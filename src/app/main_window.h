@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "sim/world.h"
 #include "ui/form.h"
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "app/panel_widgets.h"
 #include "ui/form.h"
 #include "ui/form_description.h"

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "ui/controls.h"
 
 namespace swarm {

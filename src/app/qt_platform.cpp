@@ -7,7 +7,7 @@
 #include <QThread>
 #include <cstdio>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "app/main_window.h"
 #include "music/midi_outputs.h"
 #include "ui/form.h"

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/kinematics.h"
+
 namespace swarm {
 
 int32_t NoteForValue(int32_t a, int32_t b) {
@@ -10,11 +12,6 @@ int32_t NoteForValue(int32_t a, int32_t b) {
   // 64 bits: INT32_MIN rem -1 and r x 47 would overflow 32.
   const int64_t r = static_cast<int64_t>(a) % b;
   return static_cast<int32_t>(r * 47 / b + 35);
-}
-
-Real MusicianHeading(const Agent& agent) {
-  if (agent.DX == 0 && agent.DY == 0) return 0;
-  return std::atan2(agent.DY, agent.DX);
 }
 
 int32_t NoteForHeading(Real heading, int32_t keyboard_mode) {
@@ -34,7 +31,7 @@ namespace {
 // (which no control produces) reads as an agent at rest.
 Real HeadingOfSlot(const World& w, int32_t slot) {
   if (slot < 0 || slot >= kSlotCount) return 0;
-  return MusicianHeading(w.AgentTable[static_cast<size_t>(slot)]);
+  return Heading(w.AgentTable[static_cast<size_t>(slot)]);
 }
 
 void PlayNote(MidiOut& out, int32_t program, int32_t note) {

@@ -17,9 +17,6 @@ namespace swarm {
 // (a rem b) x 47 / b + 35, both divisions truncating toward zero; b = 0 counts as 1.
 int32_t NoteForValue(int32_t a, int32_t b);
 
-// The agent's heading: 0 at rest, else atan2(DY, DX).
-Real MusicianHeading(const Agent& agent);
-
 // The note a heading gives under keyboard mode 0 ("7" keys) or any other ("47" keys).
 int32_t NoteForHeading(Real heading, int32_t keyboard_mode);
 

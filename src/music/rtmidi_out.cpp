@@ -36,8 +36,6 @@ int ShortMessageLength(uint8_t status) {
 
 #ifdef SWARM_HAVE_RTMIDI
 
-bool HaveRtMidi() { return true; }
-
 namespace {
 
 // Errors reported after construction go here instead of to stderr.
@@ -153,8 +151,6 @@ MidiPortList RtMidiOut::ListPorts() {
 }
 
 #else  // no RtMidi in this build: no system ports
-
-bool HaveRtMidi() { return false; }
 
 struct RtMidiOut::Impl {
   std::string problem;

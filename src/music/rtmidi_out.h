@@ -42,9 +42,6 @@ class RtMidiOut : public MidiOut {
   std::unique_ptr<Impl> impl_;
 };
 
-// True when the program was built with RtMidi.
-bool HaveRtMidi();
-
 // Number of bytes a short message with this status byte carries (0: not a short message).
 int ShortMessageLength(uint8_t status);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/colour_schemes.h"
+#include "sim/kinematics.h"
 
 namespace swarm {
 
@@ -25,7 +26,7 @@ std::array<IntPoint, 3> TriangleOutline(const Agent& ag, Real s, Real shift) {
 // direction: its scale is 0 and its outline collapses to its position, so it
 // shows as a single point instead of dividing by zero.
 float FixedScale(const World& w, const Agent& ag) {
-  const Real speed = std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY);
+  const Real speed = Speed(ag);
   if (speed == 0) return 0.0f;
   const Real s = w.AgentSize / speed;
   // Beyond float range the float conversion is undefined; a scale that large

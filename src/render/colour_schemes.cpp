@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/kinematics.h"
+
 namespace swarm {
 
 namespace {
@@ -89,8 +91,8 @@ Colour GrayColor(float value, float range) {
 Colour SchemeColour(const World& w, int32_t a) {
   const Agent& ag = w.AgentTable[a];
   // Worked out only for the schemes that show them: every agent is coloured every step.
-  auto speed = [&ag] { return std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY); };
-  auto heading = [&ag] { return (ag.DX == 0 && ag.DY == 0) ? 0.0L : std::atan2(ag.DY, ag.DX); };
+  auto speed = [&ag] { return Speed(ag); };
+  auto heading = [&ag] { return Heading(ag); };
   const float range = static_cast<float>(w.ColorRange);
   const int32_t band = w.SpectrumBand;
   switch (w.ColorMode) {

@@ -2,7 +2,6 @@
 // bodies. No steering, no variation: the speed changes.
 #include <cmath>
 
-#include "rules/bodies.h"
 #include "rules/rule_blocks.h"
 
 namespace swarm {
@@ -37,7 +36,7 @@ void Apply(Agent& ag, const Pull& pull) {
 }
 
 // Rules 20 and 21: the planets pull the asteroids but not each other.
-void OrbitSystem(World& w, Canvas& canvas, int32_t a, Real marsMass, Real jupiterMass) {
+void OrbitSystem(World& w, int32_t a, Real marsMass, Real jupiterMass) {
   Agent& me = w.AgentTable[a];
   const Real g = w.Gravitation;
   Pull pull;
@@ -49,13 +48,11 @@ void OrbitSystem(World& w, Canvas& canvas, int32_t a, Real marsMass, Real jupite
     AddBody(pull, me, jupiter.X, jupiter.Y, g * jupiterMass);
   }
   Apply(me, pull);
-  DrawSun(canvas, w.SystemSun.X, w.SystemSun.Y);
-  DrawPlanets(w, canvas);
 }
 
 }  // namespace
 
-void ApplyGravitationRule(World& w, Canvas& canvas, int32_t rule, int32_t a) {
+void ApplyGravitationRule(World& w, int32_t rule, int32_t a) {
   Agent& me = w.AgentTable[a];
   const Real g = w.Gravitation;
   Pull pull;
@@ -72,20 +69,17 @@ void ApplyGravitationRule(World& w, Canvas& canvas, int32_t rule, int32_t a) {
     case 18:
       AddBody(pull, me, w.SingleSun.X, w.SingleSun.Y, g);
       Apply(me, pull);
-      DrawSun(canvas, w.SingleSun.X, w.SingleSun.Y);
       break;
     case 19:
       AddBody(pull, me, w.TwinSunA.X, w.TwinSunA.Y, g);
       AddBody(pull, me, w.TwinSunB.X, w.TwinSunB.Y, g);
       Apply(me, pull);
-      DrawSun(canvas, w.TwinSunA.X, w.TwinSunA.Y);
-      DrawSun(canvas, w.TwinSunB.X, w.TwinSunB.Y);
       break;
     case 20:
-      OrbitSystem(w, canvas, a, 0.1L, 0.3L);
+      OrbitSystem(w, a, 0.1L, 0.3L);
       break;
     case 21:
-      OrbitSystem(w, canvas, a, 3.226836276e-7L, 0.0007195616107787L);
+      OrbitSystem(w, a, 3.226836276e-7L, 0.0007195616107787L);
       break;
     case 22:  // fall to the bottom edge; the last 10 pixels are left alone
       if (me.Y < w.WorldHeight - 10) {

@@ -79,12 +79,6 @@ void Launch(World& w, LaunchSite site) {
     case LaunchSite::kRadius:
       LaunchFromRadius(w);
       break;
-    case LaunchSite::kTop:
-      LaunchFromTop(w);
-      break;
-    case LaunchSite::kCursor:
-      LaunchFromCursor(w);
-      break;
   }
 }
 

@@ -17,8 +17,6 @@ enum class LaunchSite {
   kMars,     // a ring of radius 10 around agent 0
   kJupiter,  // a ring of radius 20 around agent 1
   kRadius,   // a vertical line below the sun, moving towards -x
-  kTop,      // a row along the top edge, falling straight down
-  kCursor,   // a ring of radius 20 around the cursor
 };
 
 void LaunchFromMars(World& w);
@@ -27,7 +25,8 @@ void LaunchFromRadius(World& w);
 void LaunchFromTop(World& w);
 void LaunchFromCursor(World& w);
 
-// The launch of the given site.
+// The launch of the given site: the orbit timer's launches. The launch button
+// and the cursor gesture call LaunchFromTop and LaunchFromCursor directly.
 void Launch(World& w, LaunchSite site);
 
 // One part of an orbit-timer tick, carried out by the controller in field order.

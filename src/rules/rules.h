@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
-#include "render/canvas.h"
 #include "sim/world.h"
 
 namespace swarm {
 
 // Runs the rule RuleIndex for agent a (the agent being stepped). Rules 0 and
 // any index outside 0..22 leave the agent as it is.
-void ApplyRule(World& w, Canvas& canvas, int32_t a);
+void ApplyRule(World& w, int32_t a);
 
 }  // namespace swarm

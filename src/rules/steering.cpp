@@ -2,29 +2,10 @@
 
 #include <cmath>
 
-#include "rules/neighbour_grid.h"
 #include "rules/rule_blocks.h"
+#include "sim/neighbour_grid.h"
 
 namespace swarm {
-
-Real Speed(const Agent& ag) { return std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY); }
-
-Real Heading(const Agent& ag) {
-  if (ag.DX == 0 && ag.DY == 0) return 0;
-  return std::atan2(ag.DY, ag.DX);
-}
-
-void SetSpeed(Agent& ag, Real s) {
-  const Real h = Heading(ag);
-  ag.DX = s * std::cos(h);
-  ag.DY = s * std::sin(h);
-}
-
-void SetHeading(Agent& ag, Real h) {
-  const Real s = Speed(ag);
-  ag.DX = std::cos(h) * s;
-  ag.DY = std::sin(h) * s;
-}
 
 int32_t NearestNeighbor(World& w, int32_t self) {
   // The bound is an integer: a later agent wins only when it is closer than

@@ -1,5 +1,5 @@
-// Perception and steering primitives shared by the rules, plus the speed and
-// heading of an agent that drawing, colouring, music and the probe also read.
+// Perception and steering primitives shared by the rules. The speed and heading
+// of an agent live in sim/kinematics.h, where drawing, colouring and music read them too.
 //
 // The primitives hand results to each other through the scratch values in
 // World (NeighborCount, SumDX/SumDY, AvgDX/AvgDY, NearestIndex/NearestDistance).
@@ -9,22 +9,10 @@
 
 #include <cstdint>
 
+#include "sim/kinematics.h"
 #include "sim/world.h"
 
 namespace swarm {
-
-// sqrt(DX^2 + DY^2) in extended precision.
-Real Speed(const Agent& ag);
-
-// 0 for an agent at rest, else atan2(DY, DX).
-Real Heading(const Agent& ag);
-
-// Keeps the heading (taken once, before the change) and sets the speed to s.
-// A negative s reverses the direction of travel; an agent at rest starts along +x.
-void SetSpeed(Agent& ag, Real s);
-
-// Keeps the speed (taken once, before the change) and turns to heading h.
-void SetHeading(Agent& ag, Real h);
 
 // Index of the nearest other live agent, also left in NearestIndex and
 // NearestDistance. The running bound is the whole-number part of the best

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "render/agent_drawing.h"
-
 namespace swarm {
 
 namespace {
@@ -27,19 +25,19 @@ void CountNewcomer(World& w) { w.EvolvedCount = static_cast<int32_t>(static_cast
 
 }  // namespace
 
-void MoveAgent(World& w, Canvas& canvas, int32_t a) {
+void MoveAgent(World& w, int32_t a) {
   Agent& ag = w.AgentTable[a];
   ag.X = ag.X + ag.DX;
   ag.Y = ag.Y + ag.DY;
   if (w.Stereo3D) ag.Z = ag.Z + ag.DZ;
 
   switch (w.SpaceMode) {
-    case 0:  // Bounded: the agent stays outside until its reversed velocity brings it back.
+    case kSpaceBounded:  // The agent stays outside until its reversed velocity brings it back.
       if (ag.X > w.WorldWidth || ag.X < 0) ag.DX = -ag.DX;
       if (ag.Y > w.WorldHeight || ag.Y < 0) ag.DY = -ag.DY;
       if (w.Stereo3D && (ag.Z > w.WorldHeight || ag.Z < 0)) ag.DZ = -ag.DZ;
       break;
-    case 1:  // Toroidal: the overshoot is dropped.
+    case kSpaceToroidal:  // The overshoot is dropped.
       if (ag.X > w.WorldWidth) ag.X = 0;
       if (ag.X < 0) ag.X = w.WorldWidth;
       if (ag.Y > w.WorldHeight) ag.Y = 0;
@@ -49,9 +47,9 @@ void MoveAgent(World& w, Canvas& canvas, int32_t a) {
         if (ag.Z < 0) ag.Z = w.WorldHeight;
       }
       break;
-    case 2:  // Infinite.
+    case kSpaceInfinite:
       break;
-    case 3:  // Evolve Ran.
+    case kSpaceEvolveRan:
       if (Outside(w, ag)) {
         CountNewcomer(w);
         ag.X = RandomInt(w, w.WorldWidth) - 1;
@@ -62,7 +60,7 @@ void MoveAgent(World& w, Canvas& canvas, int32_t a) {
         ag.DX = (RandomInt(w, 1000) - 500) * 0.005L;
       }
       break;
-    case 4:  // Evolve CW: a small whole-number speed to the left.
+    case kSpaceEvolveCW:  // A small whole-number speed to the left.
       if (Outside(w, ag)) {
         CountNewcomer(w);
         ReenterBelowCentre(w, ag);
@@ -70,7 +68,7 @@ void MoveAgent(World& w, Canvas& canvas, int32_t a) {
         ag.DX = -static_cast<Real>(t < 0 ? -t : t);
       }
       break;
-    case 5:  // Evolve LV: leaves at the launch speed.
+    case kSpaceEvolveLV:  // Leaves at the launch speed.
       if (Outside(w, ag)) {
         CountNewcomer(w);
         ReenterBelowCentre(w, ag);
@@ -81,7 +79,10 @@ void MoveAgent(World& w, Canvas& canvas, int32_t a) {
       break;
   }
 
-  DrawAgent(w, canvas, a);
+}
+
+void CommitMove(World& w, int32_t a) {
+  Agent& ag = w.AgentTable[a];
   ag.PrevX = ag.X;
   ag.PrevY = ag.Y;
 }

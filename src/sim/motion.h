@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
-#include "render/canvas.h"
 #include "sim/world.h"
 
 namespace swarm {
 
-// Adds the velocity, applies the topology of SpaceMode, draws the agent and
-// remembers its position for the next step.
-void MoveAgent(World& w, Canvas& canvas, int32_t a);
+// Adds the velocity and applies the topology of SpaceMode. The previous
+// position is kept until CommitMove, so the agent can be drawn from it.
+void MoveAgent(World& w, int32_t a);
+
+// Remembers the position for the next step, once the agent is drawn.
+void CommitMove(World& w, int32_t a);
 
 // Reverses the velocity component across an edge of a visible obstacle when
 // the agent is in the 10-pixel band inside that edge.

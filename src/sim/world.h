@@ -3,10 +3,14 @@
 // reaching for globals, so tests can build as many worlds as they like.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "sim/scan_grid.h"
+#include "sim/slots.h"
 
 namespace swarm {
 
@@ -19,9 +23,14 @@ using Colour = int32_t;
 constexpr Colour kWhite = 0xFFFFFF;
 constexpr Colour kBlack = 0x000000;
 
-constexpr int kSlotCount = 1000;  // agent slots; only 0..Population-1 are live
-constexpr int kMinPopulation = 3;
-constexpr int kMaxPopulation = 700;
+
+// The six space topologies, the values of SpaceMode (items of " Space ").
+constexpr int32_t kSpaceBounded = 0;
+constexpr int32_t kSpaceToroidal = 1;
+constexpr int32_t kSpaceInfinite = 2;
+constexpr int32_t kSpaceEvolveRan = 3;
+constexpr int32_t kSpaceEvolveCW = 4;
+constexpr int32_t kSpaceEvolveLV = 5;
 
 struct IntPoint {
   int32_t x = 0;
@@ -102,7 +111,7 @@ struct World {
   int32_t Independence = 300;        // weight of the agent's own velocity
   Real Gravitation = 0;              // strength of the orbit rules
   int32_t Variance = 0;              // heading variation, thousandths of a radian
-  int32_t SpaceMode = 1;             // 0 bounded .. 5 evolve LV
+  int32_t SpaceMode = kSpaceToroidal;  // kSpaceBounded .. kSpaceEvolveLV
   bool ObstaclesOn = false;          // obstacle collisions
   int32_t StopAt = -1;               // iteration at which a run stops; -1 never
   int32_t StepDelay = 0;             // ms pause after each step
@@ -167,38 +176,8 @@ struct World {
   // --- neighbour scans ---
   bool BruteForceScan = false;  // scan every pair (the reference) instead of the grid below
   // The live agents sorted by cell, built at the start of a step and kept up
-  // to date as the step moves them (rules/neighbour_grid.cpp).
-  struct ScanGrid {
-    static constexpr int kSide = 128;  // at most this many cells along each axis
-    bool Active = false;               // built for the step under way
-    int32_t Count = 0;                 // live agents when built
-    int32_t FreshBelow = 0;            // agents below this are placed where they now are
-    double CellSize = 1;               // side of a cell in pixels
-    double CellScale = 1;              // 1 / CellSize: cells are found by multiplying
-    int32_t Cols = 0, Rows = 0;        // cells in use; positions beyond them go to the edge cells
-    std::array<int32_t, kSide * kSide + 1> CellStart{};  // each cell's first entry in Sorted; the next cell's
-                                                         // start ends it
-    struct Entry {
-      double X = 0, Y = 0, Z = 0;  // position when placed, in double; X is far out once the agent left it
-      int32_t Index = 0;           // the agent
-    };
-    // The agents cell by cell (the first Placed entries), then those that
-    // changed cells during the step (MovedCount more), which every scan
-    // tests, then four voided ones so scans can read whole groups of four.
-    static constexpr int kEntries = 2 * kSlotCount + 4;
-    std::array<Entry, kEntries> Sorted{};
-    // The same positions in float, side by side for the sight-cube scan.
-    std::array<float, kEntries> SightX{}, SightY{}, SightZ{};
-    int32_t Placed = 0, MovedCount = 0;
-    struct Place {
-      int32_t Slot = -1;  // its entry in Sorted; -1 when it is on the Loose list
-      int32_t Cell = 0;   // the cell of that entry, when it is among the first Placed
-    };
-    std::array<Place, kSlotCount> Places{};  // by agent index
-    std::array<int32_t, kSlotCount>
-        Loose{};  // agents every scan tests exactly: coordinates not finite or too large
-    int32_t LooseCount = 0;
-  } Grid{};
+  // to date as the step moves them (sim/neighbour_grid.cpp).
+  ScanGrid Grid{};
 
   // --- colour state ---
   Colour CurrentColor = kWhite;   // fill colour of the agent being drawn
@@ -218,6 +197,9 @@ struct World {
 
 // Uniform integer in 0..n-1; 0 without drawing when n is 0.
 int32_t RandomInt(World& w, int32_t n);
+
+// Number of live slots to visit: Population, held to the size of the table.
+inline int32_t LiveCount(const World& w) { return std::clamp(w.Population, 0, kSlotCount); }
 
 // (i + Population) mod Population: i taken round the ring of live agents.
 int32_t WrapIndex(const World& w, int32_t i);

@@ -17,7 +17,7 @@ using K = ControlKind;
 constexpr int32_t P = -1;  // the parent's colour
 
 // clang-format off
-constexpr ControlSpec kResetControls[] = {
+constexpr ControlRow kResetControls[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
   {"GroupBox9", K::GroupBox, "GroupBox8", 429, 260, 270, 150, " Agent Resets ", "", 0, 0, 0, 0, kInnerGroupColour, false},
   {"Label14", K::Label, "GroupBox9", 15, 16, 110, 13, "Direction: -\u03C0 to +\u03C0", "", 0, 0, 0, 0, P, false},
@@ -66,7 +66,7 @@ void SweepPause(Platform& platform) {
 
 }  // namespace
 
-std::span<const ControlSpec> AgentResetControls() { return kResetControls; }
+std::span<const ControlRow> AgentResetControls() { return kResetControls; }
 
 void TForm1::ConnectResetHandlers() {
   On("TrackBarSetDirection", &TForm1::TrackBarSetDirectionChange);

@@ -14,7 +14,7 @@ using K = ControlKind;
 constexpr int32_t P = -1;  // the parent's colour
 
 // clang-format off
-constexpr ControlSpec kColourControls[] = {
+constexpr ControlRow kColourControls[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
   {"RadioGroupObstacles", K::RadioGroup, "GroupBox8", 14, 230, 83, 30, " Obstacles ", "N|Y", 0, 0, 0, 2, kInnerGroupColour, false},
   {"Label12", K::Label, "GroupBox8", 103, 240, 155, 13, "Ctrl-left-click to add 3 obstacles.", "", 0, 0, 0, 0, P, false},
@@ -33,7 +33,7 @@ constexpr Colour kCmyg[] = {0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080};
 
 }  // namespace
 
-std::span<const ControlSpec> ColourAndObstacleControls() { return kColourControls; }
+std::span<const ControlRow> ColourAndObstacleControls() { return kColourControls; }
 
 void TForm1::ConnectColourHandlers() {
   On("RadioGroupObstacles", &TForm1::RadioGroupObstaclesClick);

@@ -4,7 +4,7 @@
 
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
-#include "sim/step.h"
+#include "step/step.h"
 #include "music/midi_out.h"
 #include "ui/form_description.h"
 
@@ -40,7 +40,7 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
 TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
-  for (const ControlSpec& entry : FormDescription()) {
+  for (const ControlRow& entry : FormDescription()) {
     std::unique_ptr<Control> c;
     switch (entry.kind) {
       case ControlKind::TrackBar: {
@@ -165,6 +165,15 @@ EditBox& TForm1::Edit(const std::string& name) const { return Require<EditBox>(*
 Button& TForm1::Btn(const std::string& name) const { return Require<Button>(*this, name); }
 Timer& TForm1::Tmr(const std::string& name) const { return Require<Timer>(*this, name); }
 
+std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
+  int32_t v = 0;
+  if (!ParseInteger(edit.Text(), v)) {
+    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
+    return std::nullopt;
+  }
+  return v;
+}
+
 void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   PlaceWorld(w_, screenWidth, screenHeight);
@@ -182,6 +191,9 @@ void TForm1::RunLoop() {
     platform_.ProcessMessages();
     // A close asked for while messages ran ends the loop before another step.
     if (closing_) break;
+    // Deliberately counted twice while running: here and again in StepWorld, so
+    // a run advances IterationCount by 2 per step and a single Step by 1. The
+    // stop-at limit (StopAt - 2) is reckoned on that doubled count.
     w_.IterationCount = Incremented(w_.IterationCount);
     if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
     StepWorld(w_, canvas_, *this);
@@ -259,13 +271,10 @@ void TForm1::TrackBarPopulationChange() {
 
 void TForm1::EditPopChange() {
   EditBox& edit = Edit("EditPop");
-  int32_t v = 0;
-  if (!ParseInteger(edit.Text(), v)) {
-    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
-    return;
-  }
-  if (v >= kMinPopulation && v <= kMaxPopulation) {
-    Bar("TrackBarPopulation").SetPosition(v);
+  const std::optional<int32_t> v = ReadInteger(edit);
+  if (!v) return;
+  if (*v >= kMinPopulation && *v <= kMaxPopulation) {
+    Bar("TrackBarPopulation").SetPosition(*v);
   } else {
     edit.SetText(std::to_string(w_.Population));
   }
@@ -381,24 +390,19 @@ void TForm1::ButtonSaveImageClick() {
 
 void TForm1::Exit1Click() { RunLoop(); }
 
-void TForm1::Run1Click() {
-  w_.StopRequested = true;
-  DoStep();
-}
+// The pop-up items that do what a panel button does run that button's handler.
+void TForm1::Run1Click() { ButtonStepClick(); }
 
-void TForm1::Step1Click() { w_.StopRequested = true; }
+void TForm1::Step1Click() { ButtonStopClick(); }
 
 void TForm1::Reset1Click() {
   DoResetPopulation();
   platform_.RepaintWindow();
 }
 
-void TForm1::ClearScreen1Click() { RedrawAllNow(); }
+void TForm1::ClearScreen1Click() { ButtonClearClick(); }
 
-void TForm1::Exit2Click() {
-  FormClose();
-  platform_.CloseWindow();
-}
+void TForm1::Exit2Click() { Panel1Click(); }
 
 void TForm1::Hidden1Click() { Find("GroupBoxControls")->SetVisible(false); }
 void TForm1::Visible1Click() { Find("GroupBoxControls")->SetVisible(true); }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,9 @@ class TForm1 : public Presenter {
   void ConnectResetHandlers();
   void ConnectTrackingHandlers();
   void ConnectAutoRunHandlers();
+  // The edit box's text as a whole number; when it is none, shows the widget
+  // set's conversion error and gives nothing, and the handler leaves things as they are.
+  std::optional<int32_t> ReadInteger(const EditBox& edit);
   // Runs handler when the named control changes, is clicked or ticks.
   void On(const std::string& name, void (TForm1::*handler)());
 

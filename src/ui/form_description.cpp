@@ -10,7 +10,7 @@ using K = ControlKind;
 constexpr int32_t P = -1;  // the parent's colour
 
 // clang-format off
-constexpr ControlSpec kForm[] = {
+constexpr ControlRow kForm[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
   {"GroupBoxControls", K::GroupBox, "", 24, 32, 960, 910,
    "Swarm Simulator.   On this control: MouseDown to drag.   On display: RightClick for PopUp, WheelClick to hide or show this control.",
@@ -86,7 +86,7 @@ constexpr ControlSpec kForm[] = {
 };
 
 // Timers: interval in the "initial" column.
-constexpr ControlSpec kTimers[] = {
+constexpr ControlRow kTimers[] = {
   {"TimerColor", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 13173, 0, P, false},
   {"TimerRules", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 17429, 0, P, false},
   {"TimerRadius", K::Timer, "", 0, 0, 0, 0, "", "", 0, 0, 21987, 0, P, false},
@@ -108,11 +108,11 @@ constexpr ControlSpec kTimers[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> WorldAndVisualizationControls() { return kForm; }
-std::span<const ControlSpec> TimerControls() { return kTimers; }
+std::span<const ControlRow> WorldAndVisualizationControls() { return kForm; }
+std::span<const ControlRow> TimerControls() { return kTimers; }
 
-std::vector<ControlSpec> FormDescription() {
-  std::vector<ControlSpec> all;
+std::vector<ControlRow> FormDescription() {
+  std::vector<ControlRow> all;
   for (auto part : {WorldAndVisualizationControls(), AgentSettingsControls(), MusicControls(),
                     ColourAndObstacleControls(), AgentResetControls(), TrackingControls(), TimerControls()}) {
     all.insert(all.end(), part.begin(), part.end());

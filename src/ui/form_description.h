@@ -11,7 +11,8 @@
 
 namespace swarm {
 
-struct ControlSpec {
+// One control's row of the form description: what it is, where it sits and how it starts.
+struct ControlRow {
   const char* name;
   ControlKind kind;
   const char* parent;   // "" for the window itself
@@ -25,16 +26,16 @@ struct ControlSpec {
 };
 
 // The whole form, parents before their children.
-std::vector<ControlSpec> FormDescription();
+std::vector<ControlRow> FormDescription();
 
 // The tables it joins, in this order, one per part of the panel.
-std::span<const ControlSpec> WorldAndVisualizationControls();  // form_description.cpp
-std::span<const ControlSpec> AgentSettingsControls();          // rule_panel.cpp
-std::span<const ControlSpec> MusicControls();                  // music_panel.cpp
-std::span<const ControlSpec> ColourAndObstacleControls();      // colour_panel.cpp
-std::span<const ControlSpec> AgentResetControls();             // agent_resets.cpp
-std::span<const ControlSpec> TrackingControls();               // tracking.cpp
-std::span<const ControlSpec> TimerControls();                  // form_description.cpp
+std::span<const ControlRow> WorldAndVisualizationControls();  // form_description.cpp
+std::span<const ControlRow> AgentSettingsControls();          // rule_panel.cpp
+std::span<const ControlRow> MusicControls();                  // music_panel.cpp
+std::span<const ControlRow> ColourAndObstacleControls();      // colour_panel.cpp
+std::span<const ControlRow> AgentResetControls();             // agent_resets.cpp
+std::span<const ControlRow> TrackingControls();               // tracking.cpp
+std::span<const ControlRow> TimerControls();                  // form_description.cpp
 
 // Colours of the panel's parts.
 constexpr int32_t kPanelColour = 0xFF8000;

@@ -15,7 +15,7 @@ constexpr int32_t P = -1;  // the parent's colour
 constexpr char kMemoHeading[] = "Tag Note Direction";
 
 // clang-format off
-constexpr ControlSpec kMusic[] = {
+constexpr ControlRow kMusic[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns, colour, bold
   {"GroupBox2", K::GroupBox, "GroupBox8", 13, 268, 405, 141,
    " Assign Agents as Musicians (shift-left-click).  They will be colored white.  ", "", 0, 0, 0, 0, kInnerGroupColour, false},
@@ -41,7 +41,7 @@ class NoMidiOut : public MidiOut {
 
 }  // namespace
 
-std::span<const ControlSpec> MusicControls() { return kMusic; }
+std::span<const ControlRow> MusicControls() { return kMusic; }
 
 void TForm1::ConnectMusicHandlers() {
   On("RadioGroupSound", &TForm1::RadioGroupSoundClick);

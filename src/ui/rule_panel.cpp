@@ -17,7 +17,7 @@ using K = ControlKind;
 constexpr int32_t P = -1;  // the parent's colour
 
 // clang-format off
-constexpr ControlSpec kAgentSettings[] = {
+constexpr ControlRow kAgentSettings[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
   {"RadioGroupRules", K::RadioGroup, "GroupBox8", 14, 20, 899, 120, " Agent Behavioral Rules ",
    "0 Ignore everyone|1 Copy nearest neighbor|2 Average agents in sight|3 Seek cursor (left-click fix/free)|"
@@ -60,7 +60,7 @@ constexpr ControlSpec kAgentSettings[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> AgentSettingsControls() { return kAgentSettings; }
+std::span<const ControlRow> AgentSettingsControls() { return kAgentSettings; }
 
 void TForm1::ConnectRuleHandlers() {
   On("RadioGroupRules", &TForm1::RadioGroupRulesClick);
@@ -177,15 +177,11 @@ void TForm1::TrackBarLaunchVelocityChange() {
 }
 
 void TForm1::EditLaunchVelocityChange() {
-  const std::string& text = Edit("EditLaunchVelocity").Text();
-  int32_t v = 0;
-  if (!ParseInteger(text, v)) {
-    platform_.ShowError(NotAnIntegerMessage(text));
-    return;
-  }
-  w_.LaunchVelocity = v;
+  const std::optional<int32_t> v = ReadInteger(Edit("EditLaunchVelocity"));
+  if (!v) return;
+  w_.LaunchVelocity = *v;
   // The slider limits the value; when it moves, its handler rewrites the edit.
-  Bar("TrackBarLaunchVelocity").SetPosition(v);
+  Bar("TrackBarLaunchVelocity").SetPosition(*v);
 }
 
 void TForm1::TimerOrbitsTimer() {

@@ -16,7 +16,7 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
 // The range a whole-number setting accepts; false for other names.
 bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi);
 
-// The names SetSettingByName accepts.
+// The names SetSettingByName accepts, for walking every setting.
 std::vector<std::string> SettingNames();
 
 }  // namespace swarm

@@ -14,7 +14,7 @@ constexpr int32_t P = -1;              // the parent's colour
 constexpr int32_t kSilver = 0xC0C0C0;  // the probe read-outs not in the read-out grey
 
 // clang-format off
-constexpr ControlSpec kTrackingControls[] = {
+constexpr ControlRow kTrackingControls[] = {
   // name, kind, parent, left, top, width, height, caption, items, min, max, initial, columns/ticks, colour, bold
   {"RadioGroupTrack", K::RadioGroup, "GroupBox7", 10, 18, 52, 55, " Track ", "No|Yes", 0, 0, 0, 1, kInnerGroupColour, false},
   {"TrackBarTrackAgent", K::TrackBar, "GroupBox7", 72, 23, 251, 25, "", "", 0, 699, 0, 50, P, false},
@@ -54,7 +54,7 @@ constexpr ControlSpec kTrackingControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> TrackingControls() { return kTrackingControls; }
+std::span<const ControlRow> TrackingControls() { return kTrackingControls; }
 
 void TForm1::ConnectTrackingHandlers() {
   On("RadioGroupTrack", &TForm1::RadioGroupTrackClick);
@@ -74,14 +74,10 @@ void TForm1::TrackBarTrackAgentChange() {
 }
 
 void TForm1::EditAgentToTrackChange() {
-  EditBox& edit = Edit("EditAgentToTrack");
-  int32_t v = 0;
-  if (!ParseInteger(edit.Text(), v)) {
-    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
-    return;
-  }
+  const std::optional<int32_t> v = ReadInteger(Edit("EditAgentToTrack"));
+  if (!v) return;
   // The bar clamps into 0..699; when that moves it, its handler writes the clamped value back here.
-  Bar("TrackBarTrackAgent").SetPosition(v);
+  Bar("TrackBarTrackAgent").SetPosition(*v);
 }
 
 void TForm1::RadioGroupTrackClick() {

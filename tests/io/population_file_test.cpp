@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/step.h"
-#include "support/recording_canvas.h"
 #include "support/test_world.h"
 
 namespace swarm {
@@ -49,8 +47,7 @@ auto Bar(World& w) {
     if (p == w.Population) return;
     w.PrevPopulation = w.Population;
     w.Population = p;
-    test::RecordingCanvas canvas;
-    ResetPopulation(w, canvas);
+    test::PlacePopulation(w);
   };
 }
 

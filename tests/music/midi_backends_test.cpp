@@ -6,7 +6,7 @@
 
 #include "music/fluid_synth_out.h"
 #include "music/midi_outputs.h"
-#include "music/recording_midi_out.h"
+#include "support/recording_midi_out.h"
 #include "music/rtmidi_out.h"
 
 namespace swarm {

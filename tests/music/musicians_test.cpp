@@ -6,7 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include "music/recording_midi_out.h"
+#include "support/recording_midi_out.h"
 
 namespace swarm {
 namespace {
@@ -47,16 +47,6 @@ TEST(NoteForHeading, BothKeyboards) {
       {0, 1, 57}, {kPi, 1, 80},     {-kPi, 1, 34},     {-3, 1, 35},  {kPi / 4, 0, 55},
   };
   for (const Case& c : cases) EXPECT_EQ(NoteForHeading(c.heading, c.mode), c.note) << c.heading;
-}
-
-TEST(MusicianHeading, RestIsZeroElseAtan2) {
-  Agent a;
-  EXPECT_EQ(MusicianHeading(a), 0);
-  a.DX = -1;
-  EXPECT_EQ(MusicianHeading(a), kPi);
-  a.DX = 0;
-  a.DY = -2;
-  EXPECT_EQ(MusicianHeading(a), -kPi / 2);
 }
 
 TEST(FormatNoteLine, FifteenSignificantDigits) {

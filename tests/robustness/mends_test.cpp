@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "render/colour_schemes.h"
 #include "support/form_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "support/fake_platform.h"
 #include "ui/form.h"
 

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "render/colour_schemes.h"
 #include "rules/bodies.h"
 #include "rules/rules.h"
 #include "rules/rules_scene.h"
-#include "support/recording_canvas.h"
 
 namespace swarm::test {
 namespace {
@@ -79,48 +77,6 @@ TEST(Rule22, FallsOnlyAboveTheBottomBand) {
     EXPECT_NEAR(static_cast<double>(w->AgentTable[0].DY), 0.5 + c.gain, 1e-15) << static_cast<double>(c.y);
     EXPECT_EQ(w->AgentTable[0].DX, 0.2L);
   }
-}
-
-TEST(BodyDrawing, SunsAreYellowDiscsPlanetsSpectrumDiscs) {
-  auto w = Field();
-  RecordingCanvas canvas;
-  w->IterationCount = 321;
-  w->ColorRange = 3000;
-  Put(*w, 0, 123.7L, 456.2L);
-  Put(*w, 1, 700, 200);
-
-  w->RuleIndex = 19;
-  ApplyRule(*w, canvas, 3);
-  ASSERT_EQ(canvas.ops.size(), 2u);
-  EXPECT_EQ(canvas.ops[0].points, (std::vector<IntPoint>{{350, 440}, {370, 460}}));
-  EXPECT_EQ(canvas.ops[1].points, (std::vector<IntPoint>{{530, 440}, {550, 460}}));
-  for (const DrawOp& op : canvas.ops) {
-    EXPECT_EQ(op.kind, DrawOp::Ellipse);
-    EXPECT_EQ(op.pen, kSunYellow);
-    EXPECT_EQ(op.brush, kSunYellow);
-    EXPECT_TRUE(op.solid);
-  }
-
-  canvas.ops.clear();
-  w->RuleIndex = 20;
-  ApplyRule(*w, canvas, 3);
-  ASSERT_EQ(canvas.ops.size(), 3u);
-  EXPECT_EQ(canvas.ops[0].points, (std::vector<IntPoint>{{440, 440}, {460, 460}}));
-  EXPECT_EQ(canvas.ops[1].points, (std::vector<IntPoint>{{121, 454}, {125, 458}}));
-  EXPECT_EQ(canvas.ops[2].points, (std::vector<IntPoint>{{698, 198}, {702, 202}}));
-  const Colour mars = SpectrumColor(321, 3000, 5);
-  const Colour jupiter = SpectrumColor(321, 8100, 2);
-  EXPECT_EQ(canvas.ops[1].pen, mars);
-  EXPECT_EQ(canvas.ops[1].brush, mars);
-  EXPECT_EQ(canvas.ops[2].pen, jupiter);
-  EXPECT_EQ(canvas.ops[2].brush, jupiter);
-
-  canvas.ops.clear();
-  for (int32_t rule : {16, 17, 22}) {
-    w->RuleIndex = rule;
-    ApplyRule(*w, canvas, 3);
-  }
-  EXPECT_TRUE(canvas.ops.empty());
 }
 
 // An agent exactly on a body gets no pull from it (there is no direction),

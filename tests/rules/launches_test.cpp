@@ -16,7 +16,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 struct RingCase {
-  LaunchSite site;
+  void (*launch)(World&);
   double cx, cy, radius;
 };
 
@@ -36,7 +36,7 @@ TEST_P(RingLaunchTest, AgentsLeaveTheRingOutwardAtFourTimesTheLaunchSpeed) {
   w->AgentTable[7].Target = 9;
   w->AgentTable[300].X = -5;  // a slot beyond the population
 
-  Launch(*w, c.site);
+  c.launch(*w);
 
   EXPECT_EQ(w->ColorClock, 1234 / 300 + 400);
   for (int32_t i : {2, 150, 299}) {
@@ -60,9 +60,25 @@ TEST_P(RingLaunchTest, AgentsLeaveTheRingOutwardAtFourTimesTheLaunchSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, RingLaunchTest,
-                         ::testing::Values(RingCase{LaunchSite::kMars, 450, 561, 10},
-                                           RingCase{LaunchSite::kJupiter, 450, 809, 20},
-                                           RingCase{LaunchSite::kCursor, 300, 200, 20}));
+                         ::testing::Values(RingCase{LaunchFromMars, 450, 561, 10},
+                                           RingCase{LaunchFromJupiter, 450, 809, 20},
+                                           RingCase{LaunchFromCursor, 300, 200, 20}));
+
+// The orbit timer launches through its plan's site.
+TEST(Launch, BySiteIsTheSitesLaunch) {
+  const LaunchSite sites[] = {LaunchSite::kMars, LaunchSite::kJupiter, LaunchSite::kRadius};
+  void (*const direct[])(World&) = {LaunchFromMars, LaunchFromJupiter, LaunchFromRadius};
+  for (int k = 0; k < 3; ++k) {
+    auto bySite = Scene(300);
+    auto byName = Scene(300);
+    Launch(*bySite, sites[k]);
+    direct[k](*byName);
+    for (int32_t i = 0; i < 300; ++i) {
+      EXPECT_EQ(bySite->AgentTable[i].X, byName->AgentTable[i].X) << k << " " << i;
+      EXPECT_EQ(bySite->AgentTable[i].DY, byName->AgentTable[i].DY) << k << " " << i;
+    }
+  }
+}
 
 TEST(Launch, FromRadiusLinesUpBelowTheSun) {
   auto w = Scene(300);

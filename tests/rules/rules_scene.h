@@ -6,7 +6,6 @@
 
 #include "rules/rules.h"
 #include "sim/world.h"
-#include "support/recording_canvas.h"
 #include "support/test_world.h"
 
 namespace swarm::test {
@@ -31,11 +30,10 @@ inline std::unique_ptr<World> Scene(int32_t population = 5) {
   return w;
 }
 
-// Runs rule `rule` for agent a, drawing into a throw-away canvas.
+// Runs rule `rule` for agent a.
 inline void RunRule(World& w, int32_t rule, int32_t a) {
-  RecordingCanvas canvas;
   w.RuleIndex = rule;
-  ApplyRule(w, canvas, a);
+  ApplyRule(w, a);
 }
 
 }  // namespace swarm::test

@@ -178,23 +178,6 @@ TEST(Steering, SteerByOffsetStandsForOneNeighbour) {
   EXPECT_NEAR(static_cast<double>(Speed(w->AgentTable[0])), 3.0, 1e-15);
 }
 
-TEST(SpeedAndHeading, SetKeepsTheOtherQuantity) {
-  Agent ag;
-  EXPECT_EQ(Heading(ag), 0);
-  SetSpeed(ag, 2);  // at rest: along +x
-  EXPECT_EQ(ag.DX, 2);
-  EXPECT_EQ(ag.DY, 0);
-
-  ag.DX = 3;
-  ag.DY = 4;
-  SetHeading(ag, kPi / 2);
-  EXPECT_NEAR(static_cast<double>(ag.DX), 0.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(ag.DY), 5.0, 1e-15);
-  SetSpeed(ag, -1);  // a negative speed reverses
-  EXPECT_NEAR(static_cast<double>(ag.DY), -1.0, 1e-15);
-  EXPECT_NEAR(static_cast<double>(Speed(ag)), 1.0, 1e-15);
-}
-
 TEST(Distances, CursorDistanceIsWholePixelsAgentDistanceIsNot) {
   auto w = Scene(5);
   w->CursorX = 100;

@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "sim/motion.h"
-#include "support/recording_canvas.h"
 #include "support/test_world.h"
 
 namespace swarm {
 namespace {
+
+// A move as the step makes it, the position remembered afterwards.
+void Move(World& w, int32_t a) {
+  MoveAgent(w, a);
+  CommitMove(w, a);
+}
 
 struct EdgeCase {
   const char* name;
@@ -34,17 +39,16 @@ class SpaceEdges : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(SpaceEdges, MovesAndMeetsTheEdge) {
   const EdgeCase& c = GetParam();
   auto w = test::MakeWorld(900, 900, 3, 1);
-  test::RecordingCanvas canvas;
   w->SpaceMode = c.space;
   Agent& a = w->AgentTable[0];
   a.X = c.x;
   a.DX = c.dx;
   a.Y = 450;
   a.DY = 0;
-  MoveAgent(*w, canvas, 0);
+  Move(*w, 0);
   EXPECT_EQ(a.X, c.wantX);
   EXPECT_EQ(a.DX, c.wantDX);
-  EXPECT_EQ(a.PrevX, a.X) << "the position is remembered after the draw";
+  EXPECT_EQ(a.PrevX, a.X) << "the position is remembered after the move";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSpaces, SpaceEdges, ::testing::ValuesIn(kEdges),
@@ -56,32 +60,29 @@ INSTANTIATE_TEST_SUITE_P(AllSpaces, SpaceEdges, ::testing::ValuesIn(kEdges),
 
 TEST(Motion, BoundedReturnsFromJustOutside) {
   auto w = test::MakeWorld(900, 900, 3, 1);
-  test::RecordingCanvas canvas;
   w->SpaceMode = 0;
   Agent& a = w->AgentTable[0];
   a.X = 900.4L - 1;
   a.DX = 1;
-  MoveAgent(*w, canvas, 0);  // lands at 900.4, outside: reversed
-  MoveAgent(*w, canvas, 0);
+  Move(*w, 0);  // lands at 900.4, outside: reversed
+  Move(*w, 0);
   EXPECT_NEAR(static_cast<double>(a.X), 899.4, 1e-12);
 }
 
 TEST(Motion, DepthMovesOnlyInStereo) {
   auto w = test::MakeWorld(900, 900, 3, 1);
-  test::RecordingCanvas canvas;
   Agent& a = w->AgentTable[0];
   a.Z = 899;
   a.DZ = 5;
-  MoveAgent(*w, canvas, 0);
+  Move(*w, 0);
   EXPECT_EQ(a.Z, 899);
   w->Stereo3D = true;
-  MoveAgent(*w, canvas, 0);
+  Move(*w, 0);
   EXPECT_EQ(a.Z, 0) << "toroidal depth wraps in stereo";
 }
 
 TEST(Motion, EvolveSpacesReenterAndCount) {
   auto w = test::MakeWorld(900, 900, 9, 3);
-  test::RecordingCanvas canvas;
   for (int32_t space : {3, 4, 5}) {
     w->SpaceMode = space;
     w->EvolvedCount = 0;
@@ -91,7 +92,7 @@ TEST(Motion, EvolveSpacesReenterAndCount) {
     a.DX = 2;
     a.DY = 0;
     const Real z = a.Z;
-    MoveAgent(*w, canvas, 1);
+    Move(*w, 1);
     EXPECT_EQ(w->EvolvedCount, 1) << space;
     EXPECT_EQ(a.Z, z);
     if (space == 3) {

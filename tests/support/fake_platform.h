@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "music/recording_midi_out.h"
+#include "support/recording_midi_out.h"
 #include "ui/platform.h"
 
 namespace swarm::test {

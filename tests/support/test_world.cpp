@@ -1,7 +1,6 @@
 #include "support/test_world.h"
 
-#include "sim/step.h"
-#include "support/recording_canvas.h"
+#include "sim/kinematics.h"
 
 namespace swarm::test {
 
@@ -10,9 +9,16 @@ std::unique_ptr<World> MakeWorld(int32_t width, int32_t height, int32_t populati
   w->Rng.Seed(seed);
   PlaceWorld(*w, width, height);
   w->Population = population;
-  RecordingCanvas canvas;
-  ResetPopulation(*w, canvas);
+  PlacePopulation(*w);
   return w;
+}
+
+void PlacePopulation(World& w) {
+  ResetCounters(w);
+  for (int32_t i = 0; i < w.Population; ++i) {
+    w.AgentTable[i].Tag = i;
+    PlaceAgent(w, i);
+  }
 }
 
 }  // namespace swarm::test

@@ -71,7 +71,7 @@ TEST(ControlModel, IntegerTextAndThousands) {
 
 TEST(FormDescription, NamesAreUniqueAndParentsComeFirst) {
   std::set<std::string> seen;
-  for (const ControlSpec& c : FormDescription()) {
+  for (const ControlRow& c : FormDescription()) {
     EXPECT_TRUE(seen.insert(c.name).second) << "duplicate " << c.name;
     if (*c.parent) {
       EXPECT_TRUE(seen.count(c.parent)) << c.name << " before its parent " << c.parent;

@@ -4,7 +4,7 @@
 #include <QImageWriter>
 #include <string_view>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "io/atomic_file.h"
 
 namespace swarm {

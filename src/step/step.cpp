@@ -1,42 +1,23 @@
-#include "sim/step.h"
+#include "step/step.h"
 
 #include "render/agent_drawing.h"
+#include "render/bodies_drawing.h"
 #include "render/redraw.h"
-#include "rules/neighbour_grid.h"
 #include "rules/rules.h"
+#include "sim/kinematics.h"
 #include "sim/motion.h"
+#include "sim/neighbour_grid.h"
 
 namespace swarm {
 
 void ResetPopulation(World& w, Canvas& canvas) {
   ClearBitmap(w, canvas);
-  w.IterationCount = 0;
-  w.EvolvedCount = 0;
-  w.ObstacleClickCount = 0;
-  w.MaxNeighborCount = 0;
+  ResetCounters(w);
   for (int32_t i = 0; i < w.Population; ++i) {
     Agent& ag = w.AgentTable[i];
     ag.Tag = i;
     EraseAgent(w, canvas, i);
-    ag.Color = kWhite;
-    ag.Hidden = 0;
-    // Drawn in this order so a seed always gives the same population.
-    ag.X = RandomInt(w, w.WorldWidth) - 1;
-    ag.Y = RandomInt(w, w.WorldHeight) - 1;
-    ag.Z = RandomInt(w, w.WorldHeight) - 1;
-    ag.PrevX = ag.X;
-    ag.PrevY = ag.Y;
-    ag.PrevZ = ag.Z;
-    ag.SpacingNow = 100.0L;
-    ag.SpacingPrev = 100.0L;
-    ag.DY = (RandomInt(w, 1000) - 500) * 0.002L;
-    ag.DX = (RandomInt(w, 1000) - 500) * 0.002L;
-    ag.DZ = (RandomInt(w, 1000) - 500) * 0.002L;
-    ag.Age = 0;
-    ag.Sex = RandomInt(w, 2);
-    ag.Hunger = 0;
-    ag.Wealth = 0;
-    ag.Alive = 1;
+    PlaceAgent(w, i);
     DrawAgent(w, canvas, i);
   }
 }
@@ -56,10 +37,15 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
     const int32_t a = w.CurrentAgent;
     // The count left by the previous agent's rule (for agent 0, by the last rule before this step).
     if (w.NeighborCount > w.MaxNeighborCount) w.MaxNeighborCount = w.NeighborCount;
+    // Erase, rule, the rule's bodies drawn, obstacles, move, draw from the
+    // remembered position, then remember the new one: every pixel depends on this order.
     if (!w.TrailsOn) EraseAgent(w, canvas, a);
-    ApplyRule(w, canvas, a);
+    ApplyRule(w, a);
+    DrawRuleBodies(w, canvas);
     if (w.ObstaclesOn) BounceOffObstacles(w, a);
-    MoveAgent(w, canvas, a);
+    MoveAgent(w, a);
+    DrawAgent(w, canvas, a);
+    CommitMove(w, a);
   }
   EndStepScans(w);
   PresentStep(w, presenter);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "render/presenter.h"
-#include "rules/neighbour_grid.h"
+#include "sim/neighbour_grid.h"
 #include "rules/steering.h"
-#include "sim/step.h"
+#include "step/step.h"
 #include "support/recording_canvas.h"
 #include "support/null_presenter.h"
 #include "support/test_world.h"

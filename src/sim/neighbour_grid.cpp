@@ -1,9 +1,7 @@
-#include "rules/neighbour_grid.h"
+#include "sim/neighbour_grid.h"
 
 #include <algorithm>
 #include <limits>
-
-#include "rules/rule_blocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,7 +11,7 @@ namespace swarm {
 
 namespace {
 
-using Grid = World::ScanGrid;
+using Grid = ScanGrid;
 
 // Up to here a coordinate's float copy is within 2^-5 pixels of it (and
 // its double copy far closer), so the whole-pixel margins below are safe.

@@ -6,7 +6,7 @@
 
 #include "rules/bodies.h"
 #include "rules/follow.h"
-#include "sim/step.h"
+#include "step/step.h"
 #include "support/recording_canvas.h"
 #include "support/null_presenter.h"
 #include "support/test_world.h"

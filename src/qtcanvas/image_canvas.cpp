@@ -1,4 +1,4 @@
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 
 #include <QPolygon>
 #include <algorithm>

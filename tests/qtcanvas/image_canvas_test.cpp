@@ -1,6 +1,6 @@
 // The image canvas's stencils against QPainter: the same shapes, pens and
 // brushes drawn both ways must leave the same pixels everywhere.
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 
 #include <gtest/gtest.h>
 

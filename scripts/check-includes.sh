@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The floors of src/ hold: every "folder/file.h" include in src/ and tools/
+# names a folder the including folder may use (the table below, the same edges
+# as the CMake libraries), and only the Qt floors include Qt headers.
+#
+# usage: scripts/check-includes.sh [ROOT]   (ROOT defaults to the checkout)
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+
+# folder: the folders its files may include (itself included).
+declare -A allowed=(
+  [sim]="sim"
+  [rules]="sim rules"
+  [render]="sim render"
+  [measure]="sim measure"
+  [music]="sim music"
+  [io]="sim io"
+  [step]="sim rules render step"
+  [ui]="sim rules render measure music io step ui"
+  [qtcanvas]="sim render io qtcanvas"
+  [app]="sim rules render measure music io step ui qtcanvas app"
+  [tools]="sim rules render measure music io step ui qtcanvas"
+)
+# Folders whose files may include Qt headers.
+qt_floors=" qtcanvas app tools "
+
+bad=0
+while IFS= read -r -d '' file; do
+  rel=${file#"$root"/}
+  case $rel in
+    src/*) folder=${rel#src/}; folder=${folder%%/*} ;;
+    tools/*) folder=tools ;;
+  esac
+  if [ -z "${allowed[$folder]+set}" ]; then
+    echo "$rel: folder '$folder' is not in the table of floors"
+    bad=1
+    continue
+  fi
+  lineno=0
+  while IFS= read -r line; do
+    lineno=$((lineno + 1))
+    if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^/\"]+)/[^\"]+\" ]]; then
+      target=${BASH_REMATCH[1]}
+      if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+        echo "$rel:$lineno: $folder/ may not include $target/ ($line)"
+        bad=1
+      fi
+    elif [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<Q ]] && [[ $qt_floors != *" $folder "* ]]; then
+      echo "$rel:$lineno: $folder/ may not include Qt ($line)"
+      bad=1
+    fi
+  done <"$file"
+done < <(find "$root/src" "$root/tools" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+if [ "$bad" -ne 0 ]; then
+  echo "check-includes: includes run against the floors"
+  exit 1
+fi
+echo "check-includes: every include runs downward"

@@ -1,0 +1,23 @@
+// The fixed suns and the two planets of the gravitation rules, drawn after
+// each agent's rule while those rules are in force.
+#pragma once
+
+#include "render/canvas.h"
+#include "sim/world.h"
+
+namespace swarm {
+
+constexpr Colour kSunYellow = 0x00FFFF;  // red 255, green 255, blue 0
+
+// A filled yellow disc of radius 10 around the sun at (x, y).
+void DrawSun(Canvas& canvas, Real x, Real y);
+
+// Mars and Jupiter as small discs at agents 0 and 1, in spectrum colours that
+// change with IterationCount.
+void DrawPlanets(const World& w, Canvas& canvas);
+
+// The bodies of the rule in force (18: the sun; 19: the twin suns; 20 and 21:
+// the sun and both planets); nothing for the other rules.
+void DrawRuleBodies(const World& w, Canvas& canvas);
+
+}  // namespace swarm

@@ -1,0 +1,46 @@
+#include "sim/kinematics.h"
+
+namespace swarm {
+
+void SetSpeed(Agent& ag, Real s) {
+  const Real h = Heading(ag);
+  ag.DX = s * std::cos(h);
+  ag.DY = s * std::sin(h);
+}
+
+void SetHeading(Agent& ag, Real h) {
+  const Real s = Speed(ag);
+  ag.DX = std::cos(h) * s;
+  ag.DY = std::sin(h) * s;
+}
+
+void ResetCounters(World& w) {
+  w.IterationCount = 0;
+  w.EvolvedCount = 0;
+  w.ObstacleClickCount = 0;
+  w.MaxNeighborCount = 0;
+}
+
+void PlaceAgent(World& w, int32_t i) {
+  Agent& ag = w.AgentTable[i];
+  ag.Color = kWhite;
+  ag.Hidden = 0;
+  ag.X = RandomInt(w, w.WorldWidth) - 1;
+  ag.Y = RandomInt(w, w.WorldHeight) - 1;
+  ag.Z = RandomInt(w, w.WorldHeight) - 1;
+  ag.PrevX = ag.X;
+  ag.PrevY = ag.Y;
+  ag.PrevZ = ag.Z;
+  ag.SpacingNow = 100.0L;
+  ag.SpacingPrev = 100.0L;
+  ag.DY = (RandomInt(w, 1000) - 500) * 0.002L;
+  ag.DX = (RandomInt(w, 1000) - 500) * 0.002L;
+  ag.DZ = (RandomInt(w, 1000) - 500) * 0.002L;
+  ag.Age = 0;
+  ag.Sex = RandomInt(w, 2);
+  ag.Hunger = 0;
+  ag.Wealth = 0;
+  ag.Alive = 1;
+}
+
+}  // namespace swarm

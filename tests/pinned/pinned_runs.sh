@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Whole runs whose results are pinned: each line of the table names a rule, a
+# space, a seed, a population and a number of steps, and the SHA-256 of the
+# --dump that run writes. Any change of results fails here, not only a
+# disagreement between the fast and the reference paths.
+#
+# usage: pinned_runs.sh SWARM_BATCH TABLE          check every line
+#        pinned_runs.sh SWARM_BATCH TABLE --write  rewrite the hashes (after a deliberate change)
+set -euo pipefail
+
+batch=${1:?usage: pinned_runs.sh SWARM_BATCH TABLE [--write]}
+table=${2:?usage: pinned_runs.sh SWARM_BATCH TABLE [--write]}
+mode=${3:-check}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+failed=0
+out="$work/table"
+while read -r rule space seed population steps hash; do
+  if [ -z "$rule" ] || [ "${rule:0:1}" = "#" ]; then
+    printf '%s\n' "$rule${space:+ $space}${seed:+ $seed}${population:+ $population}${steps:+ $steps}${hash:+ $hash}" >>"$out"
+    continue
+  fi
+  "$batch" --seed "$seed" --world 900x900 --control TrackBarPopulation="$population" \
+    --control RadioGroupRules="$rule" --control RadioGroupSpace="$space" --control ButtonReset \
+    --steps "$steps" --dump "$work/dump.txt"
+  got=$(sha256sum "$work/dump.txt" | cut -d' ' -f1)
+  printf '%s %s %s %s %s %s\n' "$rule" "$space" "$seed" "$population" "$steps" "$got" >>"$out"
+  if [ "$mode" != "--write" ] && [ "$got" != "$hash" ]; then
+    echo "rule $rule space $space seed $seed population $population steps $steps: dump hash $got, pinned $hash"
+    failed=1
+  fi
+done <"$table"
+if [ "$mode" = "--write" ]; then
+  tmp=$(mktemp "$table.XXXXXX")
+  cp "$out" "$tmp"
+  mv "$tmp" "$table"
+  echo "pinned_runs: hashes written to $table"
+  exit 0
+fi
+[ "$failed" -eq 0 ] || { echo "pinned_runs: results changed"; exit 1; }
+echo "pinned_runs: every pinned run gives its pinned dump"

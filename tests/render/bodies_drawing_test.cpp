@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "render/bodies_drawing.h"
+#include "render/colour_schemes.h"
+#include "support/recording_canvas.h"
+#include "support/test_world.h"
+
+namespace swarm::test {
+namespace {
+
+void Put(World& w, int32_t i, Real x, Real y) {
+  w.AgentTable[i].X = x;
+  w.AgentTable[i].Y = y;
+}
+
+// A 900 x 900 world: the suns are placed from its centre at 450, 450.
+std::unique_ptr<World> Field() { return MakeWorld(900, 900, 5, 7); }
+
+TEST(BodyDrawing, SunsAreYellowDiscsPlanetsSpectrumDiscs) {
+  auto w = Field();
+  RecordingCanvas canvas;
+  w->IterationCount = 321;
+  w->ColorRange = 3000;
+  Put(*w, 0, 123.7L, 456.2L);
+  Put(*w, 1, 700, 200);
+
+  w->RuleIndex = 19;
+  DrawRuleBodies(*w, canvas);
+  ASSERT_EQ(canvas.ops.size(), 2u);
+  EXPECT_EQ(canvas.ops[0].points, (std::vector<IntPoint>{{350, 440}, {370, 460}}));
+  EXPECT_EQ(canvas.ops[1].points, (std::vector<IntPoint>{{530, 440}, {550, 460}}));
+  for (const DrawOp& op : canvas.ops) {
+    EXPECT_EQ(op.kind, DrawOp::Ellipse);
+    EXPECT_EQ(op.pen, kSunYellow);
+    EXPECT_EQ(op.brush, kSunYellow);
+    EXPECT_TRUE(op.solid);
+  }
+
+  canvas.ops.clear();
+  w->RuleIndex = 20;
+  DrawRuleBodies(*w, canvas);
+  ASSERT_EQ(canvas.ops.size(), 3u);
+  EXPECT_EQ(canvas.ops[0].points, (std::vector<IntPoint>{{440, 440}, {460, 460}}));
+  EXPECT_EQ(canvas.ops[1].points, (std::vector<IntPoint>{{121, 454}, {125, 458}}));
+  EXPECT_EQ(canvas.ops[2].points, (std::vector<IntPoint>{{698, 198}, {702, 202}}));
+  const Colour mars = SpectrumColor(321, 3000, 5);
+  const Colour jupiter = SpectrumColor(321, 8100, 2);
+  EXPECT_EQ(canvas.ops[1].pen, mars);
+  EXPECT_EQ(canvas.ops[1].brush, mars);
+  EXPECT_EQ(canvas.ops[2].pen, jupiter);
+  EXPECT_EQ(canvas.ops[2].brush, jupiter);
+
+  canvas.ops.clear();
+  for (int32_t rule : {16, 17, 22}) {
+    w->RuleIndex = rule;
+    DrawRuleBodies(*w, canvas);
+  }
+  EXPECT_TRUE(canvas.ops.empty());
+}
+
+}  // namespace
+}  // namespace swarm::test
