@@ -3,6 +3,7 @@
 // it, then the remaining options in the order given, as a script.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,8 @@
 #include "io/atomic_file.h"
 #include "io/number_text.h"
 #include "qtcanvas/image_canvas.h"
+#include "measure/measure_csv.h"
+#include "measure/measures.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/settings_registry.h"
@@ -88,7 +91,12 @@ void Usage() {
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE           write the display bitmap as BMP\n"
-               "  --time                 print the steps per second of the steps run so far\n";
+               "  --time                 print the steps per second of the steps run so far\n"
+               "run options, anywhere in the script, for the whole run:\n"
+               "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
+               "                         output); rows go to FILE.partial until the run ends\n"
+               "  --every N              one measure row every N steps run by --steps (default 1)\n"
+               "SIGINT and SIGTERM finish the step under way and close the measure file properly.\n";
 }
 
 // The most steps one --steps runs: a larger count is a typing error, not a run.
@@ -167,6 +175,42 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
   }
 }
 
+// Takes --measure FILE and --every N out of the script: they hold for the whole run,
+// wherever they stand. The values of the other options are passed over untouched.
+std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
+                               int64_t& every) {
+  static const char* const kTakesValue[] = {"--set", "--control", "--steps", "--dump", "--save", "--load", "--image"};
+  std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
+  for (size_t k = from; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--measure" || a == "--every") {
+      if (k + 1 >= args.size())
+        return a + ": " + (a == "--measure" ? "needs a file name, or - for standard output" : "needs a number");
+      const std::string& v = args[++k];
+      if (a == "--measure") {
+        if (file) return a + ": given twice";
+        file = v;
+      } else if (!ParseIntIn(v, 1, INT32_MAX, &every)) {
+        return a + ": needs a whole number of steps, 1 or more";
+      }
+      continue;
+    }
+    kept.push_back(a);
+    for (const char* option : kTakesValue) {
+      if (a == option && k + 1 < args.size()) {
+        kept.push_back(args[++k]);
+        break;
+      }
+    }
+  }
+  args = std::move(kept);
+  return {};
+}
+
+// Set by SIGINT or SIGTERM: the run stops after the step under way.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +242,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::optional<std::string> measureFile;
+  int64_t measureEvery = 1;
+  if (const std::string error = TakeMeasureOptions(args, i, measureFile, measureEvery); !error.empty()) {
+    std::cerr << "swarm-batch: " << error << "\n";
+    return 2;
+  }
+
   auto world = std::make_unique<World>();
   world->BruteForceScan = bruteForce;
   ImageCanvas canvas(width, height);
@@ -208,6 +259,14 @@ int main(int argc, char** argv) {
 
   int64_t stepsRun = 0;
   double secondsRun = 0;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  MeasureCsv measureCsv;  // closed, and so put in place, on every way out
+  Measurer measurer;
+  long long stepsMeasured = 0;
+  if (measureFile) {
+    if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
+  }
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -235,7 +294,13 @@ int main(int argc, char** argv) {
       if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
         return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
       const auto start = std::chrono::steady_clock::now();
-      for (int64_t k = 0; k < n; ++k) form.ButtonStepClick();
+      for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
+        form.ButtonStepClick();
+        if (measureCsv.IsOpen() && ++stepsMeasured % measureEvery == 0) {
+          const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
+          if (!error.empty()) return Fail("--measure", error);
+        }
+      }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
     } else if (a == "--dump") {
@@ -263,6 +328,8 @@ int main(int argc, char** argv) {
     } else {
       return Fail(a, "unknown option (see --help)");
     }
+    if (stopSignal != 0) break;
   }
-  return 0;
+  if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);
+  return stopSignal != 0 ? 128 + stopSignal : 0;
 }
