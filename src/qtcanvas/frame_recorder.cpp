@@ -159,6 +159,11 @@ bool FrameRecorder::StartFfmpeg(std::string* reason) {
     return false;
   }
   pipe_ = fds[1];
+  // As many frames as the pipe can hold unread, and the one ffmpeg may be reading.
+  const long pipeBytes = ::fcntl(pipe_, F_GETPIPE_SZ);
+  const long frameBytes = static_cast<long>(width_) * height_ * 3;
+  recentFrames_ = static_cast<size_t>(std::max(0L, pipeBytes) / frameBytes) + 2;
+  recent_.clear();
   return true;
 }
 
@@ -223,17 +228,22 @@ void FrameRecorder::Fail(const std::string& reason) {
 }
 
 void FrameRecorder::FallBackToFolder(const std::string& why) {
-  const int64_t encoded = filmFrames_;
   const std::string complaint = StopFfmpeg();
   film_ = false;
   std::string text = why + (complaint.empty() ? "" : " (" + complaint + ")");
-  text += "; the first " + std::to_string(encoded) + " frames are in " + path_ + ".partial as far as ffmpeg wrote them";
+  text += "; what ffmpeg wrote is in " + path_ + ".partial";
   if (::mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) {
     lost_ = true;
     Fail(text + "; the later frames are lost: " + folder_ + ": " + std::strerror(errno));
     return;
   }
-  Fail(text + "; the frames from " + std::to_string(encoded + 1) + " on are PNG files in " + folder_ + "/");
+  // The last frames sent may still have been in the pipe, unread: they are
+  // written again, as are all frames from here on.
+  const int64_t first = recent_.empty() ? filmFrames_ + 1 : recent_.front().second;
+  for (const auto& [frame, number] : recent_)
+    if (!lost_ && !WritePng(frame, number)) lost_ = true;
+  recent_.clear();
+  Fail(text + "; the frames from " + std::to_string(first) + " on are PNG files in " + folder_ + "/");
 }
 
 void FrameRecorder::WriteFrame(const QImage& frame, int64_t number) {
@@ -248,6 +258,8 @@ void FrameRecorder::WriteFrame(const QImage& frame, int64_t number) {
       std::memcpy(rowBuffer_.data() + row * static_cast<size_t>(y), rgb.constScanLine(y), copyRow);
     if (WriteAll(pipe_, rowBuffer_.data(), rowBuffer_.size())) {
       ++filmFrames_;
+      recent_.emplace_back(frame, number);
+      if (recent_.size() > recentFrames_) recent_.pop_front();
       return;
     }
     FallBackToFolder(std::string("ffmpeg stopped taking frames (") + std::strerror(errno) + ")");
@@ -286,10 +298,10 @@ std::string FrameRecorder::Close() {
   if (film_) {
     const std::string partial = path_ + ".partial";
     const std::string complaint = StopFfmpeg();
-    film_ = false;
     if (!complaint.empty()) {
-      problems_ += (problems_.empty() ? "" : "; ") + complaint + "; what ffmpeg wrote is in " + partial;
+      FallBackToFolder(complaint);
     } else {
+      film_ = false;
       // On disk before it replaces an older film, so a crash keeps one or the other whole.
       if (const int fd = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);

@@ -75,6 +75,9 @@ class FrameRecorder {
   int pipe_ = -1;
   FILE* log_ = nullptr;  // ffmpeg's standard error
   int64_t filmFrames_ = 0;
+  // The frames last sent to ffmpeg, kept until the pipe has surely passed them on.
+  std::deque<std::pair<QImage, int64_t>> recent_;
+  size_t recentFrames_ = 2;
   std::string rowBuffer_;
 
   std::mutex mutex_;
