@@ -73,9 +73,8 @@ expect_refused() {
 expect_refused "--scale" --image "$tmp/x.png" --scale 5
 expect_refused "--scale" --image "$tmp/x.png" --scale
 expect_refused "--scale" --steps 1 --scale 2
-expect_refused "--image" --image "$tmp/x.gif"
 expect_refused "--fps" --record "$tmp/y.mkv" --fps 0
 expect_refused "--fps" --measure "$tmp/m2.csv" --fps 10
 expect_refused "--record" --record "$tmp/y.mkv" --record "$tmp/z.mkv"
-[ ! -e "$tmp/x.png" ] && [ ! -e "$tmp/x.gif" ] || fail "a refused picture was written"
+[ ! -e "$tmp/x.png" ] || fail "a refused picture was written"
 echo "batch_record: all passed"

@@ -93,7 +93,7 @@ void Usage() {
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE [--scale K]  write the display as a picture, its kind by the\n"
-               "                         extension: .bmp, .png or .svg; K 1 to 4 (default 1) draws\n"
+               "                         extension: .png, .svg, else BMP; K 1 to 4 (default 1) draws\n"
                "                         the agents anew K times larger (1x BMP and PNG: the bitmap)\n"
                "  --time                 print the steps per second of the steps run so far\n"
                "run options, anywhere in the script, for the whole run:\n"

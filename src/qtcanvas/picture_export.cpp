@@ -49,13 +49,12 @@ std::string Encode(const QImage& image, const char* format, QByteArray& bytes) {
 PictureKind PictureKindOf(const std::string& path) {
   const size_t dot = path.rfind('.');
   const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return PictureKind::Unknown;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return PictureKind::Bmp;
   std::string ext = path.substr(dot + 1);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == "bmp") return PictureKind::Bmp;
   if (ext == "png") return PictureKind::Png;
   if (ext == "svg") return PictureKind::Svg;
-  return PictureKind::Unknown;
+  return PictureKind::Bmp;
 }
 
 QImage RenderScaled(const World& w, int scale) {
@@ -102,8 +101,6 @@ std::string SavePicture(const World& w, ImageCanvas& bitmap, const std::string& 
       bytes = RenderSvg(w, scale);
       if (bytes.isEmpty()) error = "the SVG could not be made";
       break;
-    case PictureKind::Unknown:
-      return "the file name must end in .bmp, .png or .svg";
   }
   if (!error.empty()) return error;
   return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

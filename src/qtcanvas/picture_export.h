@@ -14,9 +14,10 @@ namespace swarm {
 constexpr int kMinPictureScale = 1;
 constexpr int kMaxPictureScale = 4;
 
-enum class PictureKind { Bmp, Png, Svg, Unknown };
+enum class PictureKind { Bmp, Png, Svg };
 
-// The kind named by the file name's extension (case ignored).
+// The kind named by the file name's extension (case ignored): .png and .svg,
+// anything else a BMP, as every picture was before there were others.
 PictureKind PictureKindOf(const std::string& path);
 
 // The live agents (and the bodies of the gravitation rules) drawn anew on

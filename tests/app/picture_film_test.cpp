@@ -86,7 +86,7 @@ class PictureFilmTest : public QObject {
     QCOMPARE(pictures.SavePictureTo(big, 4), std::string());
     QCOMPARE(Rgb(QImage(QString::fromStdString(png))), Rgb(window_->Bitmap().Image()));
     QCOMPARE(QImage(QString::fromStdString(big)).size(), QSize(1600, 1200));
-    QVERIFY(!pictures.SavePictureTo(dir_.filePath("w.tiff").toStdString(), 1).empty());
+    QVERIFY(!pictures.SavePictureTo(dir_.filePath("w.svg").toStdString(), 0).empty());
   }
 };
 

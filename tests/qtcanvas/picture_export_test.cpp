@@ -152,21 +152,23 @@ TEST(PictureExport, SvgHasOneElementPerLiveAgentInItsColour) {
   EXPECT_EQ(fills, expected);
 }
 
-TEST(PictureExport, RefusesUnknownKindsAndScales) {
+TEST(PictureExport, RefusesScalesOutsideOneToFour) {
   auto w = test::MakeWorld(20, 20, 3, 1);
   ImageCanvas bitmap(20, 20);
   QTemporaryDir dir;
-  struct Case {
-    const char* name;
-    int scale;
-    const char* says;
-  };
-  for (const Case& c : {Case{"a.jpg", 1, ".bmp, .png or .svg"}, Case{"png", 1, ".bmp, .png or .svg"},
-                        Case{"a.png", 0, "scale"}, Case{"a.svg", 5, "scale"}}) {
-    const std::string path = dir.filePath(c.name).toStdString();
-    EXPECT_NE(SavePicture(*w, bitmap, path, c.scale).find(c.says), std::string::npos) << c.name;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(path))) << c.name;
+  for (const auto& [name, scale] : {std::pair{"a.png", 0}, std::pair{"a.svg", 5}, std::pair{"a.bmp", -1}}) {
+    const std::string path = dir.filePath(name).toStdString();
+    EXPECT_NE(SavePicture(*w, bitmap, path, scale).find("scale"), std::string::npos) << name;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path))) << name;
   }
+}
+
+// Names other than .png and .svg still get the BMP they always got.
+TEST(PictureExport, KindFollowsTheExtensionAndDefaultsToBmp) {
+  for (const auto& [name, kind] : {std::pair{"a.PNG", PictureKind::Png}, std::pair{"dir.svg/a.Svg", PictureKind::Svg},
+                                   std::pair{"a.bmp", PictureKind::Bmp}, std::pair{"world", PictureKind::Bmp},
+                                   std::pair{"dir.png/world", PictureKind::Bmp}, std::pair{"a.gif", PictureKind::Bmp}})
+    EXPECT_EQ(PictureKindOf(name), kind) << name;
 }
 
 // Three frames of different pictures, handed in one after another.
