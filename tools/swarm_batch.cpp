@@ -17,7 +17,9 @@
 
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "qtcanvas/frame_recorder.h"
 #include "qtcanvas/image_canvas.h"
+#include "qtcanvas/picture_export.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/form.h"
@@ -90,13 +92,22 @@ void Usage() {
                "  --save FILE            save the population file, as the panel's \"Save\" does\n"
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
-               "  --image FILE           write the display bitmap as BMP\n"
+               "  --image FILE [--scale K]  write the display as a picture, its kind by the\n"
+               "                         extension: .png, .svg, else BMP; K 1 to 4 (default 1) draws\n"
+               "                         the agents anew K times larger (1x BMP and PNG: the bitmap)\n"
                "  --time                 print the steps per second of the steps run so far\n"
                "run options, anywhere in the script, for the whole run:\n"
                "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
                "                         output); rows go to FILE.partial until the run ends\n"
                "  --every N              one measure row every N steps run by --steps (default 1)\n"
-               "SIGINT and SIGTERM finish the step under way and close the measure file properly.\n";
+               "  --record FILE [--every N] [--fps F]\n"
+               "                         a film of the display bitmap, one frame every N steps\n"
+               "                         (default 1) at F frames per second (default 30): .mp4 (H.264),\n"
+               "                         .webm (VP9) or .mkv (FFV1, lossless) through ffmpeg; any other\n"
+               "                         name is a folder of numbered PNG frames. Without ffmpeg the\n"
+               "                         frames go to FILE.frames/ and the run ends with status 2\n"
+               "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
+               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
 }
 
 // The most steps one --steps runs: a larger count is a typing error, not a run.
@@ -175,26 +186,44 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
   }
 }
 
-// Takes --measure FILE and --every N out of the script: they hold for the whole run,
-// wherever they stand. The values of the other options are passed over untouched.
+struct RecordOptions {
+  std::optional<std::string> file;
+  int64_t every = 1;
+  int64_t fps = FrameRecorder::kDefaultFps;
+};
+
+// Takes --measure FILE, --record FILE, --fps F and --every N out of the script: they
+// hold for the whole run, wherever they stand. An --every (or --fps) directly after
+// --record FILE is the film's; any other --every is the measure's. The values of the
+// other options are passed over untouched.
 std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
-                               int64_t& every) {
-  static const char* const kTakesValue[] = {"--set", "--control", "--steps", "--dump", "--save", "--load", "--image"};
+                               int64_t& every, RecordOptions& record) {
+  static const char* const kTakesValue[] = {"--set",  "--control", "--steps", "--dump",
+                                            "--save", "--load",    "--image", "--scale"};
   std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
+  std::string owner;  // the run option the options just taken belong to
   for (size_t k = from; k < args.size(); ++k) {
     const std::string& a = args[k];
-    if (a == "--measure" || a == "--every") {
+    if (a == "--measure" || a == "--record" || a == "--every" || a == "--fps") {
       if (k + 1 >= args.size())
-        return a + ": " + (a == "--measure" ? "needs a file name, or - for standard output" : "needs a number");
+        return a + ": " + (a == "--measure" ? "needs a file name, or - for standard output"
+                           : a == "--record" ? "needs a film or folder name"
+                                             : "needs a number");
       const std::string& v = args[++k];
-      if (a == "--measure") {
-        if (file) return a + ": given twice";
-        file = v;
-      } else if (!ParseIntIn(v, 1, INT32_MAX, &every)) {
+      if (a == "--measure" || a == "--record") {
+        std::optional<std::string>& target = a == "--measure" ? file : record.file;
+        if (target) return a + ": given twice";
+        target = v;
+        owner = a;
+      } else if (a == "--fps") {
+        if (owner != "--record") return a + ": must follow --record FILE";
+        if (!ParseIntIn(v, 1, 1000, &record.fps)) return a + ": needs a whole number of frames per second in " + RangeText(1, 1000);
+      } else if (!ParseIntIn(v, 1, INT32_MAX, owner == "--record" ? &record.every : &every)) {
         return a + ": needs a whole number of steps, 1 or more";
       }
       continue;
     }
+    owner.clear();
     kept.push_back(a);
     for (const char* option : kTakesValue) {
       if (a == option && k + 1 < args.size()) {
@@ -244,7 +273,8 @@ int main(int argc, char** argv) {
 
   std::optional<std::string> measureFile;
   int64_t measureEvery = 1;
-  if (const std::string error = TakeMeasureOptions(args, i, measureFile, measureEvery); !error.empty()) {
+  RecordOptions record;
+  if (const std::string error = TakeMeasureOptions(args, i, measureFile, measureEvery, record); !error.empty()) {
     std::cerr << "swarm-batch: " << error << "\n";
     return 2;
   }
@@ -266,6 +296,15 @@ int main(int argc, char** argv) {
   long long stepsMeasured = 0;
   if (measureFile) {
     if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
+  }
+  FrameRecorder recorder;  // closed, and so the film put in place, on every way out
+  long long stepsRecorded = 0;
+  if (record.file) {
+    if (const std::string error = recorder.Open(*record.file, width, height, static_cast<int>(record.fps));
+        !error.empty())
+      return Fail("--record", error);
+    if (const std::string problems = recorder.Problems(); !problems.empty())
+      std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -300,6 +339,7 @@ int main(int argc, char** argv) {
           const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
           if (!error.empty()) return Fail("--measure", error);
         }
+        if (recorder.IsOpen() && ++stepsRecorded % record.every == 0) recorder.AddFrame(canvas.Image());
       }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
@@ -317,8 +357,17 @@ int main(int argc, char** argv) {
     } else if (a == "--image") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
-      const std::string error = canvas.SaveBmp(*v);
+      int64_t scale = 1;
+      if (i + 1 < args.size() && args[i + 1] == "--scale") {
+        ++i;
+        if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], kMinPictureScale, kMaxPictureScale, &scale))
+          return Fail("--scale", "needs a whole number in " + RangeText(kMinPictureScale, kMaxPictureScale));
+        ++i;
+      }
+      const std::string error = SavePicture(*world, canvas, *v, static_cast<int>(scale));
       if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--scale") {
+      return Fail(a, "must follow --image FILE");
     } else if (a == "--time") {
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
       std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
@@ -331,5 +380,6 @@ int main(int argc, char** argv) {
     if (stopSignal != 0) break;
   }
   if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);
+  if (const std::string error = recorder.Close(); !error.empty()) return Fail("--record", error);
   return stopSignal != 0 ? 128 + stopSignal : 0;
 }

@@ -12,6 +12,7 @@
 #include "app/measures_window.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
+#include "app/picture_film.h"
 #include "app/qt_platform.h"
 #include "ui/form_description.h"
 #include "ui/gestures.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
       display_->update();
     };
   }
+  pictures_ = std::make_unique<PictureAndFilm>(*world_, *bitmap_, this);
   BuildPopupMenu();
   platform.BindTimers(*form_);
 
@@ -124,6 +126,7 @@ void MainWindow::BuildPopupMenu() {
   visible->setFont(bold);
   AddMidiOutputMenu(popup_, *form_);
   popup_->addAction("Measures", [this] { ShowMeasures(); });
+  pictures_->AddMenuEntries(popup_);
 }
 
 MeasuresWindow* MainWindow::ShowMeasures() {
@@ -167,7 +170,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::BlankDisplayNow() { display_->Blank(); }
 
-void MainWindow::BlitBitmap() { display_->Copy(bitmap_->Image()); }
+void MainWindow::BlitBitmap() {
+  display_->Copy(bitmap_->Image());
+  if (pictures_) pictures_->FrameShown();
+}
 
 void MainWindow::DrawMeasureLine(int32_t y, int32_t width) { display_->DrawLine(y, width); }
 
@@ -193,6 +199,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Ends any run loop before the window and its bitmap go away.
   form_->FormClose();
+  if (pictures_) pictures_->StopRecording();
   event->accept();
 }
 

@@ -17,6 +17,7 @@ namespace swarm {
 
 class DisplayWidget;
 class MeasuresWindow;
+class PictureAndFilm;
 class QtPlatform;
 
 class MainWindow : public QWidget {
@@ -35,6 +36,7 @@ class MainWindow : public QWidget {
   // The base font of the window: a sans-serif 11 pixels high.
   static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
+  PictureAndFilm& Pictures() { return *pictures_; }
 
   void BlankDisplayNow();
   void BlitBitmap();
@@ -60,6 +62,7 @@ class MainWindow : public QWidget {
   DisplayWidget* display_ = nullptr;
   QMenu* popup_ = nullptr;
   MeasuresWindow* measures_ = nullptr;
+  std::unique_ptr<PictureAndFilm> pictures_;  // "Save Picture..." and "Record"
   std::map<std::string, QWidget*> widgets_;
   QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
 };

@@ -1,0 +1,103 @@
+#include "app/picture_film.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "qtcanvas/picture_export.h"
+
+namespace swarm {
+
+PictureAndFilm::PictureAndFilm(World& w, ImageCanvas& bitmap, QWidget* window)
+    : world_(w), bitmap_(bitmap), window_(window) {
+  // Over the display, not in the bitmap: the mark is never part of a frame.
+  mark_ = new QLabel(QString::fromUtf8("\u25CF REC"), window_);
+  mark_->setStyleSheet("QLabel { color: #ff2020; background: transparent; font-weight: bold; font-size: 16px; }");
+  mark_->adjustSize();
+  mark_->hide();
+}
+
+PictureAndFilm::~PictureAndFilm() { recorder_.Close(); }
+
+void PictureAndFilm::AddMenuEntries(QMenu* menu) {
+  menu->addAction("Save Picture...", [this] { AskAndSavePicture(); });
+  record_ = menu->addAction("Record");
+  record_->setCheckable(true);
+  QObject::connect(record_, &QAction::toggled, window_, [this](bool on) { Toggle(on); });
+}
+
+std::string PictureAndFilm::SavePictureTo(const std::string& path, int scale) {
+  return SavePicture(world_, bitmap_, path, scale);
+}
+
+std::string PictureAndFilm::StartRecording(const std::string& path, std::string* notice) {
+  const QImage& image = bitmap_.Image();
+  const std::string error = recorder_.Open(path, image.width(), image.height());
+  if (!error.empty()) return error;
+  if (notice) *notice = recorder_.Problems();
+  mark_->move(window_->width() - mark_->width() - 12, 6);
+  mark_->show();
+  mark_->raise();
+  window_->setWindowTitle(window_->windowTitle() + " - Recording");
+  return {};
+}
+
+std::string PictureAndFilm::StopRecording() {
+  if (!recorder_.IsOpen()) return {};
+  const std::string result = recorder_.Close();
+  mark_->hide();
+  QString title = window_->windowTitle();
+  title.remove(" - Recording");
+  window_->setWindowTitle(title);
+  if (record_ && record_->isChecked()) {
+    const QSignalBlocker quiet(record_);
+    record_->setChecked(false);
+  }
+  return result;
+}
+
+void PictureAndFilm::FrameShown() {
+  if (recorder_.IsOpen()) recorder_.AddFrame(bitmap_.Image());
+}
+
+void PictureAndFilm::Warn(const std::string& title, const std::string& text) {
+  QMessageBox::warning(window_, QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void PictureAndFilm::AskAndSavePicture() {
+  QString selected;
+  QString path = QFileDialog::getSaveFileName(window_, "Save Picture", "swarm.png",
+                                              "PNG pictures (*.png);;SVG pictures (*.svg);;Bitmaps (*.bmp)",
+                                              &selected);
+  if (path.isEmpty()) return;
+  // A name typed without an extension takes the kind chosen in the dialog.
+  if (QFileInfo(path).suffix().isEmpty())
+    path += selected.startsWith("SVG") ? ".svg" : selected.startsWith("Bitmaps") ? ".bmp" : ".png";
+  bool ok = false;
+  const int scale = QInputDialog::getInt(window_, "Save Picture", "Scale (1 to 4):", 1, kMinPictureScale,
+                                         kMaxPictureScale, 1, &ok);
+  if (!ok) return;
+  if (const std::string error = SavePictureTo(path.toStdString(), scale); !error.empty())
+    Warn("Save Picture", path.toStdString() + ": " + error);
+}
+
+void PictureAndFilm::Toggle(bool on) {
+  if (!on) {
+    if (const std::string error = StopRecording(); !error.empty()) Warn("Record", error);
+    return;
+  }
+  const QString path = QFileDialog::getSaveFileName(
+      window_, "Record", "swarm.mp4", "Films (*.mp4 *.webm *.mkv);;Folder of PNG frames (*)");
+  std::string notice;
+  const std::string error = path.isEmpty() ? std::string("cancelled") : StartRecording(path.toStdString(), &notice);
+  if (!error.empty()) {
+    const QSignalBlocker quiet(record_);
+    record_->setChecked(false);
+    if (!path.isEmpty()) Warn("Record", path.toStdString() + ": " + error);
+    return;
+  }
+  if (!notice.empty()) Warn("Record", notice);
+}
+
+}  // namespace swarm
