@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a stop interrupts the wait for the children
+  sa.sa_flags = 0;  // no restart: a stop cuts short the pause between looks at the children
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
   RunnerOptions ro;

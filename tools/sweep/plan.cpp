@@ -66,11 +66,12 @@ std::string ExpandValues(const std::string& spec, std::vector<std::string>& out)
     if (s <= 0) return "range " + quoted + " needs a step above 0";
     if (a > b) return "range " + quoted + " runs backwards (LO above HI)";
     // Counted in unsigned arithmetic: HI - LO may not fit a long long.
-    const unsigned long long count =
-        (static_cast<unsigned long long>(b) - static_cast<unsigned long long>(a)) / static_cast<unsigned long long>(s) + 1;
-    if (count > kMaxRuns) return "range " + quoted + " has more than " + std::to_string(kMaxRuns) + " values";
-    for (unsigned long long k = 0; k < count; ++k)
-      out.push_back(std::to_string(static_cast<long long>(a + static_cast<long long>(k) * s)));
+    const unsigned long long intervals =
+        (static_cast<unsigned long long>(b) - static_cast<unsigned long long>(a)) / static_cast<unsigned long long>(s);
+    if (intervals >= kMaxRuns) return "range " + quoted + " has more than " + std::to_string(kMaxRuns) + " values";
+    for (unsigned long long k = 0; k <= intervals; ++k)
+      out.push_back(std::to_string(static_cast<long long>(static_cast<unsigned long long>(a) +
+                                                           k * static_cast<unsigned long long>(s))));
     return {};
   }
   std::string item;

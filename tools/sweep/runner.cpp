@@ -167,7 +167,13 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
     }
     if (active.empty()) break;
     int status = 0;
-    const pid_t pid = ::waitpid(-1, &status, 0);
+    // Polled rather than blocking: a stop that lands just before a blocking wait would
+    // otherwise wait for a child that may run for minutes.
+    const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+    if (pid == 0) {
+      ::usleep(20000);
+      continue;
+    }
     if (pid < 0) {
       if (errno == EINTR) continue;
       // No children left to wait for: they were reaped elsewhere; nothing more can be learnt.
