@@ -4,6 +4,7 @@
 # run's rows are known. The environment steers the faults:
 #   FAKE_BATCH_LOG=FILE         append "seed ARGS..." for each call
 #   FAKE_BATCH_FAIL_SEED=S      a run with seed S fails with a message, like a bad option
+#   FAKE_BATCH_CUT_SEED=S       a run with seed S ends well but its last line is cut off
 #   FAKE_BATCH_STOP_SEED=S      a run with seed S leaves a cut-off file, stops its parent
 #                               (the sweep) with SIGTERM and waits to be ended
 set -u
@@ -30,6 +31,10 @@ done
 if [ "$seed" = "${FAKE_BATCH_FAIL_SEED:-none}" ]; then
   echo "swarm-batch: --control: no control named TrackBarNowhere" >&2
   exit 2
+fi
+if [ "$seed" = "${FAKE_BATCH_CUT_SEED:-none}" ]; then
+  printf 'step,polarization,milling,rule,space,population\n10,0.5' > "$measure"
+  exit 0
 fi
 if [ "$seed" = "${FAKE_BATCH_STOP_SEED:-none}" ]; then
   printf 'step,polarization,milling,rule,space,population\n10,0.5' > "$measure"

@@ -38,6 +38,8 @@ std::string CsvField(const std::string& s) {
 
 std::string ParseCsv(const std::string& text, const std::string& name, Table& out) {
   out = Table();
+  // A last line without its line end was cut off while being written.
+  if (!text.empty() && text.back() != '\n') return name + ": the last line is cut off";
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -63,8 +65,6 @@ std::string ParseCsv(const std::string& text, const std::string& name, Table& ou
     }
   }
   if (out.header.empty()) return name + ": empty, no header row";
-  // A last line without its line end was cut off while being written.
-  if (!text.empty() && text.back() != '\n') return name + ": the last line is cut off";
   return {};
 }
 
