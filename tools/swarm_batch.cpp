@@ -2,6 +2,7 @@
 // (--seed, --world, --brute-force), then start-up exactly as the program does
 // it, then the remaining options in the order given, as a script.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/image_canvas.h"
+#include "measure/measure_csv.h"
+#include "measure/measures.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/settings_registry.h"
@@ -84,7 +87,11 @@ void Usage() {
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE           write the display bitmap as BMP\n"
-               "  --time                 print the steps per second of the steps run so far\n";
+               "  --time                 print the steps per second of the steps run so far\n"
+               "  --measure FILE         from here on, write the measures of the flock as CSV to FILE\n"
+               "                         (- for standard output); rows go to FILE.partial until the run ends\n"
+               "  --every N              one measure row every N steps (default 1)\n"
+               "SIGINT and SIGTERM finish the step under way and close the measure file properly.\n";
 }
 
 bool ParseInt(const std::string& s, long long& out) {
@@ -137,6 +144,10 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
   }
 }
 
+// Set by SIGINT or SIGTERM: the run stops after the step under way.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +194,11 @@ int main(int argc, char** argv) {
 
   int64_t stepsRun = 0;
   double secondsRun = 0;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  MeasureCsv measureCsv;  // closed, and so put in place, on every way out
+  Measurer measurer;
+  long long measureEvery = 1, stepsMeasured = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -209,7 +225,13 @@ int main(int argc, char** argv) {
       long long n = 0;
       if (!v || !ParseInt(*v, n) || n < 0) return Fail(a, "needs a whole number of steps");
       const auto start = std::chrono::steady_clock::now();
-      for (long long k = 0; k < n; ++k) form.ButtonStepClick();
+      for (long long k = 0; k < n && stopSignal == 0; ++k) {
+        form.ButtonStepClick();
+        if (measureCsv.IsOpen() && ++stepsMeasured % measureEvery == 0) {
+          const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
+          if (!error.empty()) return Fail("--measure", error);
+        }
+      }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
     } else if (a == "--dump") {
@@ -228,6 +250,17 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = canvas.SaveBmp(*v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--measure") {
+      auto v = value();
+      if (!v) return Fail(a, "needs a file name, or - for standard output");
+      const std::string error = measureCsv.Open(*v);
+      if (!error.empty()) return Fail(a, error);
+      stepsMeasured = 0;
+    } else if (a == "--every") {
+      auto v = value();
+      long long n = 0;
+      if (!v || !ParseInt(*v, n) || n < 1 || n > INT32_MAX) return Fail(a, "needs a whole number of steps, 1 or more");
+      measureEvery = n;
     } else if (a == "--time") {
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
       std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
@@ -235,6 +268,8 @@ int main(int argc, char** argv) {
     } else {
       return Fail(a, "unknown option (see --help)");
     }
+    if (stopSignal != 0) break;
   }
-  return 0;
+  if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);
+  return stopSignal != 0 ? 128 + stopSignal : 0;
 }

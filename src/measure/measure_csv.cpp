@@ -1,0 +1,95 @@
+#include "measure/measure_csv.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace swarm {
+
+namespace {
+
+std::string Number(double v) {
+  if (std::isnan(v)) return "nan";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+MeasureCsv::~MeasureCsv() { Close(); }
+
+std::string MeasureCsv::HeaderLine() {
+  std::string line = "step";
+  for (const MeasureInfo& info : kMeasureInfo) {
+    line += ',';
+    line += info.Column;
+  }
+  return line + ",rule,space,population\n";
+}
+
+std::string MeasureCsv::RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space,
+                                int32_t population) {
+  std::string line = std::to_string(step);
+  for (int i = 0; i < kMeasureCount; ++i) {
+    line += ',';
+    line += Number(MeasureValue(m, i));
+  }
+  return line + ',' + std::to_string(rule) + ',' + std::to_string(space) + ',' + std::to_string(population) +
+         '\n';
+}
+
+std::string MeasureCsv::Open(const std::string& path) {
+  if (std::string error = Close(); !error.empty()) return error;
+  if (path.empty()) return "needs a file name";
+  path_ = path;
+  if (path == "-") {
+    toStdout_ = true;
+    fd_ = STDOUT_FILENO;
+  } else {
+    toStdout_ = false;
+    partial_ = path + ".partial";
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) return partial_ + ": " + Reason();
+  }
+  return WriteAll(HeaderLine());
+}
+
+std::string MeasureCsv::Write(const World& w, const Measures& m) {
+  if (fd_ < 0) return "no file open";
+  return WriteAll(RowLine(w.IterationCount, m, w.RuleIndex, w.SpaceMode, w.Population));
+}
+
+std::string MeasureCsv::WriteAll(const std::string& text) {
+  // One row per write, so a reader or a kill between two rows sees whole rows only.
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return (toStdout_ ? std::string("standard output") : partial_) + ": " + Reason();
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+std::string MeasureCsv::Close() {
+  if (fd_ < 0) return {};
+  const int fd = fd_;
+  fd_ = -1;
+  if (toStdout_) return {};
+  std::string error;
+  if (::fsync(fd) != 0 && errno != EINVAL) error = partial_ + ": " + Reason();
+  if (::close(fd) != 0 && error.empty()) error = partial_ + ": " + Reason();
+  if (error.empty() && std::rename(partial_.c_str(), path_.c_str()) != 0) error = path_ + ": " + Reason();
+  return error;
+}
+
+}  // namespace swarm

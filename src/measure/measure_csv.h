@@ -1,0 +1,47 @@
+// The measures of a run as CSV: a header, then one row per measurement, each
+// row written whole and flushed as the run goes. Rows go to NAME.partial beside
+// the target, which is renamed over NAME when the file is closed, so a run that
+// is killed leaves any older NAME untouched and a .partial that is valid CSV up
+// to its last row. "-" writes to standard output instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "measure/measures.h"
+#include "sim/world.h"
+
+namespace swarm {
+
+class MeasureCsv {
+ public:
+  MeasureCsv() = default;
+  MeasureCsv(const MeasureCsv&) = delete;
+  MeasureCsv& operator=(const MeasureCsv&) = delete;
+  // Closes as Close() does; a failure then is lost, so call Close() to hear of it.
+  ~MeasureCsv();
+
+  // Starts the file and writes the header; the reason on failure, else empty.
+  std::string Open(const std::string& path);
+  // One row: the world's step, the measures, then rule, space and population.
+  std::string Write(const World& w, const Measures& m);
+  // Finishes the file: flushed to disk and renamed over the target. Empty when
+  // all went well or nothing was open.
+  std::string Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+  // The header line and one row, each with its line end.
+  static std::string HeaderLine();
+  static std::string RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space, int32_t population);
+
+ private:
+  std::string WriteAll(const std::string& text);
+
+  int fd_ = -1;
+  bool toStdout_ = false;
+  std::string path_;     // the target
+  std::string partial_;  // where the rows go until Close
+};
+
+}  // namespace swarm

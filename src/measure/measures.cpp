@@ -1,0 +1,352 @@
+#include "measure/measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace swarm {
+
+const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
+    {"polarization", "Polarization"},
+    {"milling", "Milling"},
+    {"nearest_mean", "Mean nearest distance"},
+    {"nearest_min", "Least nearest distance"},
+    {"groups", "Groups"},
+    {"largest_group_share", "Largest group share"},
+    {"speed_mean", "Mean speed"},
+    {"speed_spread", "Speed spread"},
+}};
+
+double MeasureValue(const Measures& m, int i) {
+  switch (i) {
+    case 0:
+      return m.Polarization;
+    case 1:
+      return m.Milling;
+    case 2:
+      return m.NearestMean;
+    case 3:
+      return m.NearestMin;
+    case 4:
+      return m.Groups;
+    case 5:
+      return m.LargestGroupShare;
+    case 6:
+      return m.SpeedMean;
+    case 7:
+      return m.SpeedSpread;
+    default:
+      return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+namespace {
+
+constexpr int kLeafSize = 8;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+bool Finite(const std::array<double, 3>& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+double Length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+}  // namespace
+
+double Measurer::Delta(int axis, double a, double b) const {
+  const double d = std::fabs(a - b);
+  const double p = period_[axis];
+  // Positions on a wrapping axis are kept in 0..p, so one turn is enough.
+  return p > 0 ? std::min(d, p - d) : d;
+}
+
+double Measurer::Distance2(int32_t i, int32_t j) const {
+  double s = 0;
+  for (int a = 0; a < dims_; ++a) {
+    const double d = Delta(a, pos_[i][a], pos_[j][a]);
+    s += d * d;
+  }
+  return s;
+}
+
+double Measurer::BoxMin2(const Node& n, const std::array<double, 3>& q) const {
+  double s = 0;
+  for (int a = 0; a < dims_; ++a) {
+    if (q[a] >= n.Lo[a] && q[a] <= n.Hi[a]) continue;
+    // Outside the interval the nearest of its points is an end, whichever way round.
+    const double d = std::min(Delta(a, q[a], n.Lo[a]), Delta(a, q[a], n.Hi[a]));
+    s += d * d;
+  }
+  return s;
+}
+
+double Measurer::BoxMax2(const Node& n, const std::array<double, 3>& q) const {
+  double s = 0;
+  for (int a = 0; a < dims_; ++a) {
+    double d = std::max(Delta(a, q[a], n.Lo[a]), Delta(a, q[a], n.Hi[a]));
+    const double p = period_[a];
+    if (p > 0) {
+      // The farthest point of a wrapping axis is half a turn away, if the interval holds it.
+      double opposite = q[a] + p / 2;
+      if (opposite >= p) opposite -= p;
+      if (opposite >= n.Lo[a] && opposite <= n.Hi[a]) d = p / 2;
+    }
+    s += d * d;
+  }
+  return s;
+}
+
+int32_t Measurer::Build(int32_t begin, int32_t end) {
+  const auto index = static_cast<int32_t>(nodes_.size());
+  nodes_.emplace_back();
+  Node n;
+  n.Begin = begin;
+  n.End = end;
+  n.Lo.fill(std::numeric_limits<double>::infinity());
+  n.Hi.fill(-std::numeric_limits<double>::infinity());
+  for (int32_t k = begin; k < end; ++k) {
+    for (int a = 0; a < 3; ++a) {
+      n.Lo[a] = std::min(n.Lo[a], pos_[order_[k]][a]);
+      n.Hi[a] = std::max(n.Hi[a], pos_[order_[k]][a]);
+    }
+  }
+  // The widest pair inside is at most the box's diagonal; on a wrapping axis, at most half a turn.
+  double diameter2 = 0;
+  int widest = 0;
+  double widestExtent = -1;
+  for (int a = 0; a < dims_; ++a) {
+    double extent = n.Hi[a] - n.Lo[a];
+    if (extent > widestExtent) {
+      widestExtent = extent;
+      widest = a;
+    }
+    if (period_[a] > 0) extent = std::min(extent, period_[a] / 2);
+    diameter2 += extent * extent;
+  }
+  n.Connected = diameter2 < radius2_;
+  if (end - begin > kLeafSize && widestExtent > 0) {
+    const int32_t mid = begin + (end - begin) / 2;
+    std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
+                     [&](int32_t x, int32_t y) { return pos_[x][widest] < pos_[y][widest]; });
+    n.Left = Build(begin, mid);
+    n.Right = Build(mid, end);
+  }
+  nodes_[index] = n;
+  return index;
+}
+
+void Measurer::Nearest(int32_t node, int32_t i, double& best2) const {
+  const Node& n = nodes_[node];
+  if (BoxMin2(n, pos_[i]) >= best2) return;
+  if (n.Left < 0) {
+    for (int32_t k = n.Begin; k < n.End; ++k) {
+      const int32_t j = order_[k];
+      if (j != i) best2 = std::min(best2, Distance2(i, j));
+      if (best2 == 0) break;  // agents on one spot: nothing is nearer
+    }
+    return;
+  }
+  int32_t first = n.Left, second = n.Right;
+  if (BoxMin2(nodes_[second], pos_[i]) < BoxMin2(nodes_[first], pos_[i])) std::swap(first, second);
+  Nearest(first, i, best2);
+  Nearest(second, i, best2);
+}
+
+int32_t Measurer::Find(int32_t i) {
+  while (parent_[i] != i) {
+    parent_[i] = parent_[parent_[i]];
+    i = parent_[i];
+  }
+  return i;
+}
+
+void Measurer::Unite(int32_t a, int32_t b) {
+  a = Find(a);
+  b = Find(b);
+  if (a == b) return;
+  if (size_[a] < size_[b]) std::swap(a, b);
+  parent_[b] = a;
+  size_[a] += size_[b];
+}
+
+void Measurer::LinkConnected(int32_t node) {
+  const Node& n = nodes_[node];
+  if (n.Connected) {
+    for (int32_t k = n.Begin + 1; k < n.End; ++k) Unite(order_[n.Begin], order_[k]);
+  } else if (n.Left >= 0) {
+    LinkConnected(n.Left);
+    LinkConnected(n.Right);
+  }
+}
+
+void Measurer::LinkWithin(int32_t node, int32_t i) {
+  const Node& n = nodes_[node];
+  if (BoxMin2(n, pos_[i]) >= radius2_) return;
+  // A connected node is one group already: once i has joined it there is nothing to add.
+  if (n.Connected && Find(order_[n.Begin]) == Find(i)) return;
+  if (BoxMax2(n, pos_[i]) < radius2_) {
+    if (n.Connected) {
+      Unite(i, order_[n.Begin]);
+    } else {
+      for (int32_t k = n.Begin; k < n.End; ++k) Unite(i, order_[k]);
+    }
+    return;
+  }
+  if (n.Left < 0) {
+    for (int32_t k = n.Begin; k < n.End; ++k) {
+      const int32_t j = order_[k];
+      if (j != i && Find(j) != Find(i) && Distance2(i, j) < radius2_) Unite(i, j);
+    }
+    return;
+  }
+  LinkWithin(n.Left, i);
+  LinkWithin(n.Right, i);
+}
+
+Measures Measurer::Measure(const World& w) {
+  Measures m;
+  dims_ = w.Stereo3D ? 3 : 2;
+  const bool wraps = w.SpaceMode == 1;
+  period_ = {wraps ? static_cast<double>(w.WorldWidth) : 0.0, wraps ? static_cast<double>(w.WorldHeight) : 0.0,
+             wraps && w.Stereo3D ? static_cast<double>(w.WorldHeight) : 0.0};
+  for (double& p : period_) {
+    if (!(p > 0)) p = 0;
+  }
+  const double radius = w.SightRadius;
+  radius2_ = radius > 0 ? radius * radius : 0;
+
+  // The agents measured, their positions brought into one turn of each wrapping axis.
+  pos_.clear();
+  vel_.clear();
+  const int32_t live = std::clamp(w.Population, 0, kSlotCount);
+  for (int32_t i = 0; i < live; ++i) {
+    const Agent& ag = w.AgentTable[i];
+    std::array<double, 3> p{static_cast<double>(ag.X), static_cast<double>(ag.Y),
+                            dims_ == 3 ? static_cast<double>(ag.Z) : 0.0};
+    const std::array<double, 3> v{static_cast<double>(ag.DX), static_cast<double>(ag.DY),
+                                  dims_ == 3 ? static_cast<double>(ag.DZ) : 0.0};
+    if (!Finite(p) || !Finite(v)) continue;
+    for (int a = 0; a < 3; ++a) {
+      if (period_[a] > 0) {
+        p[a] = std::fmod(p[a], period_[a]);
+        if (p[a] < 0) p[a] += period_[a];
+        if (p[a] >= period_[a]) p[a] = 0;
+      }
+    }
+    pos_.push_back(p);
+    vel_.push_back(v);
+  }
+  const auto n = static_cast<int32_t>(pos_.size());
+  m.Counted = n;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (n == 0) {
+    m.NearestMean = m.NearestMin = nan;
+    return m;
+  }
+
+  // Speed, its spread and the mean unit heading.
+  std::array<double, 3> headingSum{};
+  double speedSum = 0;
+  int32_t moving = 0;
+  for (const auto& v : vel_) {
+    const double s = Length(v);
+    speedSum += s;
+    if (s > 0) {
+      for (int a = 0; a < 3; ++a) headingSum[a] += v[a] / s;
+      ++moving;
+    }
+  }
+  m.SpeedMean = speedSum / n;
+  double spread = 0;
+  for (const auto& v : vel_) {
+    const double d = Length(v) - m.SpeedMean;
+    spread += d * d;
+  }
+  m.SpeedSpread = std::sqrt(spread / n);
+  if (moving > 0) m.Polarization = std::min(1.0, Length(headingSum) / moving);
+
+  // The centre: the mean, or the circular mean where the axis wraps.
+  std::array<double, 3> centre{};
+  for (int a = 0; a < dims_; ++a) {
+    if (period_[a] > 0) {
+      double c = 0, s = 0;
+      for (const auto& p : pos_) {
+        const double angle = kTwoPi * p[a] / period_[a];
+        c += std::cos(angle);
+        s += std::sin(angle);
+      }
+      double mean = period_[a] * std::atan2(s, c) / kTwoPi;
+      if (mean < 0) mean += period_[a];
+      centre[a] = mean;
+    } else {
+      double sum = 0;
+      for (const auto& p : pos_) sum += p[a];
+      centre[a] = sum / n;
+    }
+  }
+
+  // Milling: the mean of (unit offset from the centre) x (unit heading).
+  std::array<double, 3> spin{};
+  int32_t turning = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    std::array<double, 3> r{};
+    for (int a = 0; a < dims_; ++a) {
+      double d = pos_[i][a] - centre[a];
+      if (period_[a] > 0) d -= period_[a] * std::round(d / period_[a]);
+      r[a] = d;
+    }
+    const double rl = Length(r), vl = Length(vel_[i]);
+    if (!(rl > 0) || !(vl > 0) || !std::isfinite(rl) || !std::isfinite(vl)) continue;
+    const auto& v = vel_[i];
+    spin[0] += (r[1] * v[2] - r[2] * v[1]) / (rl * vl);
+    spin[1] += (r[2] * v[0] - r[0] * v[2]) / (rl * vl);
+    spin[2] += (r[0] * v[1] - r[1] * v[0]) / (rl * vl);
+    ++turning;
+  }
+  if (turning > 0) m.Milling = std::min(1.0, Length(spin) / turning);
+
+  // Nearest neighbours and groups over a k-d tree of the positions.
+  order_.resize(n);
+  for (int32_t i = 0; i < n; ++i) order_[i] = i;
+  nodes_.clear();
+  Build(0, n);
+  if (n < 2) {
+    m.NearestMean = m.NearestMin = nan;
+  } else {
+    double sum = 0, least = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < n; ++i) {
+      double best2 = std::numeric_limits<double>::infinity();
+      Nearest(0, i, best2);
+      const double d = std::sqrt(best2);
+      sum += d;
+      least = std::min(least, d);
+    }
+    m.NearestMean = sum / n;
+    m.NearestMin = least;
+  }
+
+  parent_.resize(n);
+  size_.assign(n, 1);
+  for (int32_t i = 0; i < n; ++i) parent_[i] = i;
+  if (radius2_ > 0) {
+    LinkConnected(0);
+    for (int32_t i = 0; i < n; ++i) LinkWithin(0, i);
+  }
+  int32_t largest = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (parent_[i] == i) {
+      ++m.Groups;
+      largest = std::max(largest, size_[i]);
+    }
+  }
+  m.LargestGroupShare = static_cast<double>(largest) / n;
+  return m;
+}
+
+Measures Measure(const World& w) {
+  Measurer measurer;
+  return measurer.Measure(w);
+}
+
+}  // namespace swarm

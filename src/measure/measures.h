@@ -1,0 +1,77 @@
+// Order parameters of the flock, computed from a World on demand. Measuring
+// only reads the world: it never moves an agent, draws or touches the generator,
+// so a run gives the same results whether or not it is measured.
+//
+// Space: in the toroidal space distances take the shortest way round and the
+// centre is the circular mean; with the stereo (depth) mode on, positions and
+// velocities use X, Y and Z, otherwise X and Y. Agents whose position or
+// velocity is not finite are left out of every measure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "sim/world.h"
+
+namespace swarm {
+
+struct Measures {
+  double Polarization = 0;       // length of the mean unit heading, 0..1
+  double Milling = 0;            // length of the mean normalized angular momentum about the centre, 0..1
+  double NearestMean = 0;        // mean distance to the nearest other agent; NaN with fewer than 2 agents
+  double NearestMin = 0;         // smallest such distance; NaN with fewer than 2 agents
+  int32_t Groups = 0;            // connected components, agents closer than the sight radius linked
+  double LargestGroupShare = 0;  // agents in the largest group / agents measured, 0..1
+  double SpeedMean = 0;          // mean speed, pixels per step
+  double SpeedSpread = 0;        // standard deviation of the speed
+  int32_t Counted = 0;           // agents measured (live, finite)
+};
+
+// The measures in a fixed order, for columns, plots and read-outs.
+constexpr int kMeasureCount = 8;
+struct MeasureInfo {
+  std::string_view Column;   // CSV column name
+  std::string_view Caption;  // name shown in the Measures window
+};
+extern const std::array<MeasureInfo, kMeasureCount> kMeasureInfo;
+// The i-th measure of m as a number (Groups as a whole number).
+double MeasureValue(const Measures& m, int i);
+
+// Keeps its scratch between calls, so measuring a run allocates only once.
+class Measurer {
+ public:
+  Measures Measure(const World& w);
+
+ private:
+  struct Node {
+    std::array<double, 3> Lo{}, Hi{};  // tight box of the node's points
+    int32_t Begin = 0, End = 0;        // its points in order_
+    int32_t Left = -1, Right = -1;     // children; -1 for a leaf
+    bool Connected = false;            // every pair inside is closer than the sight radius
+  };
+
+  int32_t Build(int32_t begin, int32_t end);
+  double Delta(int axis, double a, double b) const;  // |a - b|, the shortest way round where the axis wraps
+  double BoxMin2(const Node& n, const std::array<double, 3>& q) const;
+  double BoxMax2(const Node& n, const std::array<double, 3>& q) const;
+  double Distance2(int32_t i, int32_t j) const;
+  void Nearest(int32_t node, int32_t i, double& best2) const;
+  void LinkConnected(int32_t node);
+  void LinkWithin(int32_t node, int32_t i);
+  int32_t Find(int32_t i);
+  void Unite(int32_t a, int32_t b);
+
+  int dims_ = 2;
+  std::array<double, 3> period_{};  // wrap length of each axis; 0 where it does not wrap
+  double radius2_ = 0;              // squared sight radius
+  std::vector<std::array<double, 3>> pos_, vel_;
+  std::vector<int32_t> order_, parent_, size_;
+  std::vector<Node> nodes_;
+};
+
+// One measurement with a throw-away scratch.
+Measures Measure(const World& w);
+
+}  // namespace swarm
