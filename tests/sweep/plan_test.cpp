@@ -131,8 +131,8 @@ TEST(SweepPlan, BatchArgumentsPutVariedPopulationAndRuleInTheBasePlace) {
   EXPECT_EQ(BatchArgs(plan, runs[0], "out.csv"),
             (Strings{"--seed", "1", "--world", "300x200", "--control", "TrackBarPopulation=20", "--control",
                      "RadioGroupRules=7", "--control", "RadioGroupSpace=3", "--control", "ButtonRandomize", "--control",
-                     "TrackBarRadius=40", "--set", "Independence=9", "--steps", "50", "--measure", "out.csv",
-                     "--every", "5"}));
+                     "TrackBarRadius=40", "--set", "Independence=9", "--measure", "out.csv", "--every", "5",
+                     "--steps", "50"}));
 }
 
 TEST(SweepPlan, PlanFileGivesTheSamePlanAndNamesItsBadLine) {
@@ -173,7 +173,7 @@ TEST(SweepPlan, ShellQuotedWordsReadBackUnchanged) {
   const Strings words = {"plain", "", "two words", "it's", "\"dq\"", "$HOME", "`id`", "a;b|c&d", "*", "new\nline",
                          "back\\slash", "--control", "TrackBarRadius=40", "'", "~x"};
   std::string script = "printf '%s\\0'";
-  for (const std::string& w : words) script += " " + ShellQuote(w);
+  for (const std::string& w : words) (script += ' ') += ShellQuote(w);
   std::string out;
   ASSERT_EQ(Capture({"sh", "-c", script}, out), 0) << out;
   Strings back;

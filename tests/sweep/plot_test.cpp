@@ -85,6 +85,7 @@ TEST(SweepSummary, WrongColumnsOrValuesAreNamed) {
 class SweepPlot : public SweepFolder {};
 
 TEST_F(SweepPlot, PictureIsAPngOfTheChart) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "sweep_tests";
   char* argv[] = {name, nullptr};

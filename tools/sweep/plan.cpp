@@ -249,8 +249,9 @@ std::vector<std::string> BatchArgs(const Plan& plan, const Run& run, const std::
     a.push_back(v.isSetting ? "--set" : "--control");
     a.push_back(v.name + "=" + run.values[k]);
   }
-  a.insert(a.end(), {"--steps", std::to_string(plan.steps), "--measure", measureFile, "--every",
-                     std::to_string(plan.every)});
+  // swarm-batch measures the steps that follow --measure, so the steps come last.
+  a.insert(a.end(), {"--measure", measureFile, "--every", std::to_string(plan.every), "--steps",
+                     std::to_string(plan.steps)});
   return a;
 }
 

@@ -18,11 +18,11 @@ namespace {
 // The record's argument lines leave out the measures file: it names the folder,
 // which may be reached by another path on a cluster node.
 std::string RecordText(const Plan& plan, const std::vector<Run>& runs) {
-  std::string text = "# swarm-sweep runs: id, then the swarm-batch arguments before --measure\n";
+  std::string text = "# swarm-sweep runs: id, then the swarm-batch arguments but the measures file\n";
   for (const Run& r : runs) {
     std::vector<std::string> args = BatchArgs(plan, r, "");
-    args.resize(args.size() - 4);  // --measure FILE --every K
-    text += std::to_string(r.id) + " " + ShellCommand(args) + " --every " + std::to_string(plan.every) + "\n";
+    args.erase(std::find(args.begin(), args.end(), "--measure"), std::find(args.begin(), args.end(), "--every"));
+    text += std::to_string(r.id) + " " + ShellCommand(args) + "\n";
   }
   return text;
 }
