@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::optional<std::string> inlineValue;
-    if (a.rfind("--", 0) == 0) {
+    if (a.size() > 2 && a.rfind("-j", 0) == 0) {  // -j2, as make takes it
+      inlineValue = a.substr(2);
+      a = "-j";
+    } else if (a.rfind("--", 0) == 0) {
       if (const size_t eq = a.find('='); eq != std::string::npos) {
         inlineValue = a.substr(eq + 1);
         a = a.substr(0, eq);
@@ -231,6 +234,13 @@ int main(int argc, char** argv) {
 
   const std::vector<Run> runs = Expand(plan);
   if (runs.empty()) return Usage("the sweep has no runs");
+  // A plot that cannot be drawn is refused before hours of runs, not after.
+  if (!o.plot.empty()) {
+    if (plan.varied.empty()) return Usage("--plot needs a varied setting to plot against (--vary or --vary-set)");
+    if (!o.against.empty() &&
+        std::none_of(plan.varied.begin(), plan.varied.end(), [&](const Varied& v) { return v.name == o.against; }))
+      return Usage("--against " + o.against + ": not one of the varied settings");
+  }
 
   if (o.printCommands) {
     for (const Run& r : runs) {

@@ -75,6 +75,7 @@ TEST(SweepPlan, BadOptionsAreRejectedNamingOptionAndValue) {
       {"seeds", "1..4294967296"},      {"seeds", "one"},          {"world", "900"},
       {"world", "0x900"},              {"population", "701"},     {"rule", "23"},
       {"steps", "0"},                  {"every", "x"},            {"set", "Independence"},
+      {"vary", "TrackBarRadius=1,2\n--steps 5"},
   };
   for (const auto& c : cases) {
     Plan plan;

@@ -101,6 +101,8 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
     return ParseWhole(value, out) && out >= lo && out <= hi;
   };
   long long n = 0;
+  // Plans travel as plan files (to the nodes of a cluster), one option a line.
+  if (value.find_first_of("\r\n") != std::string::npos) return bad("a value cannot span lines");
   if (option == "seeds") {
     std::vector<std::string> items;
     if (std::string e = ExpandValues(value, items); !e.empty()) return bad(e);

@@ -158,7 +158,8 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       std::string error;
       const pid_t pid = Spawn(argv, a.log, error);
       if (pid < 0) {
-        fs::remove(a.log);
+        std::error_code ec;
+        fs::remove(a.log, ec);
         fail(a, error);
         progress();
         continue;
@@ -196,7 +197,7 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       } else {
         fail(a, "the runner ended well but its measures are unusable: " + e);
       }
-    } else if (!stopping) {
+    } else if (!stopping && !stopRequested()) {  // a run ended by the stop is no failure: it runs again next time
       std::string why = ExitText(status);
       const std::string said = Tail(a.log, 20);
       if (!said.empty()) why += "\n" + said;

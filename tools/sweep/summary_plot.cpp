@@ -169,6 +169,9 @@ std::string PlotSummary(const Table& merged, const std::string& measure, const s
   yAxis->setRange(ymin - ypad, ymax + ypad);
   xAxis->setTitleText(QString::fromStdString(against));
   yAxis->setTitleText(QString::fromStdString(measure + " at step " + std::to_string(finalStep)));
+  // More ticks than the default five, so that nice numbers do not double the range.
+  xAxis->setTickCount(11);
+  yAxis->setTickCount(11);
   xAxis->applyNiceNumbers();
   yAxis->applyNiceNumbers();
   xAxis->setLabelFormat("%g");
