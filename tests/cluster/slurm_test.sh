@@ -35,7 +35,7 @@ mungekey="$(find_program mungekey)" || missing+=(munge)
 slurmctld="$(find_program slurmctld slurmctld-wlm)" || missing+=(slurmctld)
 slurmd="$(find_program slurmd slurmd-wlm)" || missing+=(slurmd)
 for client in sbatch squeue sinfo scontrol scancel; do
-  command -v "$client" >/dev/null 2>&1 || missing+=(slurm-client)
+  command -v "$client" >/dev/null 2>&1 || { missing+=(slurm-client); break; }
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "SKIP: the Slurm test needs the packages slurm-wlm and munge (missing: ${missing[*]}); see scripts/packages.txt"
