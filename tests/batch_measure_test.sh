@@ -43,9 +43,9 @@ check_csv "$tmp/a.csv" 6
 [ "$(cut -d, -f1 "$tmp/a.csv" | tail -n +2 | tr '\n' ' ')" = "25 50 75 100 125 150 " ] || fail "steps: $(cut -d, -f1 "$tmp/a.csv" | tr '\n' ' ')"
 [ "$(cut -d, -f10-12 "$tmp/a.csv" | sed -n '2p;7p' | tr '\n' ' ')" = "2,1,120 0,1,120 " ] || fail "rule, space, population: $(cut -d, -f10-12 "$tmp/a.csv" | tr '\n' ' ')"
 
-# Standard output gets the same rows.
-"$batch" --seed 1 --control RadioGroupRules=2 --control TrackBarPopulation=120 --measure - --every 25 \
-  --steps 100 --control RadioGroupRules=0 --steps 50 >"$tmp/out.csv"
+# The measure options hold for the whole run wherever they stand; standard output gets the same rows.
+"$batch" --seed 1 --control RadioGroupRules=2 --control TrackBarPopulation=120 \
+  --steps 100 --control RadioGroupRules=0 --steps 50 --every 25 --measure - >"$tmp/out.csv"
 cmp -s "$tmp/a.csv" "$tmp/out.csv" || fail "standard output differs from the file"
 
 # Stopped by SIGTERM: the step under way ends and the file is put in place.
@@ -79,8 +79,12 @@ cmp -s "$tmp/s.csv" "$tmp/s.before" || fail "kill -9 changed the older file"
 [ "$(tail -c 1 "$tmp/s.csv.partial" | od -An -c | tr -d ' ')" = '\n' ] || fail "kill -9: the partial file ends inside a row"
 check_csv "$tmp/s.csv.partial" "$(($(wc -l <"$tmp/s.csv.partial") - 1))"
 
+# A device is written straight through; a folder is refused by name.
+"$batch" --seed 1 --steps 3 --measure /dev/null || fail "--measure /dev/null failed"
+grep -qF "$tmp: " <("$batch" --seed 1 --measure "$tmp" 2>&1 || true) || fail "a folder as the target was not refused"
+
 # Bad arguments name the option.
-for bad in "--measure" "--measure $tmp/no/such/m.csv" "--every 0" "--every x" "--every"; do
+for bad in "--measure" "--measure $tmp/no/such/m.csv" "--every 0" "--every x" "--every" "--measure - --measure -"; do
   if "$batch" --seed 1 $bad 2>"$tmp/err"; then fail "$bad: succeeded"; fi
   grep -qF -- "${bad%% *}" "$tmp/err" || fail "$bad: no option named in: $(cat "$tmp/err")"
 done

@@ -88,9 +88,10 @@ void Usage() {
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE           write the display bitmap as BMP\n"
                "  --time                 print the steps per second of the steps run so far\n"
-               "  --measure FILE         from here on, write the measures of the flock as CSV to FILE\n"
-               "                         (- for standard output); rows go to FILE.partial until the run ends\n"
-               "  --every N              one measure row every N steps (default 1)\n"
+               "run options, anywhere in the script, for the whole run:\n"
+               "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
+               "                         output); rows go to FILE.partial until the run ends\n"
+               "  --every N              one measure row every N steps run by --steps (default 1)\n"
                "SIGINT and SIGTERM finish the step under way and close the measure file properly.\n";
 }
 
@@ -144,6 +145,38 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
   }
 }
 
+// Takes --measure FILE and --every N out of the script: they hold for the whole run,
+// wherever they stand. The values of the other options are passed over untouched.
+std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
+                               long long& every) {
+  static const char* const kTakesValue[] = {"--set", "--control", "--steps", "--dump", "--save", "--load", "--image"};
+  std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
+  for (size_t k = from; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--measure" || a == "--every") {
+      if (k + 1 >= args.size())
+        return a + ": " + (a == "--measure" ? "needs a file name, or - for standard output" : "needs a number");
+      const std::string& v = args[++k];
+      if (a == "--measure") {
+        if (file) return a + ": given twice";
+        file = v;
+      } else if (!ParseInt(v, every) || every < 1 || every > INT32_MAX) {
+        return a + ": needs a whole number of steps, 1 or more";
+      }
+      continue;
+    }
+    kept.push_back(a);
+    for (const char* option : kTakesValue) {
+      if (a == option && k + 1 < args.size()) {
+        kept.push_back(args[++k]);
+        break;
+      }
+    }
+  }
+  args = std::move(kept);
+  return {};
+}
+
 // Set by SIGINT or SIGTERM: the run stops after the step under way.
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
@@ -184,6 +217,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::optional<std::string> measureFile;
+  long long measureEvery = 1;
+  if (const std::string error = TakeMeasureOptions(args, i, measureFile, measureEvery); !error.empty()) {
+    std::cerr << "swarm-batch: " << error << "\n";
+    return 2;
+  }
+
   auto world = std::make_unique<World>();
   world->BruteForceScan = bruteForce;
   ImageCanvas canvas(width, height);
@@ -198,7 +238,10 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStopSignal);
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
   Measurer measurer;
-  long long measureEvery = 1, stepsMeasured = 0;
+  long long stepsMeasured = 0;
+  if (measureFile) {
+    if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
+  }
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -250,17 +293,6 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = canvas.SaveBmp(*v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--measure") {
-      auto v = value();
-      if (!v) return Fail(a, "needs a file name, or - for standard output");
-      const std::string error = measureCsv.Open(*v);
-      if (!error.empty()) return Fail(a, error);
-      stepsMeasured = 0;
-    } else if (a == "--every") {
-      auto v = value();
-      long long n = 0;
-      if (!v || !ParseInt(*v, n) || n < 1 || n > INT32_MAX) return Fail(a, "needs a whole number of steps, 1 or more");
-      measureEvery = n;
     } else if (a == "--time") {
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
       std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,

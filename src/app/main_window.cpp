@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/display_widget.h"
+#include "app/measures_window.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/qt_platform.h"
@@ -121,6 +123,18 @@ void MainWindow::BuildPopupMenu() {
   bold.setBold(true);
   visible->setFont(bold);
   AddMidiOutputMenu(popup_, *form_);
+  popup_->addAction("Measures", [this] { ShowMeasures(); });
+}
+
+MeasuresWindow* MainWindow::ShowMeasures() {
+  if (!measures_) {
+    measures_ = new MeasuresWindow(*world_, this);
+    measures_->move(std::max(0, width() - measures_->width() - 40), 40);
+  }
+  measures_->show();
+  measures_->raise();
+  measures_->activateWindow();
+  return measures_;
 }
 
 void MainWindow::DisplayMousePress(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 namespace swarm {
 
 class DisplayWidget;
+class MeasuresWindow;
 class QtPlatform;
 
 class MainWindow : public QWidget {
@@ -29,6 +30,8 @@ class MainWindow : public QWidget {
   ImageCanvas& Bitmap() { return *bitmap_; }
   QWidget* WidgetFor(const std::string& control) const;
   QMenu* PopupMenu() const { return popup_; }
+  // The "Measures" window, made the first time it is asked for.
+  MeasuresWindow* ShowMeasures();
   // The base font of the window: a sans-serif 11 pixels high.
   static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
@@ -56,6 +59,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<TForm1> form_;
   DisplayWidget* display_ = nullptr;
   QMenu* popup_ = nullptr;
+  MeasuresWindow* measures_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
   QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
 };

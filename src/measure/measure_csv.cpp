@@ -1,6 +1,7 @@
 #include "measure/measure_csv.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,8 +53,18 @@ std::string MeasureCsv::Open(const std::string& path) {
   if (path == "-") {
     toStdout_ = true;
     fd_ = STDOUT_FILENO;
+    return WriteAll(HeaderLine());
+  }
+  toStdout_ = false;
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    // A device or a pipe is written straight through: there is nothing to rename over.
+    direct_ = true;
+    partial_ = path;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return path + ": " + Reason();
   } else {
-    toStdout_ = false;
+    direct_ = false;
     partial_ = path + ".partial";
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) return partial_ + ": " + Reason();
@@ -86,9 +97,9 @@ std::string MeasureCsv::Close() {
   fd_ = -1;
   if (toStdout_) return {};
   std::string error;
-  if (::fsync(fd) != 0 && errno != EINVAL) error = partial_ + ": " + Reason();
+  if (!direct_ && ::fsync(fd) != 0) error = partial_ + ": " + Reason();
   if (::close(fd) != 0 && error.empty()) error = partial_ + ": " + Reason();
-  if (error.empty() && std::rename(partial_.c_str(), path_.c_str()) != 0) error = path_ + ": " + Reason();
+  if (error.empty() && !direct_ && std::rename(partial_.c_str(), path_.c_str()) != 0) error = path_ + ": " + Reason();
   return error;
 }
 

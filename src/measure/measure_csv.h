@@ -2,7 +2,8 @@
 // row written whole and flushed as the run goes. Rows go to NAME.partial beside
 // the target, which is renamed over NAME when the file is closed, so a run that
 // is killed leaves any older NAME untouched and a .partial that is valid CSV up
-// to its last row. "-" writes to standard output instead.
+// to its last row. "-" writes to standard output instead, and a target that is
+// a device or a pipe is written straight through.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ class MeasureCsv {
 
   int fd_ = -1;
   bool toStdout_ = false;
+  bool direct_ = false;  // the target itself is written: not a regular file
   std::string path_;     // the target
   std::string partial_;  // where the rows go until Close
 };

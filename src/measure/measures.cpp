@@ -81,22 +81,6 @@ double Measurer::BoxMin2(const Node& n, const std::array<double, 3>& q) const {
   return s;
 }
 
-double Measurer::BoxMax2(const Node& n, const std::array<double, 3>& q) const {
-  double s = 0;
-  for (int a = 0; a < dims_; ++a) {
-    double d = std::max(Delta(a, q[a], n.Lo[a]), Delta(a, q[a], n.Hi[a]));
-    const double p = period_[a];
-    if (p > 0) {
-      // The farthest point of a wrapping axis is half a turn away, if the interval holds it.
-      double opposite = q[a] + p / 2;
-      if (opposite >= p) opposite -= p;
-      if (opposite >= n.Lo[a] && opposite <= n.Hi[a]) d = p / 2;
-    }
-    s += d * d;
-  }
-  return s;
-}
-
 int32_t Measurer::Build(int32_t begin, int32_t end) {
   const auto index = static_cast<int32_t>(nodes_.size());
   nodes_.emplace_back();
@@ -125,6 +109,7 @@ int32_t Measurer::Build(int32_t begin, int32_t end) {
     diameter2 += extent * extent;
   }
   n.Connected = diameter2 < radius2_;
+  n.Unified = n.Connected;  // LinkConnected makes it so before any other linking
   if (end - begin > kLeafSize && widestExtent > 0) {
     const int32_t mid = begin + (end - begin) / 2;
     std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
@@ -136,9 +121,9 @@ int32_t Measurer::Build(int32_t begin, int32_t end) {
   return index;
 }
 
-void Measurer::Nearest(int32_t node, int32_t i, double& best2) const {
+void Measurer::Nearest(int32_t node, int32_t i, double& best2, double nodeMin2) const {
   const Node& n = nodes_[node];
-  if (BoxMin2(n, pos_[i]) >= best2) return;
+  if (nodeMin2 >= best2) return;
   if (n.Left < 0) {
     for (int32_t k = n.Begin; k < n.End; ++k) {
       const int32_t j = order_[k];
@@ -148,9 +133,13 @@ void Measurer::Nearest(int32_t node, int32_t i, double& best2) const {
     return;
   }
   int32_t first = n.Left, second = n.Right;
-  if (BoxMin2(nodes_[second], pos_[i]) < BoxMin2(nodes_[first], pos_[i])) std::swap(first, second);
-  Nearest(first, i, best2);
-  Nearest(second, i, best2);
+  double firstMin2 = BoxMin2(nodes_[first], pos_[i]), secondMin2 = BoxMin2(nodes_[second], pos_[i]);
+  if (secondMin2 < firstMin2) {
+    std::swap(first, second);
+    std::swap(firstMin2, secondMin2);
+  }
+  Nearest(first, i, best2, firstMin2);
+  Nearest(second, i, best2, secondMin2);
 }
 
 int32_t Measurer::Find(int32_t i) {
@@ -168,6 +157,7 @@ void Measurer::Unite(int32_t a, int32_t b) {
   if (size_[a] < size_[b]) std::swap(a, b);
   parent_[b] = a;
   size_[a] += size_[b];
+  --groups_;
 }
 
 void Measurer::LinkConnected(int32_t node) {
@@ -180,28 +170,75 @@ void Measurer::LinkConnected(int32_t node) {
   }
 }
 
-void Measurer::LinkWithin(int32_t node, int32_t i) {
-  const Node& n = nodes_[node];
-  if (BoxMin2(n, pos_[i]) >= radius2_) return;
-  // A connected node is one group already: once i has joined it there is nothing to add.
-  if (n.Connected && Find(order_[n.Begin]) == Find(i)) return;
-  if (BoxMax2(n, pos_[i]) < radius2_) {
-    if (n.Connected) {
-      Unite(i, order_[n.Begin]);
-    } else {
-      for (int32_t k = n.Begin; k < n.End; ++k) Unite(i, order_[k]);
+bool Measurer::OneGroup(const Node& n) {
+  const int32_t root = Find(order_[n.Begin]);
+  for (int32_t k = n.Begin + 1; k < n.End; ++k) {
+    if (Find(order_[k]) != root) return false;
+  }
+  return true;
+}
+
+void Measurer::Link(int32_t a, int32_t b) {
+  if (groups_ == 1) return;
+  Node& na = nodes_[a];
+  Node& nb = nodes_[b];
+  // Two parts that are one group already add nothing to each other.
+  if (na.Unified && nb.Unified && Find(order_[na.Begin]) == Find(order_[nb.Begin])) return;
+  if (a != b) {
+    double min2 = 0, max2 = 0;
+    for (int ax = 0; ax < dims_; ++ax) {
+      const double p = period_[ax];
+      double lo = 0;
+      if (na.Hi[ax] < nb.Lo[ax] || nb.Hi[ax] < na.Lo[ax]) {
+        // Apart: the nearest points are ends, whichever way round.
+        lo = std::min(std::min(Delta(ax, na.Lo[ax], nb.Lo[ax]), Delta(ax, na.Lo[ax], nb.Hi[ax])),
+                      std::min(Delta(ax, na.Hi[ax], nb.Lo[ax]), Delta(ax, na.Hi[ax], nb.Hi[ax])));
+      }
+      double hi = std::max(std::fabs(na.Hi[ax] - nb.Lo[ax]), std::fabs(nb.Hi[ax] - na.Lo[ax]));
+      if (p > 0) hi = std::min(hi, p / 2);
+      min2 += lo * lo;
+      max2 += hi * hi;
     }
+    if (min2 >= radius2_) return;
+    if (max2 < radius2_) {
+      // Every agent of one is close to every agent of the other.
+      const int32_t anchor = order_[nb.Begin];
+      for (int32_t k = na.Begin; k < (na.Unified ? na.Begin + 1 : na.End); ++k) Unite(anchor, order_[k]);
+      for (int32_t k = nb.Begin + 1; k < (nb.Unified ? nb.Begin + 1 : nb.End); ++k) Unite(anchor, order_[k]);
+      na.Unified = nb.Unified = true;
+      return;
+    }
+  }
+  const bool leafA = na.Left < 0, leafB = nb.Left < 0;
+  if (leafA && leafB) {
+    for (int32_t k = na.Begin; k < na.End; ++k) {
+      const int32_t i = order_[k];
+      for (int32_t l = (a == b ? k + 1 : nb.Begin); l < nb.End; ++l) {
+        const int32_t j = order_[l];
+        if (Distance2(i, j) < radius2_) Unite(i, j);
+      }
+    }
+    na.Unified = na.Unified || OneGroup(na);
+    nb.Unified = nb.Unified || OneGroup(nb);
     return;
   }
-  if (n.Left < 0) {
-    for (int32_t k = n.Begin; k < n.End; ++k) {
-      const int32_t j = order_[k];
-      if (j != i && Find(j) != Find(i) && Distance2(i, j) < radius2_) Unite(i, j);
-    }
-    return;
+  if (a == b) {
+    Link(na.Left, na.Left);
+    Link(na.Right, na.Right);
+    Link(na.Left, na.Right);
+  } else if (leafB || (!leafA && na.End - na.Begin >= nb.End - nb.Begin)) {
+    Link(na.Left, b);
+    Link(na.Right, b);
+  } else {
+    Link(a, nb.Left);
+    Link(a, nb.Right);
   }
-  LinkWithin(n.Left, i);
-  LinkWithin(n.Right, i);
+  for (Node* n : {&na, &nb}) {
+    if (n->Left < 0 || n->Unified) continue;
+    const Node& l = nodes_[n->Left];
+    const Node& r = nodes_[n->Right];
+    n->Unified = l.Unified && r.Unified && Find(order_[l.Begin]) == Find(order_[r.Begin]);
+  }
 }
 
 Measures Measurer::Measure(const World& w) {
@@ -317,7 +354,7 @@ Measures Measurer::Measure(const World& w) {
     double sum = 0, least = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < n; ++i) {
       double best2 = std::numeric_limits<double>::infinity();
-      Nearest(0, i, best2);
+      Nearest(0, i, best2, 0);
       const double d = std::sqrt(best2);
       sum += d;
       least = std::min(least, d);
@@ -329,17 +366,16 @@ Measures Measurer::Measure(const World& w) {
   parent_.resize(n);
   size_.assign(n, 1);
   for (int32_t i = 0; i < n; ++i) parent_[i] = i;
+  groups_ = n;
   if (radius2_ > 0) {
     LinkConnected(0);
-    for (int32_t i = 0; i < n; ++i) LinkWithin(0, i);
+    Link(0, 0);
   }
   int32_t largest = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (parent_[i] == i) {
-      ++m.Groups;
-      largest = std::max(largest, size_[i]);
-    }
+    if (parent_[i] == i) largest = std::max(largest, size_[i]);
   }
+  m.Groups = groups_;
   m.LargestGroupShare = static_cast<double>(largest) / n;
   return m;
 }

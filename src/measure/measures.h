@@ -50,22 +50,25 @@ class Measurer {
     int32_t Begin = 0, End = 0;        // its points in order_
     int32_t Left = -1, Right = -1;     // children; -1 for a leaf
     bool Connected = false;            // every pair inside is closer than the sight radius
+    bool Unified = false;              // all its agents are known to be in one group (only ever grows)
   };
 
   int32_t Build(int32_t begin, int32_t end);
   double Delta(int axis, double a, double b) const;  // |a - b|, the shortest way round where the axis wraps
   double BoxMin2(const Node& n, const std::array<double, 3>& q) const;
-  double BoxMax2(const Node& n, const std::array<double, 3>& q) const;
   double Distance2(int32_t i, int32_t j) const;
-  void Nearest(int32_t node, int32_t i, double& best2) const;
+  void Nearest(int32_t node, int32_t i, double& best2, double nodeMin2) const;
   void LinkConnected(int32_t node);
-  void LinkWithin(int32_t node, int32_t i);
+  // Links the agents of node a with those of node b (a == b: within a) closer than the sight radius.
+  void Link(int32_t a, int32_t b);
+  bool OneGroup(const Node& n);
   int32_t Find(int32_t i);
   void Unite(int32_t a, int32_t b);
 
   int dims_ = 2;
   std::array<double, 3> period_{};  // wrap length of each axis; 0 where it does not wrap
   double radius2_ = 0;              // squared sight radius
+  int32_t groups_ = 0;              // groups left while linking
   std::vector<std::array<double, 3>> pos_, vel_;
   std::vector<int32_t> order_, parent_, size_;
   std::vector<Node> nodes_;

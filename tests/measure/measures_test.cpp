@@ -148,6 +148,14 @@ TEST(Measures, AgentsNotFiniteAreLeftOut) {
   EXPECT_DOUBLE_EQ(m.NearestMin, 5);
   EXPECT_DOUBLE_EQ(m.Polarization, 1);
   EXPECT_TRUE(std::isfinite(m.Milling) && std::isfinite(m.SpeedSpread));
+
+  // Agents run far off in the infinite space are measured, each a group of its own.
+  auto far = WorldOf(Join(Patch(100, 100, 2), {{1e300, 5, 1, 0}, {-1e300, 5, 1, 0}, {5, 1e300, 1, 0}}), 2);
+  const Measures f = Measure(*far);
+  EXPECT_EQ(f.Counted, 7);
+  EXPECT_EQ(f.Groups, 4);
+  EXPECT_DOUBLE_EQ(f.NearestMin, 5);
+  EXPECT_DOUBLE_EQ(f.Polarization, 1);
 }
 
 // Plain every-pair answers to check the tree against.
