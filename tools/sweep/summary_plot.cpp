@@ -120,7 +120,9 @@ std::string PlotSummary(const Table& merged, const std::string& measure, const s
   if (std::string e = Summarise(merged, measure, against, series, finalStep); !e.empty()) return e;
   if (!QApplication::instance()) return "drawing the plot needs a QApplication";
 
+  QChartView view;  // owns the chart, and through it the axes and series, on every way out
   auto* chart = new QChart();
+  view.setChart(chart);
   size_t seeds = 0;
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
   auto* xAxis = new QValueAxis();
@@ -146,6 +148,8 @@ std::string PlotSummary(const Table& merged, const std::string& measure, const s
       ymin = std::min(ymin, p.mean - p.spread), ymax = std::max(ymax, p.mean + p.spread);
     }
     auto* band = new QAreaSeries(upper, lower);
+    upper->setParent(band);  // an area series only borrows its edges
+    lower->setParent(band);
     QColor fill = colour;
     fill.setAlpha(60);
     band->setBrush(fill);
@@ -181,7 +185,6 @@ std::string PlotSummary(const Table& merged, const std::string& measure, const s
   chart->legend()->setVisible(series.size() > 1);
   chart->legend()->setAlignment(Qt::AlignRight);
 
-  QChartView view(chart);  // owns the chart
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(1000, 640);
   const QPixmap picture = view.grab();
