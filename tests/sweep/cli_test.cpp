@@ -83,7 +83,7 @@ TEST_F(SweepProgram, SlurmScriptsRunTaskByTaskMergeAsTheLocalSweep) {
   EXPECT_NE(out.find("--run-chunk 3: the sweep has only 3 chunks of 3"), std::string::npos) << out;
 }
 
-TEST_F(SweepProgram, ABadSpecOrAnotherSweepsFolderStopsBeforeAnyRun) {
+TEST_F(SweepProgram, ABadValueListOrAnotherSweepsFolderStopsBeforeAnyRun) {
   std::string out;
   EXPECT_EQ(Sweep("a", {"--vary", "TrackBarSpeed=9..1"}, out), 2);
   EXPECT_NE(out.find("--vary TrackBarSpeed=9..1: range \"9..1\" runs backwards"), std::string::npos) << out;

@@ -16,7 +16,7 @@ using Runs = std::vector<Run>;
 
 TEST(SweepValues, ListsAndRangesExpand) {
   const struct {
-    const char* spec;
+    const char* written;
     Strings values;
   } cases[] = {
       {"20,40,80", {"20", "40", "80"}},
@@ -32,14 +32,14 @@ TEST(SweepValues, ListsAndRangesExpand) {
   };
   for (const auto& c : cases) {
     Strings got;
-    EXPECT_EQ(ExpandValues(c.spec, got), "") << c.spec;
-    EXPECT_EQ(got, c.values) << c.spec;
+    EXPECT_EQ(ExpandValues(c.written, got), "") << c.written;
+    EXPECT_EQ(got, c.values) << c.written;
   }
 }
 
-TEST(SweepValues, BadSpecsAreRejectedNamingThem) {
+TEST(SweepValues, BadValueListsAreRejectedNamingThem) {
   const struct {
-    const char* spec;
+    const char* written;
     const char* why;
   } cases[] = {
       {"", "empty"},
@@ -59,9 +59,9 @@ TEST(SweepValues, BadSpecsAreRejectedNamingThem) {
   };
   for (const auto& c : cases) {
     Strings got;
-    const std::string e = ExpandValues(c.spec, got);
-    EXPECT_NE(e.find(std::string("\"") + c.spec + "\""), std::string::npos) << c.spec << ": " << e;
-    EXPECT_NE(e.find(c.why), std::string::npos) << c.spec << ": " << e;
+    const std::string e = ExpandValues(c.written, got);
+    EXPECT_NE(e.find(std::string("\"") + c.written + "\""), std::string::npos) << c.written << ": " << e;
+    EXPECT_NE(e.find(c.why), std::string::npos) << c.written << ": " << e;
   }
 }
 

@@ -47,14 +47,14 @@ bool IsRule(const Varied& v) { return !v.isSetting && v.name == "RadioGroupRules
 
 }  // namespace
 
-std::string ExpandValues(const std::string& spec, std::vector<std::string>& out) {
+std::string ExpandValues(const std::string& written, std::vector<std::string>& out) {
   out.clear();
-  const std::string quoted = "\"" + spec + "\"";
-  if (spec.empty()) return "empty value list " + quoted;
-  const size_t dots = spec.find("..");
+  const std::string quoted = "\"" + written + "\"";
+  if (written.empty()) return "empty value list " + quoted;
+  const size_t dots = written.find("..");
   if (dots != std::string::npos) {
-    const std::string lo = spec.substr(0, dots);
-    std::string hi = spec.substr(dots + 2);
+    const std::string lo = written.substr(0, dots);
+    std::string hi = written.substr(dots + 2);
     std::string step = "1";
     if (const size_t colon = hi.find(':'); colon != std::string::npos) {
       step = hi.substr(colon + 1);
@@ -75,12 +75,12 @@ std::string ExpandValues(const std::string& spec, std::vector<std::string>& out)
     return {};
   }
   std::string item;
-  std::istringstream in(spec);
+  std::istringstream in(written);
   while (std::getline(in, item, ',')) {
     if (item.empty()) return "value list " + quoted + " has an empty item";
     out.push_back(item);
   }
-  if (spec.back() == ',') return "value list " + quoted + " has an empty item";
+  if (written.back() == ',') return "value list " + quoted + " has an empty item";
   return {};
 }
 
@@ -114,7 +114,7 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
       seeds.push_back(static_cast<uint32_t>(v));
     }
     plan.seeds = std::move(seeds);
-    plan.seedSpec = value;
+    plan.seedsWritten = value;
   } else if (option == "world") {
     const size_t x = value.find('x');
     long long w = 0, h = 0;
@@ -137,11 +137,11 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
     plan.every = n;
   } else if (option == "vary" || option == "vary-set") {
     Varied v;
-    std::string spec;
-    if (!SplitAssignment(value, v.name, spec)) return bad("needs NAME=VALUES, for example TrackBarRadius=20,40,80");
+    std::string written;
+    if (!SplitAssignment(value, v.name, written)) return bad("needs NAME=VALUES, for example TrackBarRadius=20,40,80");
     v.isSetting = option == "vary-set";
-    v.spec = spec;
-    if (std::string e = ExpandValues(spec, v.values); !e.empty()) return bad(e);
+    v.written = written;
+    if (std::string e = ExpandValues(written, v.values); !e.empty()) return bad(e);
     for (const Varied& other : plan.varied)
       if (other.name == v.name) return bad(v.name + " is varied twice");
     plan.varied.push_back(std::move(v));
@@ -191,7 +191,7 @@ std::string ReadPlanFile(const std::string& path, Plan& plan) {
 
 std::string PlanFileText(const Plan& plan) {
   std::ostringstream out;
-  out << "--seeds " << plan.seedSpec << "\n"
+  out << "--seeds " << plan.seedsWritten << "\n"
       << "--world " << plan.width << "x" << plan.height << "\n"
       << "--population " << plan.population << "\n"
       << "--rule " << plan.rule << "\n"
@@ -199,7 +199,7 @@ std::string PlanFileText(const Plan& plan) {
       << "--every " << plan.every << "\n";
   for (const Fixed& f : plan.fixed)
     out << (f.isSetting ? "--set " : "--control ") << f.name << (f.hasValue ? "=" + f.value : "") << "\n";
-  for (const Varied& v : plan.varied) out << (v.isSetting ? "--vary-set " : "--vary ") << v.name << "=" << v.spec << "\n";
+  for (const Varied& v : plan.varied) out << (v.isSetting ? "--vary-set " : "--vary ") << v.name << "=" << v.written << "\n";
   return out.str();
 }
 

@@ -21,13 +21,13 @@ struct Fixed {
 struct Varied {
   std::string name;                 // control or setting name, also the column name in the results
   bool isSetting = false;           // true: --set NAME=VALUE; false: --control NAME=VALUE
-  std::string spec;                 // the values as the user wrote them, for messages and plan files
+  std::string written;                 // the values as the user wrote them, for messages and plan files
   std::vector<std::string> values;  // the expanded values, in the order written
 };
 
 struct Plan {
   std::vector<uint32_t> seeds{1};  // one run per seed for every combination of varied values
-  std::string seedSpec = "1";      // the seeds as the user wrote them
+  std::string seedsWritten = "1";      // the seeds as the user wrote them
   int width = 900;                 // world size passed to --world
   int height = 900;
   int population = 300;  // TrackBarPopulation unless varied
@@ -45,9 +45,9 @@ struct Run {
   std::vector<std::string> values;  // one per Plan::varied, same order
 };
 
-// Expands a value spec: "a,b,c" (a list), "lo..hi" or "lo..hi:step" (whole numbers).
-// Returns an error naming the spec, or an empty string.
-std::string ExpandValues(const std::string& spec, std::vector<std::string>& out);
+// Expands values as the user wrote them: "a,b,c" (a list), "lo..hi" or "lo..hi:step" (whole numbers).
+// Returns an error naming it, or an empty string.
+std::string ExpandValues(const std::string& written, std::vector<std::string>& out);
 
 // Reads one plan option (without its leading dashes: "vary", "seeds", "world" ...) and
 // its value into plan. Returns an error naming the option and the value, or "" when
