@@ -3,6 +3,7 @@
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
+# make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -12,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test bench fuzz clean sanitize window-test monkey-soak check-fast-path
+.PHONY: all deps build run test bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test
 
 all: build
 
@@ -46,6 +47,9 @@ monkey-soak: sanitize
 
 window-test: build
 	@bash tests/window_test.sh $(BUILD_DIR)/swarmsim
+
+cluster-test: build
+	@bash tests/cluster/slurm_test.sh $(BUILD_DIR)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do $$b; done

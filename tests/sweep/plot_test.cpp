@@ -1,0 +1,103 @@
+#include "sweep/summary_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cmath>
+
+#include "sweep_fixture.h"
+
+namespace swarm::sweep {
+namespace {
+
+// Two rules, two radii, two seeds; each run has rows at steps 5 and 10, given out of
+// order, so that the final value is the one of step 10 wherever it stands.
+Table TwoRules() {
+  Table t;
+  t.header = {"run", "seed", "RadioGroupRules", "TrackBarRadius", "step", "polarization", "groups"};
+  const double finals[8] = {0.2, 0.4, 0.5, 0.9, 0.1, 0.1, 0.3, NAN};
+  int run = 0;
+  for (const char* rule : {"2", "3"})
+    for (const char* radius : {"40", "10"})
+      for (const char* seed : {"1", "2"}) {
+        const std::string v = std::isnan(finals[run]) ? "nan" : std::to_string(finals[run]);
+        t.rows.push_back({std::to_string(run), seed, rule, radius, "10", v, "1"});
+        t.rows.push_back({std::to_string(run), seed, rule, radius, "5", "7", "1"});
+        ++run;
+      }
+  return t;
+}
+
+TEST(SweepSummary, FinalValuesAveragedOverSeedsPerOtherSetting) {
+  std::vector<SummarySeries> series;
+  long long finalStep = 0;
+  ASSERT_EQ(Summarise(TwoRules(), "polarization", "TrackBarRadius", series, finalStep), "");
+  EXPECT_EQ(finalStep, 10);
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(series[0].label, "RadioGroupRules=2");
+  EXPECT_EQ(series[1].label, "RadioGroupRules=3");
+  const struct {
+    size_t s, p;
+    double x, mean, spread;
+    size_t n;
+  } want[] = {
+      {0, 0, 10, 0.7, std::sqrt(0.08), 2},  // radius 10 first: points go by x
+      {0, 1, 40, 0.3, std::sqrt(0.02), 2},
+      {1, 0, 10, 0.3, 0, 1},  // the undefined value is left out
+      {1, 1, 40, 0.1, 0, 2},
+  };
+  for (const auto& w : want) {
+    ASSERT_EQ(series[w.s].points.size(), 2u);
+    const SummaryPoint& p = series[w.s].points[w.p];
+    EXPECT_EQ(p.x, w.x);
+    EXPECT_NEAR(p.mean, w.mean, 1e-9) << w.s << "/" << w.p;
+    EXPECT_NEAR(p.spread, w.spread, 1e-9) << w.s << "/" << w.p;
+    EXPECT_EQ(p.n, w.n) << w.s << "/" << w.p;
+  }
+}
+
+TEST(SweepSummary, WrongColumnsOrValuesAreNamed) {
+  Table notNumber = TwoRules();
+  notNumber.rows[0][5] = "high";
+  Table noSweep = TwoRules();
+  noSweep.header[0] = "id";
+  const struct {
+    Table table;
+    const char* measure;
+    const char* against;
+    const char* error;
+  } cases[] = {
+      {TwoRules(), "speed", "TrackBarRadius", "\"speed\" is not a measure column of this sweep"},
+      {TwoRules(), "polarization", "seed",
+       "\"seed\" is not a varied setting of this sweep (varied: RadioGroupRules, TrackBarRadius)"},
+      {TwoRules(), "TrackBarRadius", "RadioGroupRules", "\"TrackBarRadius\" is not a measure column of this sweep"},
+      {notNumber, "polarization", "TrackBarRadius", "run 0: polarization \"high\" is not a number"},
+      {noSweep, "polarization", "TrackBarRadius", "not a sweep table: it needs the columns run, seed, ..., step"},
+  };
+  for (const auto& c : cases) {
+    std::vector<SummarySeries> series;
+    long long finalStep = 0;
+    EXPECT_EQ(Summarise(c.table, c.measure, c.against, series, finalStep), c.error);
+  }
+}
+
+class SweepPlot : public SweepFolder {};
+
+TEST_F(SweepPlot, PictureIsAPngOfTheChart) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "sweep_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const std::string png = Path("summary.png");
+  ASSERT_EQ(PlotSummary(TwoRules(), "polarization", "TrackBarRadius", png), "");
+  QImage picture;
+  ASSERT_TRUE(picture.load(QString::fromStdString(png), "PNG"));
+  EXPECT_EQ(picture.size(), QSize(1000, 640));
+  EXPECT_EQ(Listing(""), std::vector<std::string>{"summary.png"});  // no temporary file left beside it
+  EXPECT_EQ(PlotSummary(TwoRules(), "groups", "RadioGroupRules", Path("x/y.png")).rfind(Path("x/y.png") + ": ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace swarm::sweep

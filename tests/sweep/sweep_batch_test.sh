@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# swarm-sweep on the real swarm-batch: the merged rows of a local sweep are the rows
+# of the single swarm-batch runs they came from, whether each run is written by hand
+# or pasted from --print-commands.
+#   usage: tests/sweep/sweep_batch_test.sh PATH/TO/swarm-sweep PATH/TO/swarm-batch
+set -euo pipefail
+
+sweep="$1"
+batch="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+plan=(--batch "$batch" --seeds 4,9 --rule 3 --population 60 --world 400x300
+      --vary TrackBarRadius=30,90 --vary-set Independence=1,5 --steps 40 --every 10)
+
+"$sweep" "${plan[@]}" --results "$tmp/swept" -j 2 2>"$tmp/err" || fail "sweep: $(cat "$tmp/err")"
+merged="$tmp/swept/sweep.csv"
+[ "$(wc -l <"$merged")" -eq $((1 + 8 * 4)) ] || fail "merged table has $(wc -l <"$merged") lines, wanted 33"
+head -n 1 "$merged" | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
+  fail "merged header: $(head -n 1 "$merged")"
+
+# Each run written out by hand: its rows are the merged rows of its seed and values.
+for seed in 4 9; do
+  for radius in 30 90; do
+    for independence in 1 5; do
+      own="$tmp/own-$seed-$radius-$independence.csv"
+      "$batch" --seed "$seed" --world 400x300 --control TrackBarPopulation=60 --control RadioGroupRules=3 \
+        --control TrackBarRadius="$radius" --set Independence="$independence" \
+        --measure "$own" --every 10 --steps 40 || fail "swarm-batch seed $seed radius $radius"
+      awk -F, -v s="$seed" -v r="$radius" -v i="$independence" 'NR > 1 && $2 == s && $3 == r && $4 == i' "$merged" |
+        cut -d, -f5- >"$tmp/from-sweep.csv"
+      tail -n +2 "$own" | cmp -s - "$tmp/from-sweep.csv" ||
+        fail "seed $seed radius $radius independence $independence: the sweep's rows differ from the run's own"
+    done
+  done
+done
+
+# The printed commands, pasted into a shell, give the same run files, and merged, the same table.
+"$sweep" "${plan[@]}" --results "$tmp/pasted" --print-commands >"$tmp/commands" || fail "--print-commands"
+[ "$(wc -l <"$tmp/commands")" -eq 8 ] || fail "$(wc -l <"$tmp/commands") commands, wanted 8"
+mkdir "$tmp/pasted"
+while IFS= read -r line; do
+  bash -c "$line" || fail "pasted command failed: $line"
+done <"$tmp/commands"
+for f in "$tmp"/swept/run-*.csv; do
+  cmp -s "$f" "$tmp/pasted/$(basename "$f")" || fail "$(basename "$f") differs when run from the printed command"
+done
+"$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err" || fail "merge: $(cat "$tmp/err")"
+cmp -s "$merged" "$tmp/pasted/sweep.csv" || fail "the merge of the pasted runs differs from the sweep's"
+echo "sweep rows equal the single runs"

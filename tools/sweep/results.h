@@ -1,0 +1,51 @@
+// The results folder of a sweep: one measures file per finished run, the record of
+// which sweep the folder belongs to, and the merged table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sweep/plan.h"
+
+namespace swarm::sweep {
+
+// A comma-separated table: a header row and rows of the same width.
+struct Table {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// Reads a CSV file as swarm-batch writes it (plain fields, no quoting). Returns an
+// error naming the file and the line, or "".
+std::string ReadCsv(const std::string& path, Table& out);
+std::string ParseCsv(const std::string& text, const std::string& name, Table& out);
+
+// The table as CSV text; a field holding a comma, quote or line break is quoted.
+std::string CsvText(const Table& table);
+
+// Writes content to a temporary file beside path, flushes it to disk and renames it
+// over path, so path holds either its old content or all of the new. Returns an error
+// naming the file and the reason, or "".
+std::string WriteFileAtomic(const std::string& path, const std::string& content);
+
+// The finished result of run id inside the results folder ("run-000017.csv").
+std::string RunFileName(size_t id);
+std::string RunFilePath(const std::string& dir, size_t id);
+
+// The record of the sweep that owns dir: one line per run, its id and its swarm-batch
+// arguments. A folder made for another sweep is refused, so results of different
+// set-ups never mix; a new folder gets the record. Returns an error, or "".
+std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs);
+
+// Checks a finished measures file: a header starting with "step" and at least one row.
+std::string CheckRunTable(const Table& t, const std::string& name);
+
+// Runs whose result is not yet in dir.
+std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& runs);
+
+// The tidy table of every run: run id, seed, each varied value, then the run's own
+// columns (step and every measure). Fails, naming the runs, when any result is
+// missing or has other columns than the first.
+std::string MergeResults(const std::string& dir, const Plan& plan, const std::vector<Run>& runs, Table& out);
+
+}  // namespace swarm::sweep
