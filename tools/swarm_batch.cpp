@@ -95,7 +95,9 @@ void Usage() {
                "  --time                 print the steps per second of the steps run so far\n"
                "  --save-session FILE    save the whole state (world, panel, picture) as a session file\n"
                "  --load-session FILE    continue from a session file, as the menu's \"Open Session...\"\n"
-               "  --run N                N passes of the window's run loop (a run counts each step twice)\n"
+               "  --run N                a run of the window's loop for N passes (a run counts each step\n"
+               "                         twice and clears the stop request when it starts)\n"
+               "  --pass N               N more passes of the run under way\n"
                "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
                "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
                "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
@@ -193,7 +195,8 @@ std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std:
   static const char* const kTakesValue[] = {"--set",          "--control",      "--steps", "--dump",
                                             "--save",         "--load",         "--image", "--save-session",
                                             "--load-session", "--run",          "--gesture", "--cursor",
-                                            "--key",          "--menu"};
+                                            "--key",          "--menu",         "--pass"};
+
   std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
   for (size_t k = from; k < args.size(); ++k) {
     const std::string& a = args[k];
@@ -371,13 +374,14 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = a == "--save-session" ? form.SaveSession(*v) : form.OpenSession(*v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--run") {
+    } else if (a == "--run" || a == "--pass") {
       auto v = value();
       int64_t n = 0;
       if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
         return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
-      // The window's loop clears the stop request when a run starts; a stop-at limit sets it again.
-      world->StopRequested = false;
+      // The window's loop clears the stop request when a run starts (a stop-at limit sets it
+      // again); further passes of the loop under way leave it as it is.
+      if (a == "--run") world->StopRequested = false;
       for (int64_t k = 0; k < n && stopSignal == 0; ++k) form.RunLoopStep();
     } else if (a == "--gesture") {
       auto v = value();

@@ -197,7 +197,9 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 
 void TForm1::RunLoop() {
   w_.StopRequested = false;
+  journal_.RunStart();
   while (!w_.StopRequested) {
+
     {
       // What the pump delivers comes from the user, not from the handler that started the run.
       const int32_t depth = std::exchange(journal_.depth, 0);

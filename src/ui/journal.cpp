@@ -1,5 +1,7 @@
 #include "ui/journal.h"
 
+
+
 namespace swarm {
 
 void Journal::Start(uint32_t seed, int32_t width, int32_t height) {
@@ -26,7 +28,13 @@ void Journal::Count(const char* option) {
 }
 
 void Journal::Step() { Count("--steps"); }
-void Journal::RunStep() { Count("--run"); }
+void Journal::RunStep() {
+  if (!entries_.empty() && (entries_.back()[0] == "--run" || entries_.back()[0] == "--pass")) {
+    entries_.back()[1] = std::to_string(std::stoll(entries_.back()[1]) + 1);
+  } else {
+    entries_.push_back({"--pass", "1"});
+  }
+}
 
 void Journal::Loaded(const std::string& path) { Option("--load-session", path); }
 

@@ -16,8 +16,12 @@ class Journal {
   void Start(uint32_t seed, int32_t width, int32_t height);
   // One option and its value (none when empty).
   void Option(const std::string& option, const std::string& value = {});
-  // A step of the panel's Step (counts as --steps) or of the run loop (--run).
+  // A step of the panel's Step (counted as --steps).
   void Step();
+  // A run loop starting (--run, which clears the stop request), and one pass of it:
+  // passes right after the start count into the --run, passes after another change
+  // are --pass (more passes of the loop under way, the request left as it is).
+  void RunStart() { entries_.push_back({"--run", "0"}); }
   void RunStep();
   // A session opened from path.
   void Loaded(const std::string& path);
@@ -36,6 +40,8 @@ class Journal {
   void Count(const char* option);
 
   uint32_t seed_ = 0;
+
+
   int32_t width_ = 0, height_ = 0;
   std::vector<std::vector<std::string>> entries_;
 };
