@@ -35,6 +35,9 @@ class MainWindow : public QWidget {
   // The base font of the window: a sans-serif 11 pixels high.
   static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
+  // "Seed N": the seed the run started from (or the opened session's), for menus and boxes.
+  QString SeedText() const;
+  uint32_t Seed() const { return form_->Seed(); }
 
   void BlankDisplayNow();
   void BlitBitmap();
@@ -51,6 +54,8 @@ class MainWindow : public QWidget {
  private:
   static QString kProgramTitleQt();
   void BuildPopupMenu();
+  void AddSessionMenuItems();
+
   void DisplayMousePress(QMouseEvent* event);
   void DisplayMouseMove(QMouseEvent* event);
 

@@ -465,6 +465,9 @@ void TForm1::SaveReplay1Click() {
   FileDialogOptions options;
   options.title = "Save Replay";
   options.defaultExtension = "sh";
+  options.filter = "Replays|*.sh";
+  options.confirmOverwrite = true;
+
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
   if (const std::string why = WriteFileAtomically(*path, journal_.Script()); !why.empty())

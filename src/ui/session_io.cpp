@@ -133,6 +133,8 @@ void TForm1::SaveSession1Click() {
   FileDialogOptions options;
   options.title = "Save Session";
   options.defaultExtension = "json";
+  options.filter = "Sessions|*.json";
+  options.confirmOverwrite = true;
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
   if (const std::string why = SaveSession(*path); !why.empty())
@@ -143,6 +145,8 @@ void TForm1::OpenSession1Click() {
   FileDialogOptions options;
   options.title = "Open Session";
   options.defaultExtension = "json";
+  options.filter = "Sessions|*.json";
+
   const auto path = platform_.AskOpenFileName(options);
   if (!path) return;
   if (const std::string why = OpenSession(*path); !why.empty())
