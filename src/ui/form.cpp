@@ -225,9 +225,10 @@ void TForm1::RunLoopStep() {
 void TForm1::RecordControl(const Control& c) {
   const std::string& name = c.Name();
   // Run is journalled as the steps its loop makes; saving changes nothing; opening a
-  // file is journalled by its handler, which knows the file; Exit ends everything.
+  // file or choosing a colour is journalled by its handler, which knows the answer; Exit ends everything.
+
   if (name == "ButtonRun" || name == "ButtonSavePopulation" || name == "ButtonSaveImage" ||
-      name == "ButtonOpenPopulation" || name == "Panel1")
+      name == "ButtonOpenPopulation" || name == "Panel1" || name == "ButtonSelectColor")
     return;
   if (name == "ButtonStep") return journal_.Step();
   switch (c.Kind()) {

@@ -31,6 +31,8 @@ TEST(Journal, KeepsOutermostChangesInOrderWithStepsCounted) {
   f.form.Btn("ButtonStep").Click();
   f.form.Btn("ButtonStep").Click();
   f.form.Radio("RadioGroupRules").SetItemIndex(5);
+  f.platform.nextColour = 0x123456;
+  f.form.Btn("ButtonSelectColor").Click();
   const Entries expected = {
       // The loop starts, then a keystroke comes before its first pass.
       {"--run", "0"},
@@ -44,7 +46,9 @@ TEST(Journal, KeepsOutermostChangesInOrderWithStepsCounted) {
       // The loop makes one more pass after the stop it was given.
       {"--control", "ButtonStop"},  {"--pass", "1"}, {"--steps", "2"},
 
-      {"--control", "RadioGroupRules=5"}};
+      {"--control", "RadioGroupRules=5"},
+      {"--set", "SelectedColor=1193046"}};  // the dialog's answer, which a replay cannot ask for
+
   EXPECT_EQ(f.form.journal().Entries(), expected);
   EXPECT_EQ(f.w().Population, 700);
 }
