@@ -1,4 +1,5 @@
-# make run  - install missing packages, build (Release) and start the program
+# make run  - install missing packages, build (Release) and start the program (options in ARGS="--seed 7")
+
 # make test - install missing packages, build and run every test
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
@@ -29,7 +30,7 @@ run: build
 	  echo "swarmsim needs a graphical display and none was found (DISPLAY is not set): run 'make run' in a desktop session, or under a virtual one with: xvfb-run -s '-screen 0 1920x1080x24' make run"; \
 	  exit 1; \
 	fi
-	@$(BUILD_DIR)/swarmsim
+	@$(BUILD_DIR)/swarmsim $(ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)

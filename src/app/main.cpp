@@ -1,5 +1,6 @@
 // swarmsim: the interactive swarm simulation.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFont>
 #include <QScreen>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "app/version.h"
 #include "io/number_text.h"
 
 namespace {
@@ -28,21 +30,52 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options are read before any application object exists: --help and --version
+  // work without a display.
+  QCoreApplication::setApplicationName("swarmsim");
+  QCoreApplication::setApplicationVersion(swarm::kProgramVersion);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Swarm Simulator: up to 700 agents moving under one of 23 rules in six kinds of space.\n"
+      "Right-click the display for the pop-up menu (sessions, replays, the seed).");
+  const QCommandLineOption helpOption = parser.addHelpOption();
+  const QCommandLineOption versionOption = parser.addVersionOption();
+  const QCommandLineOption seedOption("seed", "Seed the generator with N (0..4294967295) instead of the clock.", "N");
+  const QCommandLineOption sessionOption("session", "Start from a session file saved by \"Save Session...\".",
+                                         "FILE");
+  parser.addOption(seedOption);
+  parser.addOption(sessionOption);
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "swarmsim: %s (see --help)\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(helpOption)) {
+    // Without an application object the parser cannot know the program's name.
+    std::printf("%s", qPrintable(parser.helpText().replace("<executable_name>", "swarmsim")));
+
+    return 0;
+  }
+  if (parser.isSet(versionOption)) {
+    std::printf("swarmsim %s\n", swarm::kProgramVersion);
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "swarmsim: %s: unexpected argument (see --help)\n",
+                 qPrintable(parser.positionalArguments().first()));
+    return 2;
+  }
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--seed") == 0) {
-      int64_t v = 0;
-      if (i + 1 >= argc || !swarm::ParseIntIn(argv[i + 1], 0, UINT32_MAX, &v)) {
-        std::fprintf(stderr, "swarmsim: --seed %s: needs a whole number in %s\n", i + 1 < argc ? argv[i + 1] : "",
-                     swarm::RangeText(0, UINT32_MAX).c_str());
-        return 2;
-      }
-      seed = static_cast<uint32_t>(v);
-      ++i;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: swarmsim [--seed N]\n");
-      return 0;
+  if (parser.isSet(seedOption)) {
+    const std::string text = parser.value(seedOption).toStdString();
+    int64_t v = 0;
+    if (!swarm::ParseIntIn(text, 0, UINT32_MAX, &v)) {
+      std::fprintf(stderr, "swarmsim: --seed %s: needs a whole number in %s\n", text.c_str(),
+                   swarm::RangeText(0, UINT32_MAX).c_str());
+      return 2;
     }
+    seed = static_cast<uint32_t>(v);
   }
   if (!HasDisplay()) {
     std::fprintf(stderr,
@@ -57,6 +90,14 @@ int main(int argc, char** argv) {
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   swarm::QtPlatform platform;
   swarm::MainWindow window(platform, screen, seed);
+  if (parser.isSet(sessionOption)) {
+    const std::string path = parser.value(sessionOption).toStdString();
+    if (const std::string why = window.Form().OpenSession(path); !why.empty()) {
+      std::fprintf(stderr, "swarmsim: --session %s: %s\n", path.c_str(), why.c_str());
+      platform.Attach(nullptr);
+      return 2;
+    }
+  }
   window.show();
   window.activateWindow();
   const int status = app.exec();

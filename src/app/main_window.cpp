@@ -127,7 +127,22 @@ void MainWindow::BuildPopupMenu() {
   AddMidiOutputMenu(popup_, *form_);
   popup_->addAction("Measures", [this] { ShowMeasures(); });
   pictures_->AddMenuEntries(popup_);
+  AddSessionMenuItems();
 }
+
+void MainWindow::AddSessionMenuItems() {
+  popup_->addSeparator();
+  popup_->addAction("Save Session...", [this] { form_->SaveSession1Click(); });
+  popup_->addAction("Open Session...", [this] { form_->OpenSession1Click(); });
+  popup_->addAction("Save Replay...", [this] { form_->SaveReplay1Click(); });
+  // The seed, shown where a user looks for it; an opened session brings its own.
+  QAction* seed = popup_->addAction(SeedText());
+  seed->setEnabled(false);
+  connect(popup_, &QMenu::aboutToShow, seed, [this, seed] { seed->setText(SeedText()); });
+}
+
+QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form_->Seed()); }
+
 
 MeasuresWindow* MainWindow::ShowMeasures() {
   if (!measures_) {

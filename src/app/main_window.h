@@ -37,6 +37,9 @@ class MainWindow : public QWidget {
   static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
   PictureAndFilm& Pictures() { return *pictures_; }
+  // "Seed N": the seed the run started from (or the opened session's), for menus and boxes.
+  QString SeedText() const;
+  uint32_t Seed() const { return form_->Seed(); }
 
   void BlankDisplayNow();
   void BlitBitmap();
@@ -53,6 +56,8 @@ class MainWindow : public QWidget {
  private:
   static QString kProgramTitleQt();
   void BuildPopupMenu();
+  void AddSessionMenuItems();
+
   void DisplayMousePress(QMouseEvent* event);
   void DisplayMouseMove(QMouseEvent* event);
 
