@@ -242,6 +242,15 @@ def test_worlds_in_threads_give_what_they_give_in_turn():
         t.join()
     assert [w.dump() for w in worlds] == alone
 
+    # One world from two threads: the calls take turns, whole, and all steps are run.
+    shared = started(*setups[0])
+    threads = [threading.Thread(target=shared.step, args=(30,)) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert shared.dump() == alone[0]
+
 
 def readme_example():
     text = read_text(README)
