@@ -21,6 +21,7 @@
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/form.h"
+#include "ui/gestures.h"
 #include "ui/headless_platform.h"
 #include "ui/script_control.h"
 #include "ui/settings_registry.h"
@@ -93,6 +94,16 @@ void Usage() {
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
                "  --image FILE           write the display bitmap as BMP\n"
                "  --time                 print the steps per second of the steps run so far\n"
+               "  --save-session FILE    save the whole state (world, panel, picture) as a session file\n"
+               "  --load-session FILE    continue from a session file, as the menu's \"Open Session...\"\n"
+               "  --run N                N passes of the window's run loop (a run counts each step twice)\n"
+               "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
+               "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
+               "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
+               "                         panel-up press and release on the panel\n"
+               "  --cursor X,Y           the pointer moved to (X, Y) on the display\n"
+               "  --key K                an arrow key: Left, Right, Up or Down\n"
+               "  --menu NAME            a pop-up menu item by name: Reset1\n"
                "run options, anywhere in the script, for the whole run:\n"
                "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
                "                         output); rows go to FILE.partial until the run ends\n"
@@ -127,7 +138,10 @@ bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
 // wherever they stand. The values of the other options are passed over untouched.
 std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
                                int64_t& every) {
-  static const char* const kTakesValue[] = {"--set", "--control", "--steps", "--dump", "--save", "--load", "--image"};
+  static const char* const kTakesValue[] = {"--set",          "--control",      "--steps", "--dump",
+                                            "--save",         "--load",         "--image", "--save-session",
+                                            "--load-session", "--run",          "--gesture", "--cursor",
+                                            "--key",          "--menu"};
   std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
   for (size_t k = from; k < args.size(); ++k) {
     const std::string& a = args[k];
@@ -152,6 +166,39 @@ std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std:
     }
   }
   args = std::move(kept);
+  return {};
+}
+
+// Reads "X,Y", each any 32-bit value.
+bool ParsePoint(std::string_view s, int32_t* x, int32_t* y) {
+  const size_t comma = s.find(',');
+  int64_t a = 0, b = 0;
+  if (comma == std::string_view::npos || !ParseIntIn(s.substr(0, comma), INT32_MIN, INT32_MAX, &a) ||
+      !ParseIntIn(s.substr(comma + 1), INT32_MIN, INT32_MAX, &b))
+    return false;
+  *x = static_cast<int32_t>(a);
+  *y = static_cast<int32_t>(b);
+  return true;
+}
+
+// --gesture G@X,Y, panel-down@X,Y or panel-up, as the window delivers it.
+std::string PressGesture(TForm1& form, const std::string& v) {
+  if (v == "panel-up") {
+    form.GroupBoxControlsMouseUp();
+    return {};
+  }
+  const size_t at = v.find('@');
+  int32_t x = 0, y = 0, code = 0;
+  if (at == std::string::npos || !ParsePoint(std::string_view(v).substr(at + 1), &x, &y))
+    return v + ": needs G@X,Y (a gesture and a point) or panel-up";
+  const std::string name = v.substr(0, at);
+  if (name == "panel-down") {
+    form.GroupBoxControlsMouseDown(x, y);
+  } else if (ParseGestureName(name, &code)) {
+    form.PaintBox1MouseDown(code, x, y);
+  } else {
+    return name + ": not a gesture (keys and buttons joined by '-': shift, alt, ctrl, left, right, middle, double)";
+  }
   return {};
 }
 
@@ -267,7 +314,43 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = canvas.SaveBmp(*v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--save-session" || a == "--load-session") {
+      auto v = value();
+      if (!v) return Fail(a, "needs a file name");
+      const std::string error = a == "--save-session" ? form.SaveSession(*v) : form.OpenSession(*v);
+      if (!error.empty()) return Fail(a, *v + ": " + error);
+    } else if (a == "--run") {
+      auto v = value();
+      int64_t n = 0;
+      if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
+        return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
+      // The window's loop clears the stop request when a run starts; a stop-at limit sets it again.
+      world->StopRequested = false;
+      for (int64_t k = 0; k < n && stopSignal == 0; ++k) form.RunLoopStep();
+    } else if (a == "--gesture") {
+      auto v = value();
+      if (!v) return Fail(a, "needs G@X,Y");
+      if (const std::string error = PressGesture(form, *v); !error.empty()) return Fail(a, error);
+    } else if (a == "--cursor") {
+      auto v = value();
+      int32_t x = 0, y = 0;
+      if (!v || !ParsePoint(*v, &x, &y)) return Fail(a, "needs X,Y, whole numbers");
+      form.PaintBox1MouseMove(x, y);
+    } else if (a == "--key") {
+      auto v = value();
+      const std::string k = v.value_or("");
+      const Key key = k == "Left" ? Key::Left : k == "Right" ? Key::Right : k == "Up" ? Key::Up : k == "Down" ? Key::Down : Key::Other;
+      if (key == Key::Other) return Fail(a, k + ": needs Left, Right, Up or Down");
+      form.FormKeyDown(key);
+    } else if (a == "--menu") {
+      auto v = value();
+      if (v && *v == "Reset1") {
+        form.Reset1Click();
+      } else {
+        return Fail(a, v.value_or("") + ": not a menu item that changes the world (Reset1)");
+      }
     } else if (a == "--time") {
+
       const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
       std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
                   rate);

@@ -105,6 +105,32 @@ const QImage& ImageCanvas::Image() {
   return image_;
 }
 
+bool ImageCanvas::ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) {
+  const QImage& image = Image();
+  *width = image.width();
+  *height = image.height();
+  pixels->resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    std::copy(row, row + image.width(), pixels->begin() + static_cast<ptrdiff_t>(y) * image.width());
+  }
+  return true;
+}
+
+bool ImageCanvas::WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+  Image();  // pending drawing finished and the painter closed before the pixels change
+  if (width != image_.width() || height != image_.height() ||
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return false;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::copy(pixels.begin() + static_cast<ptrdiff_t>(y) * width,
+              pixels.begin() + static_cast<ptrdiff_t>(y + 1) * width, row);
+  }
+  return true;
+}
+
+
 // QPainter's aliased output for integer points moves with the points, so what
 // it paints for a shape once can be stamped wherever the shape recurs. That
 // holds only where nothing is clipped, hence the stencil must fit the image.

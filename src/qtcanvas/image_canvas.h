@@ -24,6 +24,9 @@ class ImageCanvas : public Canvas {
   void Line(IntPoint a, IntPoint b) override;
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  bool ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) override;
+  bool WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) override;
+
 
   // The picture, with all pending drawing finished.
   const QImage& Image();

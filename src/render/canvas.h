@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim/world.h"
 
@@ -26,6 +27,19 @@ class Canvas {
   virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   // Fills (x1, y1)..(x2, y2), right and bottom edges excluded, with the brush colour.
   virtual void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+
+  // The picture as pixels 0xAARRGGBB, row by row, so a session can keep it; a
+  // canvas that keeps no picture gives false.
+  virtual bool ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) {
+    (void)width, (void)height, (void)pixels;
+    return false;
+  }
+  // Puts a kept picture back; false when the size is not the canvas's own.
+  virtual bool WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+    (void)width, (void)height, (void)pixels;
+    return false;
+  }
+
 };
 
 }  // namespace swarm

@@ -38,6 +38,9 @@ class Control {
   void SetPosition(int32_t left, int32_t top);
   // Changes the caption and tells the view; Caption itself is for construction.
   void SetCaption(const std::string& caption);
+  // Tells the view to show the model again (after values were put back without handlers).
+  void Refresh() { NotifyView(); }
+
 
   // The view mirroring this control is told of every change made to the model.
   std::function<void()> OnModelChanged;

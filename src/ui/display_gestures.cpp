@@ -19,6 +19,15 @@ bool IsLive(const World& w, int32_t agent) {
 }  // namespace
 
 void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
+  const bool outermost = Outermost();
+  if (outermost && GestureForCode(code) != Gesture::None)
+    journal_.Option("--gesture", GestureName(code) + "@" + std::to_string(x) + "," + std::to_string(y));
+  ++journal_.depth;
+  PaintBox1MouseDownGesture(code, x, y);
+  --journal_.depth;
+}
+
+void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {
   switch (GestureForCode(code)) {
     case Gesture::FixCursor:
       w_.CursorFixed = !w_.CursorFixed;
@@ -69,12 +78,17 @@ void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
 
 void TForm1::PaintBox1MouseMove(int32_t x, int32_t y) {
   if (w_.CursorFixed) return;
+  // Only a move the cursor rules can see is journalled.
+  if (Outermost() && (w_.CursorX != x || w_.CursorY != y))
+    journal_.Option("--cursor", std::to_string(x) + "," + std::to_string(y));
   w_.CursorX = x;
   w_.CursorY = y;
 }
 
 void TForm1::FormKeyDown(Key key) {
   // The change shows at agent 0's next move; nothing is redrawn here.
+  static const char* const kKeyNames[] = {"Left", "Right", "Up", "Down"};
+  if (Outermost() && key != Key::Other) journal_.Option("--key", kKeyNames[static_cast<int>(key)]);
   Agent& a = w_.AgentTable[0];
   switch (key) {
     case Key::Up:
@@ -99,6 +113,7 @@ void TForm1::FormKeyDown(Key key) {
 }
 
 void TForm1::GroupBoxControlsMouseDown(int32_t x, int32_t y) {
+  if (Outermost()) journal_.Option("--gesture", "panel-down@" + std::to_string(x) + "," + std::to_string(y));
   w_.PanelDragging = true;
   w_.DragOriginX = x;
   w_.DragOriginY = y;
@@ -118,6 +133,10 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
   panel->SetPosition(moved(panel->Left, x, w_.DragOriginX), moved(panel->Top, y, w_.DragOriginY));
 }
 
-void TForm1::GroupBoxControlsMouseUp() { w_.PanelDragging = false; }
+void TForm1::GroupBoxControlsMouseUp() {
+  if (Outermost() && w_.PanelDragging) journal_.Option("--gesture", "panel-up");
+  w_.PanelDragging = false;
+}
+
 
 }  // namespace swarm

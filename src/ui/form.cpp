@@ -1,11 +1,14 @@
 #include "ui/form.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
 #include "step/step.h"
+#include "io/atomic_file.h"
 #include "music/midi_out.h"
+
 #include "ui/form_description.h"
 
 namespace swarm {
@@ -102,7 +105,12 @@ void TForm1::BuildControls() {
 void TForm1::On(const std::string& name, void (TForm1::*handler)()) {
   Control* c = Find(name);
   if (!c) return;
-  auto call = [this, handler] { (this->*handler)(); };
+  auto call = [this, handler, c] {
+    if (Outermost()) RecordControl(*c);
+    ++journal_.depth;
+    (this->*handler)();
+    --journal_.depth;
+  };
   if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
   if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
   if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
@@ -176,6 +184,8 @@ std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
 
 void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
+  seed_ = seed;
+  journal_.Start(seed, screenWidth, screenHeight);
   PlaceWorld(w_, screenWidth, screenHeight);
   Bar("TrackBarMeasureRadius").SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
@@ -188,15 +198,45 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 void TForm1::RunLoop() {
   w_.StopRequested = false;
   while (!w_.StopRequested) {
-    platform_.ProcessMessages();
+    {
+      // What the pump delivers comes from the user, not from the handler that started the run.
+      const int32_t depth = std::exchange(journal_.depth, 0);
+      platform_.ProcessMessages();
+      journal_.depth = depth;
+    }
     // A close asked for while messages ran ends the loop before another step.
     if (closing_) break;
-    // Deliberately counted twice while running: here and again in StepWorld, so
-    // a run advances IterationCount by 2 per step and a single Step by 1. The
-    // stop-at limit (StopAt - 2) is reckoned on that doubled count.
-    w_.IterationCount = Incremented(w_.IterationCount);
-    if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
-    StepWorld(w_, canvas_, *this);
+    RunLoopStep();
+    journal_.RunStep();
+  }
+}
+
+void TForm1::RunLoopStep() {
+  // Deliberately counted twice while running: here and again in StepWorld, so
+  // a run advances IterationCount by 2 per step and a single Step by 1. The
+  // stop-at limit (StopAt - 2) is reckoned on that doubled count.
+  w_.IterationCount = Incremented(w_.IterationCount);
+  if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
+  StepWorld(w_, canvas_, *this);
+}
+
+void TForm1::RecordControl(const Control& c) {
+  const std::string& name = c.Name();
+  // Run is journalled as the steps its loop makes; saving changes nothing; opening a
+  // file is journalled by its handler, which knows the file; Exit ends everything.
+  if (name == "ButtonRun" || name == "ButtonSavePopulation" || name == "ButtonSaveImage" ||
+      name == "ButtonOpenPopulation" || name == "Panel1")
+    return;
+  if (name == "ButtonStep") return journal_.Step();
+  switch (c.Kind()) {
+    case ControlKind::TrackBar:
+      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
+    case ControlKind::RadioGroup:
+      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const RadioGroup&>(c).ItemIndex()));
+    case ControlKind::Edit:
+      return journal_.Option("--control", name + "=" + static_cast<const EditBox&>(c).Text());
+    default:
+      return journal_.Option("--control", name);
   }
 }
 
@@ -391,16 +431,44 @@ void TForm1::ButtonSaveImageClick() {
 void TForm1::Exit1Click() { RunLoop(); }
 
 // The pop-up items that do what a panel button does run that button's handler.
-void TForm1::Run1Click() { ButtonStepClick(); }
+void TForm1::Run1Click() {
+  if (Outermost()) journal_.Step();
+  ++journal_.depth;
+  ButtonStepClick();
+  --journal_.depth;
+}
 
-void TForm1::Step1Click() { ButtonStopClick(); }
+// The menu's own entries are journalled as the panel operations or menu items that do the same.
+void TForm1::Step1Click() {
+  if (Outermost()) journal_.Option("--control", "ButtonStop");
+  ButtonStopClick();
+}
 
 void TForm1::Reset1Click() {
+  if (Outermost()) journal_.Option("--menu", "Reset1");
+  ++journal_.depth;
   DoResetPopulation();
+  --journal_.depth;
   platform_.RepaintWindow();
 }
 
-void TForm1::ClearScreen1Click() { ButtonClearClick(); }
+void TForm1::ClearScreen1Click() {
+  if (Outermost()) journal_.Option("--control", "ButtonClear");
+  ++journal_.depth;
+  ButtonClearClick();
+  --journal_.depth;
+}
+
+void TForm1::SaveReplay1Click() {
+  FileDialogOptions options;
+  options.title = "Save Replay";
+  options.defaultExtension = "sh";
+  const auto path = platform_.AskSaveFileName(options);
+  if (!path) return;
+  if (const std::string why = WriteFileAtomically(*path, journal_.Script()); !why.empty())
+    platform_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
+}
+
 
 void TForm1::Exit2Click() { Panel1Click(); }
 

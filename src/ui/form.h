@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "io/session_file.h"
 #include "render/canvas.h"
 #include "render/presenter.h"
 #include "sim/world.h"
 #include "ui/controls.h"
+#include "ui/journal.h"
 #include "ui/platform.h"
 
 namespace swarm {
@@ -56,6 +58,9 @@ class TForm1 : public Presenter {
 
   // --- run control ---
   void RunLoop();
+  // One pass of the run loop less its message pump: counted, checked against the
+  // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
+  void RunLoopStep();
   void DoStep();
   void DoResetPopulation();
   void RedrawAllNow();
@@ -105,6 +110,20 @@ class TForm1 : public Presenter {
   void Exit2Click();   // "Exit"
   void Hidden1Click();
   void Visible1Click();
+  void SaveSession1Click();  // "Save Session..."
+  void OpenSession1Click();  // "Open Session..."
+  void SaveReplay1Click();   // "Save Replay..."
+
+  // --- sessions and the journal (session_io.cpp, journal.h) ---
+  // The seed the run started from (or the opened session's).
+  uint32_t Seed() const { return seed_; }
+  Session CaptureSession();
+  // Puts s into the world, the panel and the picture; checked against this form
+  // first, so on an error (returned) nothing has changed. Runs no step.
+  std::string RestoreSession(const Session& s);
+  std::string SaveSession(const std::string& path);
+  std::string OpenSession(const std::string& path);
+  const Journal& journal() const { return journal_; }
 
   // --- " Agent Settings ": rules, sliders, follow buttons, launches (rule_panel.cpp) ---
   void RadioGroupRulesClick();
@@ -147,6 +166,8 @@ class TForm1 : public Presenter {
   // --- display gestures, keys and panel drag (display_gestures.cpp) ---
   // code is the MouseStateCode of the press; (x, y) in display pixels.
   void PaintBox1MouseDown(int32_t code, int32_t x, int32_t y);
+  void PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y);  // the press, less its journal entry
+
   void PaintBox1MouseMove(int32_t x, int32_t y);
   void FormKeyDown(Key key);
   void GroupBoxControlsMouseDown(int32_t x, int32_t y);
@@ -215,6 +236,10 @@ class TForm1 : public Presenter {
   std::optional<int32_t> ReadInteger(const EditBox& edit);
   // Runs handler when the named control changes, is clicked or ticks.
   void On(const std::string& name, void (TForm1::*handler)());
+  // Writes an operation of c into the journal, as swarm-batch would make it.
+  void RecordControl(const Control& c);
+  // True when the change under way comes from outside any handler (and so is journalled).
+  bool Outermost() const { return journal_.depth == 0; }
 
   World& w_;
   Canvas& canvas_;
@@ -224,6 +249,9 @@ class TForm1 : public Presenter {
   bool closing_ = false;
   std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
   std::string midiProblem_;         // why it makes no sound; empty when it does
+  uint32_t seed_ = 0;               // seed of Start, or of the session opened
+  Journal journal_;                 // changes to the world since Start
+
 };
 
 }  // namespace swarm

@@ -11,7 +11,42 @@ int32_t MouseStateCode(const MouseState& s) {
          (s.middle ? 32 : 0) | (s.double_click ? 64 : 0);
 }
 
+namespace {
+const char* const kBitNames[] = {"shift", "alt", "ctrl", "left", "right", "middle", "double"};
+}  // namespace
+
+std::string GestureName(int32_t code) {
+  std::string name;
+  for (int bit = 0; bit < 7; ++bit) {
+    if ((code >> bit) & 1) name += (name.empty() ? "" : "-") + std::string(kBitNames[bit]);
+  }
+  return name.empty() ? "0" : name;
+}
+
+bool ParseGestureName(const std::string& name, int32_t* code) {
+  if (!name.empty() && name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int v = std::stoi(name);
+    if (v > 127) return false;
+    *code = v;
+    return true;
+  }
+  int32_t c = 0;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t dash = std::min(name.find('-', start), name.size());
+    const std::string part = name.substr(start, dash - start);
+    int bit = 0;
+    while (bit < 7 && part != kBitNames[bit]) ++bit;
+    if (bit == 7 || (c >> bit) & 1) return false;
+    c |= 1 << bit;
+    start = dash + 1;
+  }
+  *code = c;
+  return true;
+}
+
 Gesture GestureForCode(int32_t code) {
+
   switch (code) {
     case 8:
       return Gesture::FixCursor;

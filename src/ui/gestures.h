@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
 
 #include "sim/world.h"
 
@@ -24,6 +26,13 @@ struct MouseState {
 
 // Bits: Shift 1, Alt 2, Ctrl 4, left 8, right 16, middle 32, double-click 64.
 int32_t MouseStateCode(const MouseState& state);
+
+// A mouse state code by name, as swarm-batch --gesture takes it: the held keys and
+// buttons joined by '-', in the order shift, alt, ctrl, left, right, middle, double
+// ("ctrl-left" is 12, "shift-middle" 33).
+std::string GestureName(int32_t code);
+// Reads such a name (in any order) or a plain code 0..127; false for anything else.
+bool ParseGestureName(const std::string& name, int32_t* code);
 
 enum class Gesture { None, FixCursor, Musician, Colour, Obstacles, TogglePanel, Probe, Launch };
 

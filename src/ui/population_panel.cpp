@@ -49,8 +49,18 @@ void TForm1::ButtonSavePopulationClick() {
 
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
-  if (const auto path = platform_.AskOpenFileName(OpenDialogOptions())) {
+  const auto path = platform_.AskOpenFileName(OpenDialogOptions());
+  // Called straight from the button (one handler deep), the load is journalled with its file.
+  if (journal_.depth == 1) {
+    if (path) {
+      journal_.Option("--load", *path);
+    } else {
+      journal_.Option("--control", "ButtonOpenPopulation");
+    }
+  }
+  if (path) {
     std::string text;
+
     const std::string why = ReadWholeFile(*path, kMaxPopulationFileBytes, &text);
     if (!why.empty()) {
       problem = "The agents could not be read from " + Quoted(*path) + ": " + why + ".";

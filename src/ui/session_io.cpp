@@ -1,0 +1,152 @@
+// Sessions: the world, the panel and the picture saved whole and put back
+// whole, so a run continues exactly where it stood.
+#include <sstream>
+
+#include "io/atomic_file.h"
+#include "io/session_file.h"
+#include "ui/form.h"
+
+namespace swarm {
+
+namespace {
+
+const char* KindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::TrackBar:
+      return "bar";
+    case ControlKind::RadioGroup:
+      return "radio";
+    case ControlKind::Edit:
+      return "edit";
+    case ControlKind::Timer:
+      return "timer";
+    default:
+      return nullptr;
+  }
+}
+
+std::string SizeText(int32_t w, int32_t h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+}  // namespace
+
+Session TForm1::CaptureSession() {
+  Session s;
+  s.Seed = seed_;
+  *s.State = w_;
+  for (Control* c : order_) {
+    const char* kind = KindName(c->Kind());
+    if (!kind) continue;
+    SessionControl sc;
+    sc.Name = c->Name();
+    sc.Kind = kind;
+    if (auto* bar = dynamic_cast<TrackBar*>(c)) {
+      sc.Value = bar->Position();
+      sc.Max = bar->Max;
+    } else if (auto* radio = dynamic_cast<RadioGroup*>(c)) {
+      sc.Value = radio->ItemIndex();
+    } else if (auto* edit = dynamic_cast<EditBox*>(c)) {
+      sc.Text = edit->Text();
+    } else if (auto* timer = dynamic_cast<Timer*>(c)) {
+      sc.Value = timer->Interval();
+      sc.Enabled = timer->Enabled();
+    }
+    s.Controls.push_back(std::move(sc));
+  }
+  if (!canvas_.ReadPixels(&s.BitmapWidth, &s.BitmapHeight, &s.Pixels)) {
+    s.BitmapWidth = s.BitmapHeight = 0;
+    s.Pixels.clear();
+  }
+  return s;
+}
+
+std::string TForm1::RestoreSession(const Session& s) {
+  // Everything is checked against this form and picture before anything changes.
+  const World& sw = *s.State;
+  if (sw.WorldWidth != w_.WorldWidth || sw.WorldHeight != w_.WorldHeight)
+    return "the session's world is " + SizeText(sw.WorldWidth, sw.WorldHeight) + ", this one is " +
+           SizeText(w_.WorldWidth, w_.WorldHeight);
+  size_t expected = 0;
+  for (Control* c : order_) expected += KindName(c->Kind()) != nullptr;
+  if (s.Controls.size() != expected)
+    return "controls: the session holds " + std::to_string(s.Controls.size()) + ", the panel " +
+           std::to_string(expected);
+  for (const SessionControl& sc : s.Controls) {
+    Control* c = Find(sc.Name);
+    const char* kind = c ? KindName(c->Kind()) : nullptr;
+    if (!kind || sc.Kind != kind) return "controls: the panel has no " + sc.Kind + " named " + sc.Name;
+    if (auto* bar = dynamic_cast<TrackBar*>(c)) {
+      if (sc.Max < bar->Min || sc.Value < bar->Min || sc.Value > sc.Max)
+        return "controls: " + sc.Name + " position " + std::to_string(sc.Value) + " or maximum " +
+               std::to_string(sc.Max) + " outside the bar";
+    } else if (auto* radio = dynamic_cast<RadioGroup*>(c)) {
+      if (sc.Value < -1 || sc.Value >= static_cast<int64_t>(radio->Items.size()))
+        return "controls: " + sc.Name + " has no item " + std::to_string(sc.Value);
+    } else if (dynamic_cast<Timer*>(c) && sc.Value < 0) {
+      return "controls: " + sc.Name + " interval below 0";
+    }
+  }
+  int32_t cw = 0, ch = 0;
+  std::vector<uint32_t> unused;
+  const bool keepsPicture = canvas_.ReadPixels(&cw, &ch, &unused);
+  if (keepsPicture && (s.BitmapWidth != cw || s.BitmapHeight != ch))
+    return "bitmap: " + SizeText(s.BitmapWidth, s.BitmapHeight) + " is not the display's " + SizeText(cw, ch);
+
+  ApplySessionWorld(sw, w_);
+  seed_ = s.Seed;
+  // Positions are put back as they were, without running handlers: the world already holds their effects.
+  for (const SessionControl& sc : s.Controls) {
+    Control* c = Find(sc.Name);
+    if (auto* bar = dynamic_cast<TrackBar*>(c)) {
+      bar->Max = sc.Max;
+      bar->InitPosition(sc.Value);
+    } else if (auto* radio = dynamic_cast<RadioGroup*>(c)) {
+      radio->InitItemIndex(sc.Value);
+    } else if (auto* edit = dynamic_cast<EditBox*>(c)) {
+      edit->InitText(sc.Text);
+    } else if (auto* timer = dynamic_cast<Timer*>(c)) {
+      timer->SetInterval(sc.Value);
+      timer->SetEnabled(sc.Enabled);
+    }
+    c->Refresh();
+  }
+  if (keepsPicture) canvas_.WritePixels(s.BitmapWidth, s.BitmapHeight, s.Pixels);
+  ShowCounters(w_.IterationCount, w_.EvolvedCount);
+  BlitDisplay();
+  return {};
+}
+
+std::string TForm1::SaveSession(const std::string& path) {
+  return WriteFileAtomically(path, FormatSession(CaptureSession()));
+}
+
+std::string TForm1::OpenSession(const std::string& path) {
+  std::string text;
+  if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
+  Session s;
+  if (std::string why = ParseSession(text, &s); !why.empty()) return why;
+  if (std::string why = RestoreSession(s); !why.empty()) return why;
+  journal_.Loaded(path);
+  return {};
+}
+
+void TForm1::SaveSession1Click() {
+  FileDialogOptions options;
+  options.title = "Save Session";
+  options.defaultExtension = "json";
+  const auto path = platform_.AskSaveFileName(options);
+  if (!path) return;
+  if (const std::string why = SaveSession(*path); !why.empty())
+    platform_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
+}
+
+void TForm1::OpenSession1Click() {
+  FileDialogOptions options;
+  options.title = "Open Session";
+  options.defaultExtension = "json";
+  const auto path = platform_.AskOpenFileName(options);
+  if (!path) return;
+  if (const std::string why = OpenSession(*path); !why.empty())
+    platform_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
+}
+
+}  // namespace swarm
