@@ -21,6 +21,7 @@
 #include "io/atomic_file.h"
 #include "io/number_text.h"
 #include "io/population_file.h"
+#include "io/session_file.h"
 #include "measure/measures.h"
 #include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
@@ -71,6 +72,13 @@ class PictureCanvas : public Canvas {
   }
   void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     if (target) target->FillRect(x1, y1, x2, y2);
+  }
+  // Without a picture there is none for a session to keep or to put back.
+  bool ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) override {
+    return target && target->ReadPixels(width, height, pixels);
+  }
+  bool WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) override {
+    return target && target->WritePixels(width, height, pixels);
   }
 };
 
@@ -240,6 +248,36 @@ class PyWorld {
     if (!error.empty()) ThrowOSError(error);
   }
 
+  // The whole state, as swarm-batch --save-session keeps it. A world without a picture
+  // yet keeps one drawn afresh for the occasion, so the runner (which always has one)
+  // can open the session; this world goes on without one.
+  void SaveSession(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    std::unique_ptr<ImageCanvas> scratch;
+    if (!image_) {
+      scratch = std::make_unique<ImageCanvas>(width_, height_);
+      canvas_.target = scratch.get();
+      RedrawKeepingWorld();
+    }
+    const std::string why = form_->SaveSession(path);
+    if (scratch) canvas_.target = nullptr;
+    if (!why.empty()) ThrowOSError(path + ": " + why);
+  }
+
+  // Continues from a session file, as swarm-batch --load-session does: OSError when it
+  // cannot be read, ValueError when it is not a session this world can take; then
+  // nothing has changed. A world without a picture leaves the session's picture aside.
+  void LoadSession(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    std::string text;
+    if (const std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty())
+      ThrowOSError(path + ": " + why);
+    if (const std::string why = form_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
+    platform_.Take();
+  }
+
   // The picture as rows of RGB. The first one asked of a world started without a picture
   // is the whole world drawn afresh, as the panel's "Render now" draws it; from then on
   // every step draws into it.
@@ -247,11 +285,7 @@ class PyWorld {
     auto lock = Lock();
     if (!image_) {
       StartPicture();
-      // Drawing records what it drew in the world (outlines, colours); the world stays as it was.
-      const World before = *world_;
-      form_->RedrawAllNow();
-      *world_ = before;
-      platform_.Take();
+      RedrawKeepingWorld();
     }
     const QImage& image = image_->Image();
     const py::ssize_t h = image.height(), w = image.width();
@@ -272,7 +306,10 @@ class PyWorld {
     auto lock = Lock();
     return world_->IterationCount;
   }
-  uint32_t seed() const { return seed_; }
+  uint32_t Seed() {
+    auto lock = Lock();
+    return form_->Seed();
+  }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
 
@@ -282,6 +319,15 @@ class PyWorld {
   std::unique_lock<std::mutex> Lock() {
     py::gil_scoped_release release;
     return std::unique_lock<std::mutex>(busy_);
+  }
+
+  // Draws the whole world into the canvas. Drawing records in the world what it drew
+  // (outlines, colours), which the next steps read; the world stays as it was.
+  void RedrawKeepingWorld() {
+    const World before = *world_;
+    form_->RedrawAllNow();
+    *world_ = before;
+    platform_.Take();
   }
 
   void StartPicture() {
@@ -342,9 +388,14 @@ PYBIND11_MODULE(swarmsim, m) {
            "cannot be read, ValueError when it holds less than it should; either way nothing changes.")
       .def("save_population", &PyWorld::SavePopulation, py::arg("path"),
            "Save the population file as the panel's \"Save\" does. OSError when it cannot be written.")
+      .def("save_session", &PyWorld::SaveSession, py::arg("path"),
+           "Save the whole state as swarm-batch --save-session does. OSError when it cannot be written.")
+      .def("load_session", &PyWorld::LoadSession, py::arg("path"),
+           "Continue from a session file as swarm-batch --load-session does (no step runs). OSError when "
+           "it cannot be read, ValueError when it does not fit this world; either way nothing changes.")
       .def("picture", &PyWorld::Picture, "The display bitmap as a height x width x 3 uint8 RGB array.")
       .def_property_readonly("step_count", &PyWorld::StepCount, "Steps run since the last reset.")
-      .def_property_readonly("seed", &PyWorld::seed)
+      .def_property_readonly("seed", &PyWorld::Seed, "The seed the run started from (or the session's).")
       .def_property_readonly("width", &PyWorld::width)
       .def_property_readonly("height", &PyWorld::height);
 }

@@ -166,6 +166,42 @@ def test_population_files_go_both_ways(tmp_path):
     assert w.dump() == read_text(tmp_path / "c.txt")
 
 
+@pytest.mark.parametrize("rule,space,stereo", [(2, 1, 0), (19, 0, 0), (12, 3, 1)])
+def test_sessions_resume_in_the_runner_and_back_to_the_bit(tmp_path, rule, space, stereo):
+    size = (640, 480)
+    world_args = ["--world", f"{size[0]}x{size[1]}"]
+    script = [*script_args(160, rule, space), "--set", f"Stereo3D={stereo}", "--steps", 20]
+    batch("--seed", 61, *world_args, *script, "--save-session", tmp_path / "b.json", "--steps", 15, "--dump",
+          tmp_path / "b.txt", "--image", tmp_path / "b.bmp")
+
+    # The same run in Python keeps the same session, byte for byte, and goes on alike.
+    w = started(61, 160, rule, space, size, picture=True)
+    w.set("Stereo3D", stereo)
+    w.step(20)
+    w.save_session(tmp_path / "py.json")
+    assert (tmp_path / "py.json").read_bytes() == (tmp_path / "b.json").read_bytes()
+
+    # Python from the runner's session, with and without a picture.
+    for picture in (True, False):
+        resumed = swarmsim.World(99, *size, picture=picture)
+        resumed.load_session(tmp_path / "b.json")
+        assert resumed.seed == 61
+        resumed.step(15)
+        assert resumed.dump() == read_text(tmp_path / "b.txt")
+        if picture:
+            np.testing.assert_array_equal(resumed.picture(), read_bmp(tmp_path / "b.bmp"))
+
+    # The runner from a session saved by a world that had drawn nothing.
+    lazy = started(61, 160, rule, space, size)
+    lazy.set("Stereo3D", stereo)
+    lazy.step(20)
+    lazy.save_session(tmp_path / "lazy.json")
+    lazy.step(15)
+    batch("--seed", 7, *world_args, "--load-session", tmp_path / "lazy.json", "--steps", 15, "--dump",
+          tmp_path / "c.txt")
+    assert lazy.dump() == read_text(tmp_path / "c.txt") == read_text(tmp_path / "b.txt")
+
+
 def write(path, text):
     path.write_text(text)
     return path
@@ -188,6 +224,12 @@ REFUSALS = [
     (lambda w, d: w.load_population(str(d / "missing.pop")), OSError, ["--load", "{d}/missing.pop"]),
     (lambda w, d: w.load_population(str(d)), OSError, ["--load", "{d}"]),
     (lambda w, d: w.save_population(str(d / "no" / "such.pop")), OSError, ["--save", "{d}/no/such.pop"]),
+    (lambda w, d: w.load_session(d / "missing.json"), OSError, ["--load-session", "{d}/missing.json"]),
+    (lambda w, d: w.load_session(write(d / "junk.json", "{not json")), ValueError,
+     ["--load-session", "{d}/junk.json"]),
+    (lambda w, d: (swarmsim.World(1, 300, 200).save_session(d / "small.json"), w.load_session(d / "small.json")),
+     ValueError, ["--load-session", "{d}/small.json"]),
+    (lambda w, d: w.save_session(d / "no" / "such.json"), OSError, ["--save-session", "{d}/no/such.json"]),
     # A file cut short: the runner keeps what it read, the module nothing, for the same reason.
     (lambda w, d: w.load_population(str(write(d / "cut.pop", "50 2 0 0\r\n0 1.5 2.5 0.5\r\n"))), ValueError,
      ["--load", "{d}/cut.pop"]),
