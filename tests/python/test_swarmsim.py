@@ -1,6 +1,7 @@
 """The Python module against swarm-batch: the same seed and script give the same dump,
 measures, picture and files; refusals carry the runner's words and change nothing;
 worlds stepping in threads give what they give one after the other."""
+import json
 import os
 import re
 import struct
@@ -118,7 +119,14 @@ def test_picture_from_the_start_is_the_runners_image(tmp_path):
     np.testing.assert_array_equal(picture, read_bmp(tmp_path / "b.bmp"))
 
 
-def test_a_late_picture_changes_nothing_and_follows_the_steps():
+def session_without_picture(world, path):
+    world.save_session(path)
+    kept = json.loads(path.read_text())
+    del kept["bitmap"]
+    return kept
+
+
+def test_a_late_picture_changes_nothing_and_follows_the_steps(tmp_path):
     pictured, plain = started(9, 200, 7, 0), started(9, 200, 7, 0)
     pictured.set("OutlineMode", 2)
     plain.set("OutlineMode", 2)
@@ -126,7 +134,8 @@ def test_a_late_picture_changes_nothing_and_follows_the_steps():
     first = pictured.picture()
     pictured.step(10)
     plain.step(20)
-    assert pictured.dump() == plain.dump()
+    # The whole world, not only the positions: drawing records what it drew in it.
+    assert session_without_picture(pictured, tmp_path / "a.json") == session_without_picture(plain, tmp_path / "b.json")
     assert first.any() and not np.array_equal(first, pictured.picture())
 
 
