@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The floors of src/ hold: every "folder/file.h" include in src/ and tools/
+# The floors of src/ hold: every "folder/file.h" include in src/, tools/ and python/
 # names a folder the including folder may use (the table below, the same edges
 # as the CMake libraries), and only the Qt floors include Qt headers.
 #
@@ -20,9 +20,10 @@ declare -A allowed=(
   [qtcanvas]="sim render io qtcanvas"
   [app]="sim rules render measure music io step ui qtcanvas app"
   [tools]="sim rules render measure music io step ui qtcanvas sweep"
+  [python]="sim rules render measure music io step ui qtcanvas"
 )
 # Folders whose files may include Qt headers.
-qt_floors=" qtcanvas app tools "
+qt_floors=" qtcanvas app tools python "
 
 bad=0
 while IFS= read -r -d '' file; do
@@ -30,6 +31,7 @@ while IFS= read -r -d '' file; do
   case $rel in
     src/*) folder=${rel#src/}; folder=${folder%%/*} ;;
     tools/*) folder=tools ;;
+    python/*) folder=python ;;
   esac
   if [ -z "${allowed[$folder]+set}" ]; then
     echo "$rel: folder '$folder' is not in the table of floors"
@@ -50,7 +52,7 @@ while IFS= read -r -d '' file; do
       bad=1
     fi
   done <"$file"
-done < <(find "$root/src" "$root/tools" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find "$root/src" "$root/tools" "$root/python" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ "$bad" -ne 0 ]; then
   echo "check-includes: includes run against the floors"

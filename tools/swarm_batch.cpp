@@ -25,6 +25,7 @@
 #include "ui/form.h"
 #include "ui/gestures.h"
 #include "ui/headless_platform.h"
+#include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
 namespace {
@@ -131,17 +132,7 @@ constexpr int32_t kMaxWorldSide = 16384;
 // they would change nothing that has already happened.
 bool IsGlobalOption(const std::string& a) { return a == "--seed" || a == "--world" || a == "--brute-force"; }
 
-std::string WriteDump(const World& w, const std::string& path) {
-  std::string text;
-  char line[256];
-  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
-    const Agent& a = w.AgentTable[i];
-    const int n = std::snprintf(line, sizeof line, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z,
-                                a.DX, a.DY);
-    text.append(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
-  }
-  return WriteFileAtomically(path, text);
-}
+std::string WriteDump(const World& w, const std::string& path) { return WriteFileAtomically(path, DumpText(w)); }
 
 // Reads "WIDTHxHEIGHT", each side 1..kMaxWorldSide.
 bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
@@ -154,49 +145,6 @@ bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
   *width = static_cast<int32_t>(w);
   *height = static_cast<int32_t>(h);
   return true;
-}
-
-std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value) {
-  Control* c = form.Find(name);
-  if (!c) return "no control named " + name;
-  // Only what the panel itself can select: the slider's range, an existing item.
-  int64_t v = 0;
-  auto needInt = [&](int64_t lo, int64_t hi) { return value && ParseIntIn(*value, lo, hi, &v); };
-  auto refused = [&](const char* what, int64_t lo, int64_t hi) {
-    return name + "=" + value.value_or("") + ": " + what + " must be a whole number in " + RangeText(lo, hi);
-  };
-  switch (c->Kind()) {
-    case ControlKind::TrackBar: {
-      auto* bar = static_cast<TrackBar*>(c);
-      const int64_t hi = std::max(bar->Min, bar->Max);
-      if (!needInt(bar->Min, hi)) return refused("the position", bar->Min, hi);
-      bar->SetPosition(static_cast<int32_t>(v));
-      return {};
-    }
-    case ControlKind::RadioGroup: {
-      auto* group = static_cast<RadioGroup*>(c);
-      const int64_t last = static_cast<int64_t>(group->Items.size()) - 1;
-      if (last < 0) return name + " has no items";
-      if (!needInt(0, last)) return refused("the item index", 0, last);
-      group->SetItemIndex(static_cast<int32_t>(v));
-      return {};
-    }
-    case ControlKind::Edit:
-      if (!value) return "an edit box needs a text";
-      static_cast<EditBox*>(c)->SetText(*value);
-      return {};
-    case ControlKind::Button:
-    case ControlKind::Panel:
-      if (value) return "a button takes no value";
-      static_cast<Button*>(c)->Click();
-      return {};
-    case ControlKind::Timer:
-      if (value) return "a timer takes no value";
-      static_cast<Timer*>(c)->Fire();
-      return {};
-    default:
-      return name + " cannot be operated";
-  }
 }
 
 struct RecordOptions {

@@ -1,0 +1,401 @@
+// swarmsim: the simulation as a Python module. A World is built and driven exactly as
+// swarm-batch builds and drives it (the same start-up, controls and settings by name, the
+// same step), so the same seed and script give the same dump, byte for byte.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/atomic_file.h"
+#include "io/number_text.h"
+#include "io/population_file.h"
+#include "io/session_file.h"
+#include "measure/measures.h"
+#include "qtcanvas/image_canvas.h"
+#include "ui/form.h"
+#include "ui/headless_platform.h"
+#include "ui/script_control.h"
+#include "ui/settings_registry.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using namespace swarm;
+
+constexpr int32_t kMaxWorldSide = 16384;            // as swarm-batch --world
+constexpr int64_t kMaxSteps = INT32_MAX;            // as swarm-batch --steps
+constexpr int64_t kMaxPopulationFileBytes = 4 << 20;  // as the panel's "Open"
+// Steps run between two looks at the interpreter's pending signals (Ctrl-C).
+constexpr int64_t kStepsBetweenSignalChecks = 64;
+
+[[noreturn]] void ThrowOSError(const std::string& message) {
+  PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// The drawing surface the form draws into: nothing until a picture is wanted, then the
+// QImage canvas. The drawing code runs either way, so the world does not depend on it.
+class PictureCanvas : public Canvas {
+ public:
+  ImageCanvas* target = nullptr;
+
+  void SetPenColor(Colour c) override {
+    if (target) target->SetPenColor(c);
+  }
+  void SetPenWidth(int32_t width) override {
+    if (target) target->SetPenWidth(width);
+  }
+  void SetBrush(Colour c, bool solid) override {
+    if (target) target->SetBrush(c, solid);
+  }
+  void Polygon(const IntPoint* points, int count) override {
+    if (target) target->Polygon(points, count);
+  }
+  void Line(IntPoint a, IntPoint b) override {
+    if (target) target->Line(a, b);
+  }
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    if (target) target->Ellipse(x1, y1, x2, y2);
+  }
+  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    if (target) target->FillRect(x1, y1, x2, y2);
+  }
+  // Without a picture there is none for a session to keep or to put back.
+  bool ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) override {
+    return target && target->ReadPixels(width, height, pixels);
+  }
+  bool WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) override {
+    return target && target->WritePixels(width, height, pixels);
+  }
+};
+
+// No window: a file dialog answers with the path a method was given, and what the form
+// shows is kept for the method to report.
+class ModulePlatform : public HeadlessPlatform {
+ public:
+  std::optional<std::string> fileAnswer;  // the next file dialog's answer; cancel when empty
+  std::vector<std::string> shown;         // errors and messages since the last Take()
+
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
+    return std::exchange(fileAnswer, {});
+  }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
+    return std::exchange(fileAnswer, {});
+  }
+  void ShowError(const std::string& message) override { shown.push_back(message); }
+  void ShowMessage(const std::string& message) override { shown.push_back(message); }
+
+  // What was shown, joined by spaces, and forgotten.
+  std::string Take() {
+    std::string joined;
+    for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
+    shown.clear();
+    return joined;
+  }
+};
+
+// A Python value as the text swarm-batch would have been given on its command line.
+std::optional<std::string> ValueText(const py::object& value) {
+  if (value.is_none()) return std::nullopt;
+  if (py::isinstance<py::bool_>(value)) return value.cast<bool>() ? "true" : "false";
+  return py::str(value).cast<std::string>();
+}
+
+class PyWorld {
+ public:
+  PyWorld(int64_t seed, int64_t width, int64_t height, bool picture, bool bruteForce)
+      : seed_(static_cast<uint32_t>(seed)),
+        width_(static_cast<int32_t>(width)),
+        height_(static_cast<int32_t>(height)),
+        bruteForce_(bruteForce) {
+    if (seed < 0 || seed > UINT32_MAX)
+      throw py::value_error("seed: needs a whole number in " + RangeText(0, UINT32_MAX));
+    if (width < 1 || width > kMaxWorldSide || height < 1 || height > kMaxWorldSide)
+      throw py::value_error("world: needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
+    world_ = std::make_unique<World>();
+    world_->BruteForceScan = bruteForce;
+    // With a picture from the start every drawing of the start-up lands in it, as in swarm-batch.
+    if (picture) StartPicture();
+    form_ = std::make_unique<TForm1>(*world_, canvas_, platform_);
+    form_->Start(width_, height_, seed_);
+    platform_.Take();
+  }
+
+  void Control(const std::string& name, const py::object& value) {
+    const std::optional<std::string> text = ValueText(value);
+    auto lock = Lock();
+    const std::string error = OperateControl(*form_, name, text);
+    const std::string shown = platform_.Take();
+    if (!error.empty()) throw py::value_error(error);
+    // What the handler showed (the program would put it in a message box) is a warning here.
+    if (!shown.empty() && PyErr_WarnEx(PyExc_UserWarning, shown.c_str(), 1) < 0) throw py::error_already_set();
+  }
+
+  void Set(const std::string& name, const py::object& value) {
+    const std::optional<std::string> text = ValueText(value);
+    if (!text) throw py::value_error(name + ": needs a value");
+    auto lock = Lock();
+    const std::string error = SetSettingByName(*world_, name, *text);
+    if (!error.empty()) throw py::value_error(error);
+  }
+
+  // Runs n steps without the interpreter lock, so other threads (and other worlds) run
+  // meanwhile; between batches of steps it takes the lock back to hear of Ctrl-C.
+  void Step(int64_t n) {
+    if (n < 0 || n > kMaxSteps)
+      throw py::value_error(std::to_string(n) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
+    while (n > 0) {
+      const int64_t batch = std::min(n, kStepsBetweenSignalChecks);
+      {
+        py::gil_scoped_release release;
+        std::lock_guard<std::mutex> lock(busy_);
+        for (int64_t k = 0; k < batch; ++k) form_->ButtonStepClick();
+      }
+      n -= batch;
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  }
+
+  py::dict Agents(bool exact) {
+    auto lock = Lock();
+    const World& w = *world_;
+    const py::ssize_t count = std::clamp<int32_t>(w.Population, 0, kSlotCount);
+    py::dict out;
+    auto reals = [&](Real Agent::*field) -> py::object {
+      if (exact) {
+        py::array_t<long double> a(count);
+        auto m = a.mutable_unchecked<1>();
+        for (py::ssize_t i = 0; i < count; ++i) m(i) = w.AgentTable[i].*field;
+        return a;
+      }
+      py::array_t<double> a(count);
+      auto m = a.mutable_unchecked<1>();
+      for (py::ssize_t i = 0; i < count; ++i) m(i) = static_cast<double>(w.AgentTable[i].*field);
+      return a;
+    };
+    out["x"] = reals(&Agent::X);
+    out["y"] = reals(&Agent::Y);
+    out["z"] = reals(&Agent::Z);
+    out["dx"] = reals(&Agent::DX);
+    out["dy"] = reals(&Agent::DY);
+    py::array_t<uint32_t> colour(count);
+    py::array_t<int32_t> alive(count);
+    auto c = colour.mutable_unchecked<1>();
+    auto a = alive.mutable_unchecked<1>();
+    for (py::ssize_t i = 0; i < count; ++i) {
+      c(i) = w.AgentTable[i].Color;
+      a(i) = w.AgentTable[i].Alive;
+    }
+    out["colour"] = colour;
+    out["alive"] = alive;
+    return out;
+  }
+
+  py::dict Measures() {
+    auto lock = Lock();
+    const swarm::Measures m = measurer_.Measure(*world_);
+    py::dict out;
+    for (int i = 0; i < kMeasureCount; ++i) out[py::str(std::string(kMeasureInfo[i].Column))] = MeasureValue(m, i);
+    out["counted"] = m.Counted;
+    return out;
+  }
+
+  std::string Dump() {
+    auto lock = Lock();
+    return DumpText(*world_);
+  }
+
+  // The panel's "Open", after the file has been read and checked whole: a file that
+  // cannot be read or holds less than it should changes nothing here, where the panel
+  // (and swarm-batch --load) would keep what it read.
+  void LoadPopulation(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    std::string text;
+    if (const std::string why = ReadWholeFile(path, kMaxPopulationFileBytes, &text); !why.empty())
+      ThrowOSError("The agents could not be read from \"" + path + "\": " + why + ".");
+    std::istringstream in(std::move(text), std::ios::binary);
+    const PopulationFile file = ReadPopulationFile(in);
+    if (!file.Ok())
+      throw py::value_error("The population file \"" + path + "\" was not loaded. " + DescribeStop(file));
+    // The file could still change before the form reads it again; then the world as it
+    // was comes back (the population bar may then differ from it).
+    const World before = *world_;
+    const std::string error = ClickWithFile("ButtonOpenPopulation", path);
+    if (!error.empty()) {
+      *world_ = before;
+      ThrowOSError(error);
+    }
+  }
+
+  void SavePopulation(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    const std::string error = ClickWithFile("ButtonSavePopulation", path);
+    if (!error.empty()) ThrowOSError(error);
+  }
+
+  // The whole state, as swarm-batch --save-session keeps it. A world without a picture
+  // yet keeps one drawn afresh for the occasion, so the runner (which always has one)
+  // can open the session; this world goes on without one.
+  void SaveSession(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    std::unique_ptr<ImageCanvas> scratch;
+    if (!image_) {
+      scratch = std::make_unique<ImageCanvas>(width_, height_);
+      canvas_.target = scratch.get();
+      RedrawKeepingWorld();
+    }
+    const std::string why = form_->SaveSession(path);
+    if (scratch) canvas_.target = nullptr;
+    if (!why.empty()) ThrowOSError(path + ": " + why);
+  }
+
+  // Continues from a session file, as swarm-batch --load-session does: OSError when it
+  // cannot be read, ValueError when it is not a session this world can take; then
+  // nothing has changed. A world without a picture leaves the session's picture aside.
+  void LoadSession(const std::filesystem::path& where) {
+    const std::string path = where.string();
+    auto lock = Lock();
+    std::string text;
+    if (const std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty())
+      ThrowOSError(path + ": " + why);
+    if (const std::string why = form_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
+    platform_.Take();
+  }
+
+  // The picture as rows of RGB. The first one asked of a world started without a picture
+  // is the whole world drawn afresh, as the panel's "Render now" draws it; from then on
+  // every step draws into it.
+  py::array_t<uint8_t> Picture() {
+    auto lock = Lock();
+    if (!image_) {
+      StartPicture();
+      RedrawKeepingWorld();
+    }
+    const QImage& image = image_->Image();
+    const py::ssize_t h = image.height(), w = image.width();
+    py::array_t<uint8_t> out({h, w, py::ssize_t{3}});
+    auto m = out.mutable_unchecked<3>();
+    for (py::ssize_t y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+      for (py::ssize_t x = 0; x < w; ++x) {
+        m(y, x, 0) = static_cast<uint8_t>(qRed(row[x]));
+        m(y, x, 1) = static_cast<uint8_t>(qGreen(row[x]));
+        m(y, x, 2) = static_cast<uint8_t>(qBlue(row[x]));
+      }
+    }
+    return out;
+  }
+
+  int32_t StepCount() {
+    auto lock = Lock();
+    return world_->IterationCount;
+  }
+  uint32_t Seed() {
+    auto lock = Lock();
+    return form_->Seed();
+  }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ private:
+  // This world to the caller alone: a step under way in another thread finishes first.
+  // The interpreter lock is let go while waiting, so that thread can finish.
+  std::unique_lock<std::mutex> Lock() {
+    py::gil_scoped_release release;
+    return std::unique_lock<std::mutex>(busy_);
+  }
+
+  // Draws the whole world into the canvas. Drawing records in the world what it drew
+  // (outlines, colours), which the next steps read; the world stays as it was.
+  void RedrawKeepingWorld() {
+    const World before = *world_;
+    form_->RedrawAllNow();
+    *world_ = before;
+    platform_.Take();
+  }
+
+  void StartPicture() {
+    image_ = std::make_unique<ImageCanvas>(width_, height_);
+    image_->SetStencils(!bruteForce_);
+    canvas_.target = image_.get();
+  }
+
+  // Clicks a file button with path as the dialog's answer; what it showed, or empty.
+  std::string ClickWithFile(const std::string& button, const std::string& path) {
+    platform_.Take();
+    platform_.fileAnswer = path;
+    form_->Btn(button).Click();
+    platform_.fileAnswer.reset();
+    return platform_.Take();
+  }
+
+  uint32_t seed_;
+  int32_t width_, height_;
+  bool bruteForce_;
+  std::mutex busy_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted
+  PictureCanvas canvas_;
+  ModulePlatform platform_;
+  std::unique_ptr<TForm1> form_;
+  Measurer measurer_;
+};
+
+}  // namespace
+
+PYBIND11_MODULE(swarmsim, m) {
+  m.doc() =
+      "The swarm simulation without a window: the same world, controls and step as swarm-batch, "
+      "so the same seed and script give the same results.";
+
+  py::class_<PyWorld>(m, "World")
+      .def(py::init<int64_t, int64_t, int64_t, bool, bool>(), py::arg("seed"), py::arg("width") = 900,
+           py::arg("height") = 900, py::arg("picture") = false, py::arg("brute_force") = false,
+           "A world started as swarm-batch --seed SEED --world WIDTHxHEIGHT starts it. With picture=True "
+           "every step draws from the start, so picture() equals swarm-batch --image; otherwise drawing "
+           "starts at the first picture().")
+      .def("control", &PyWorld::Control, py::arg("name"), py::arg("value") = py::none(),
+           "Operate a control by name, running its handler (swarm-batch --control NAME[=VALUE]). "
+           "ValueError for an unknown name or a value the control cannot take.")
+      .def("set", &PyWorld::Set, py::arg("name"), py::arg("value"),
+           "Set a setting or counter by name (swarm-batch --set NAME=VALUE). ValueError when refused.")
+      .def("step", &PyWorld::Step, py::arg("n") = 1,
+           "Run n steps (swarm-batch --steps N), without holding the interpreter lock.")
+      .def("agents", &PyWorld::Agents, py::arg("exact") = false,
+           "The live agents as NumPy arrays, copied: x, y, z, dx, dy (float64, or the exact "
+           "long double with exact=True), colour (0x00BBGGRR), alive.")
+      .def("measures", &PyWorld::Measures,
+           "The measures of the flock, as swarm-batch --measure writes them, and the agents counted.")
+      .def("dump", &PyWorld::Dump, "The text swarm-batch --dump writes.")
+      .def("load_population", &PyWorld::LoadPopulation, py::arg("path"),
+           "Load a population file as the panel's \"Open\" does (one step runs). OSError when it "
+           "cannot be read, ValueError when it holds less than it should; either way nothing changes.")
+      .def("save_population", &PyWorld::SavePopulation, py::arg("path"),
+           "Save the population file as the panel's \"Save\" does. OSError when it cannot be written.")
+      .def("save_session", &PyWorld::SaveSession, py::arg("path"),
+           "Save the whole state as swarm-batch --save-session does. OSError when it cannot be written.")
+      .def("load_session", &PyWorld::LoadSession, py::arg("path"),
+           "Continue from a session file as swarm-batch --load-session does (no step runs). OSError when "
+           "it cannot be read, ValueError when it does not fit this world; either way nothing changes.")
+      .def("picture", &PyWorld::Picture, "The display bitmap as a height x width x 3 uint8 RGB array.")
+      .def_property_readonly("step_count", &PyWorld::StepCount, "Steps run since the last reset.")
+      .def_property_readonly("seed", &PyWorld::Seed, "The seed the run started from (or the session's).")
+      .def_property_readonly("width", &PyWorld::width)
+      .def_property_readonly("height", &PyWorld::height);
+}

@@ -1,0 +1,65 @@
+#include "ui/script_control.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "io/number_text.h"
+
+namespace swarm {
+
+std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value) {
+  Control* c = form.Find(name);
+  if (!c) return "no control named " + name;
+  // Only what the panel itself can select: the slider's range, an existing item.
+  int64_t v = 0;
+  auto needInt = [&](int64_t lo, int64_t hi) { return value && ParseIntIn(*value, lo, hi, &v); };
+  auto refused = [&](const char* what, int64_t lo, int64_t hi) {
+    return name + "=" + value.value_or("") + ": " + what + " must be a whole number in " + RangeText(lo, hi);
+  };
+  switch (c->Kind()) {
+    case ControlKind::TrackBar: {
+      auto* bar = static_cast<TrackBar*>(c);
+      const int64_t hi = std::max(bar->Min, bar->Max);
+      if (!needInt(bar->Min, hi)) return refused("the position", bar->Min, hi);
+      bar->SetPosition(static_cast<int32_t>(v));
+      return {};
+    }
+    case ControlKind::RadioGroup: {
+      auto* group = static_cast<RadioGroup*>(c);
+      const int64_t last = static_cast<int64_t>(group->Items.size()) - 1;
+      if (last < 0) return name + " has no items";
+      if (!needInt(0, last)) return refused("the item index", 0, last);
+      group->SetItemIndex(static_cast<int32_t>(v));
+      return {};
+    }
+    case ControlKind::Edit:
+      if (!value) return "an edit box needs a text";
+      static_cast<EditBox*>(c)->SetText(*value);
+      return {};
+    case ControlKind::Button:
+    case ControlKind::Panel:
+      if (value) return "a button takes no value";
+      static_cast<Button*>(c)->Click();
+      return {};
+    case ControlKind::Timer:
+      if (value) return "a timer takes no value";
+      static_cast<Timer*>(c)->Fire();
+      return {};
+    default:
+      return name + " cannot be operated";
+  }
+}
+
+std::string DumpText(const World& w) {
+  std::string text;
+  char line[256];
+  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
+    const Agent& a = w.AgentTable[i];
+    const int n = std::snprintf(line, sizeof line, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z,
+                                a.DX, a.DY);
+    text.append(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
+  }
+  return text;
+}
+
+}  // namespace swarm
