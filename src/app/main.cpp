@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
       seed = static_cast<uint32_t>(v);
       ++i;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: swarmsim [--seed N]\n");
+      std::printf("usage: swarmsim [--seed N] [--version]\n");
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("swarmsim %s\n", SWARM_VERSION);
       return 0;
     }
   }
@@ -51,6 +54,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Settings live in ~/.config/swarmsim/swarmsim.conf.
+  QApplication::setOrganizationName("swarmsim");
+  QApplication::setApplicationName("swarmsim");
+  QApplication::setApplicationVersion(SWARM_VERSION);
   QApplication::setApplicationDisplayName("Swarm Simulator");
   QApplication::setFont(swarm::MainWindow::BaseFont());
 

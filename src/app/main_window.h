@@ -5,6 +5,10 @@
 #include <QFont>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
+
+class QScrollArea;
+class QTextBrowser;
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +39,18 @@ class MainWindow : public QWidget {
   // The base font of the window: a sans-serif 11 pixels high.
   static QFont BaseFont();
   DisplayWidget* Display() const { return display_; }
+  // What holds the panel on the window: the panel itself, or a scroll area when the screen is too small for it.
+  QWidget* PanelHolder() const;
+  // The help page, made the first time it is asked for.
+  QWidget* ShowHelp();
+  void ShowAbout();
+  // True when the program may end now: nothing runs and nothing changed since the
+  // last save, or the user said so when asked.
+  bool MayQuit();
+  // Asks a yes/no question about quitting; replaceable so that tests answer it.
+  std::function<bool(const QString& question)> AskToQuit;
+  // Writes what is remembered between runs.
+  void SaveSettings();
 
   void BlankDisplayNow();
   void BlitBitmap();
@@ -53,6 +69,11 @@ class MainWindow : public QWidget {
   void BuildPopupMenu();
   void DisplayMousePress(QMouseEvent* event);
   void DisplayMouseMove(QMouseEvent* event);
+  void FitPanelToScreen(QSize screen);
+  void KeepPanelOnScreen();
+  void AddShortcuts();
+  void RestoreSettings();
+  void QuitAfterAsking();
 
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> bitmap_;
@@ -62,6 +83,12 @@ class MainWindow : public QWidget {
   MeasuresWindow* measures_ = nullptr;
   std::map<std::string, QWidget*> widgets_;
   QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
+  QScrollArea* panelScroll_ = nullptr;  // only on screens smaller than the panel
+  QTextBrowser* help_ = nullptr;
+  QSize screen_;
+  uint32_t seed_ = 0;
+  bool quitConfirmed_ = false;
+  bool watchingKeys_ = false;  // the application-wide key watch is installed
 };
 
 }  // namespace swarm

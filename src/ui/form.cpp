@@ -187,6 +187,11 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 
 void TForm1::RunLoop() {
   w_.StopRequested = false;
+  struct Depth {
+    int32_t& n;
+    explicit Depth(int32_t& d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  } depth(runDepth_);
   while (!w_.StopRequested) {
     platform_.ProcessMessages();
     // A close asked for while messages ran ends the loop before another step.
