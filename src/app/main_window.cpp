@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
@@ -94,9 +96,13 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     };
   }
   for (Control* c : form_->Controls()) {
-    if (QWidget* w = WidgetFor(c->Name())) w->setToolTip(ToolTipFor(*c));
+    if (QWidget* w = WidgetFor(c->Name())) {
+      w->setToolTip(ToolTipFor(*c));
+      w->setProperty("purpose", w->toolTip());
+    }
   }
   FitPanelToScreen(screen);
+  ShowSoundTrouble();
   // The red "X" asks first, as "Exit" does, before the run loop is told to end.
   if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { QuitAfterAsking(); };
   BuildPopupMenu();
@@ -144,6 +150,30 @@ void MainWindow::FitPanelToScreen(QSize screen) {
     panelScroll_->setVisible(model.Visible());
   };
   panelScroll_->show();
+}
+
+void MainWindow::ShowSoundTrouble() {
+  QWidget* music = WidgetFor("GroupBox2");
+  if (!music) return;
+  auto* note = new QLabel(music);
+  note->setObjectName("LabelNoSound");
+  note->setGeometry(238, 62, 160, 64);
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  note->setStyleSheet("QLabel { color: #ffd040; background: transparent; font-weight: bold; }");
+  note->hide();
+  // The output is opened and tried by the music handlers; the note follows what they found.
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, note, [this, note] {
+    const std::string& problem = form_->MidiProblem();
+    const bool silent = form_->world().MusicOn && !problem.empty();
+    if (silent) {
+      note->setText("Music is on but makes no sound (point here for why)");
+      note->setToolTip(QString::fromStdString(problem));
+    }
+    note->setVisible(silent);
+  });
+  poll->start(500);
 }
 
 void MainWindow::KeepPanelOnScreen() {

@@ -71,6 +71,8 @@ class MainWindow : public QWidget {
   void DisplayMouseMove(QMouseEvent* event);
   void FitPanelToScreen(QSize screen);
   void KeepPanelOnScreen();
+  // A note in the music box while music is on and the output makes no sound.
+  void ShowSoundTrouble();
   void AddShortcuts();
   void RestoreSettings();
   void QuitAfterAsking();
