@@ -36,6 +36,11 @@ const std::map<std::string, const char*>& Specific() {
       {"ButtonSavePopulation", "Save the agents to a file (Ctrl+S)"},
       {"ButtonOpenPopulation", "Open agents saved earlier"},
       {"ButtonSaveImage", "Save the display as a picture (Ctrl+E)"},
+      {"GroupBoxLaunchSites", "Where launched agents or asteroids start: Mars, Jupiter, the radius, the top"},
+      {"ButtonLaunchAsteroidsFromMars", "Launch agents or asteroids from Mars"},
+      {"ButtonLaunchAsteroidsFromJupiter", "Launch agents or asteroids from Jupiter"},
+      {"ButtonLaunchAsteroidsFromRadius", "Launch agents or asteroids from the radius"},
+      {"ButtonLaunchAsteroidsFromTop", "Launch agents or asteroids from the top of the screen"},
       {"GroupBox7", "Track and probe one agent: shift-wheel-click an agent on the display to pick it"},
   };
   return texts;
@@ -70,9 +75,16 @@ QString ToolTipFor(const Control& c) {
                         : "Shows the " + Words(name, "Edit");
     }
     case ControlKind::Button:
-      return Caption(c);
-    case ControlKind::GroupBox:
-      return Caption(c);
+    case ControlKind::Panel:
+    case ControlKind::GroupBox: {
+      // A caption of symbols only says nothing; the control's name does.
+      const QString caption = Caption(c);
+      for (QChar ch : caption)
+        if (ch.isLetter()) return caption;
+      return Words(name, c.Kind() == ControlKind::Button  ? "Button"
+                         : c.Kind() == ControlKind::Panel ? "Panel"
+                                                          : "GroupBox");
+    }
     case ControlKind::Memo:
       return "Notes played and what the probe reports, newest at the bottom";
     case ControlKind::Shape:

@@ -226,6 +226,23 @@ class DesktopTest : public QObject {
     QVERIFY(help->toPlainText().contains("never move a panel control"));
   }
 
+  void everyControlSaysWhatItDoes() {
+    Open(QSize(1920, 1080));
+    int seen = 0;
+    for (Control* c : win().Form().Controls()) {
+      QWidget* w = win().WidgetFor(c->Name());
+      // Labels are the captions of the controls beside them.
+      if (!w || c->Kind() == ControlKind::Label) continue;
+      ++seen;
+      QVERIFY2(!w->toolTip().trimmed().isEmpty(), c->Name().c_str());
+    }
+    QVERIFY(seen > 50);
+    // Symbol-only and keyed controls name their key.
+    QVERIFY(win().WidgetFor("Panel1")->toolTip().contains("Ctrl+Q"));
+    QVERIFY(win().WidgetFor("ButtonRun")->toolTip().contains("Space"));
+    QVERIFY(win().WidgetFor("ButtonSaveImage")->toolTip().contains("Ctrl+E"));
+  }
+
   void quitAsksOnlyWhenSomethingWouldBeLost_data() {
     QTest::addColumn<bool>("stepFirst");
     QTest::addColumn<bool>("answer");
