@@ -8,8 +8,9 @@ version=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-(cd "$build" && cpack -G DEB -B "$stage/out" >"$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; exit 1; }
-deb=$(ls "$stage"/out/swarmsim_"$version"_*.deb)
+rm -f "$build"/swarmsim_"$version"_*.deb
+(cd "$build" && cpack -G DEB >"$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; exit 1; }
+deb=$(ls "$build"/swarmsim_"$version"_*.deb)
 dpkg-deb -x "$deb" "$stage/root"
 
 fail() { echo "package: $*"; exit 1; }
