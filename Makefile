@@ -1,6 +1,8 @@
-# make run  - install missing packages, build (Release) and start the program (options in ARGS="--seed 7")
-
+# make deps - install the missing Debian packages of scripts/packages.txt (uses sudo apt-get)
+# make build - build (Release); installs nothing
+# make run  - install missing packages, build and start the program (options in ARGS="--seed 7")
 # make test - install missing packages, build and run every test
+# make package - build the Debian package (build/swarmsim_VERSION_ARCH.deb) with CPack
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
@@ -14,26 +16,29 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test
+.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+build:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
+run: deps build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "swarmsim needs a graphical display and none was found (DISPLAY is not set): run 'make run' in a desktop session, or under a virtual one with: xvfb-run -s '-screen 0 1920x1080x24' make run"; \
 	  exit 1; \
 	fi
 	@$(BUILD_DIR)/swarmsim $(ARGS)
 
-test: build
+test: deps build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 sanitize: deps
 	@cmake -S . -B $(ASAN_DIR) -DSWARM_SANITIZE=ON -DSWARM_BUILD_APP=OFF -DSWARM_BUILD_BENCH=OFF \
@@ -46,7 +51,7 @@ monkey-soak: sanitize
 	@cd $(ASAN_DIR)/tests && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen SWARM_MONKEY_SEEDS=$(or $(SEEDS),40) \
 	  SWARM_MONKEY_EVENTS=$(or $(EVENTS),3000) ./robustness_tests --gtest_filter='*Monkey*'
 
-window-test: build
+window-test: deps build
 	@bash tests/window_test.sh $(BUILD_DIR)/swarmsim
 
 cluster-test: build

@@ -250,6 +250,10 @@ int main(int argc, char** argv) {
       Usage();
       return 0;
     }
+    if (a == "--version") {
+      std::printf("swarm-batch %s\n", SWARM_VERSION);
+      return 0;
+    }
     if (a == "--seed") {
       int64_t v = 0;
       if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], 0, UINT32_MAX, &v))

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Settings live in ~/.config/swarmsim/swarmsim.conf.
+  QApplication::setOrganizationName("swarmsim");
+  QApplication::setApplicationName("swarmsim");
+  QApplication::setApplicationVersion(SWARM_VERSION);
   QApplication::setApplicationDisplayName("Swarm Simulator");
   QApplication::setFont(swarm::MainWindow::BaseFont());
 

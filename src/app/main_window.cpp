@@ -1,18 +1,30 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QTextBrowser>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
 
+#include "app/app_settings.h"
 #include "app/display_widget.h"
+#include "app/help_texts.h"
 #include "app/measures_window.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/picture_film.h"
+#include "app/panel_widgets.h"
 #include "app/qt_platform.h"
 #include "ui/form_description.h"
 #include "ui/gestures.h"
@@ -57,7 +69,8 @@ Key KeyOf(int qtKey) {
 MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     : QWidget(nullptr, Qt::FramelessWindowHint),
       world_(std::make_unique<World>()),
-      bitmap_(std::make_unique<ImageCanvas>(screen.width(), screen.height())) {
+      bitmap_(std::make_unique<ImageCanvas>(screen.width(), screen.height())),
+      seed_(seed) {
   setWindowTitle(kProgramTitleQt());
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -84,13 +97,165 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     };
   }
   pictures_ = std::make_unique<PictureAndFilm>(*world_, *bitmap_, this);
+  for (Control* c : form_->Controls()) {
+    if (QWidget* w = WidgetFor(c->Name())) {
+      w->setToolTip(ToolTipFor(*c));
+      w->setProperty("purpose", w->toolTip());
+    }
+  }
+  FitPanelToScreen(screen);
+  ShowSoundTrouble();
+  // The red "X" asks first, as "Exit" does, before the run loop is told to end.
+  if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { QuitAfterAsking(); };
   BuildPopupMenu();
+  AddShortcuts();
+  AskToQuit = [this](const QString& question) {
+    return QMessageBox::question(this, QApplication::applicationDisplayName(), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
   platform.BindTimers(*form_);
 
   form_->Start(screen.width(), screen.height(), seed);
+  RestoreSettings();
 }
 
-MainWindow::~MainWindow() = default;
+QWidget* MainWindow::PanelHolder() const {
+  return panelScroll_ ? static_cast<QWidget*>(panelScroll_) : WidgetFor("GroupBoxControls");
+}
+
+void MainWindow::FitPanelToScreen(QSize screen) {
+  screen_ = screen;
+  auto* frame = static_cast<PanelFrame*>(WidgetFor("GroupBoxControls"));
+  Control& model = *form_->Find("GroupBoxControls");
+  // The drag itself follows the pointer freely; the window keeps a grip of the panel on the screen.
+  auto drag = std::move(frame->OnDragMove);
+  frame->OnDragMove = [this, drag = std::move(drag)](int32_t x, int32_t y) {
+    if (drag) drag(x, y);
+    KeepPanelOnScreen();
+  };
+  const QRect designed = frame->geometry();
+  if (designed.right() < screen.width() && designed.bottom() < screen.height()) return;
+  // A small screen: the panel keeps its designed layout and scrolls inside a box that fits.
+  panelScroll_ = new QScrollArea(this);
+  panelScroll_->setObjectName("PanelScroll");
+  panelScroll_->setFrameShape(QFrame::NoFrame);
+  panelScroll_->setWidget(frame);
+  const int bar = panelScroll_->verticalScrollBar()->sizeHint().width();
+  const int left = std::max(0, std::min(designed.left(), screen.width() - designed.width() - bar));
+  const int top = std::max(0, std::min(designed.top(), screen.height() - designed.height()));
+  model.SetPosition(left, top);
+  panelScroll_->setGeometry(left, top, std::min(designed.width() + bar, screen.width() - left),
+                            std::min(designed.height() + bar, screen.height() - top));
+  frame->move(0, 0);
+  model.OnModelChanged = [this, &model] {
+    panelScroll_->move(model.Left, model.Top);
+    panelScroll_->setVisible(model.Visible());
+  };
+  panelScroll_->show();
+}
+
+void MainWindow::ShowSoundTrouble() {
+  QWidget* music = WidgetFor("GroupBox2");
+  if (!music) return;
+  auto* note = new QLabel(music);
+  note->setObjectName("LabelNoSound");
+  note->setGeometry(238, 62, 160, 64);
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  note->setStyleSheet("QLabel { color: #ffd040; background: transparent; font-weight: bold; }");
+  note->hide();
+  // The output is opened and tried by the music handlers; the note follows what they found.
+  auto* poll = new QTimer(this);
+  connect(poll, &QTimer::timeout, note, [this, note] {
+    const std::string& problem = form_->MidiProblem();
+    const bool silent = form_->world().MusicOn && !problem.empty();
+    if (silent) {
+      note->setText("Music is on but makes no sound (point here for why)");
+      note->setToolTip(QString::fromStdString(problem));
+    }
+    note->setVisible(silent);
+  });
+  poll->start(500);
+}
+
+void MainWindow::KeepPanelOnScreen() {
+  Control& model = *form_->Find("GroupBoxControls");
+  const QRect at(model.Left, model.Top, PanelHolder()->width(), PanelHolder()->height());
+  const QPoint kept = KeptOnScreen(at, screen_);
+  if (kept != at.topLeft()) model.SetPosition(kept.x(), kept.y());
+}
+
+void MainWindow::AddShortcuts() {
+  auto add = [this](const QKeySequence& keys, std::function<void()> act) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, std::move(act));
+  };
+  add(QKeySequence(Qt::Key_Space), [this] {
+    if (form_->Running()) {
+      form_->ButtonStopClick();
+    } else {
+      form_->ButtonRunClick();
+    }
+  });
+  add(QKeySequence(Qt::Key_S), [this] { form_->ButtonStepClick(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { form_->ButtonSavePopulationClick(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { form_->ButtonSaveImageClick(); });
+  add(QKeySequence(Qt::Key_F1), [this] { ShowHelp(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { QuitAfterAsking(); });
+}
+
+bool MainWindow::MayQuit() {
+  if (quitConfirmed_) return true;
+  QString question;
+  if (form_->Running()) {
+    question = "A run is going on. Quit anyway?";
+  } else if (form_->ChangedSinceSave()) {
+    question = "The world has changed since it was last saved. Quit without saving?";
+  } else {
+    return true;
+  }
+  quitConfirmed_ = AskToQuit && AskToQuit(question);
+  return quitConfirmed_;
+}
+
+void MainWindow::QuitAfterAsking() {
+  if (MayQuit()) form_->Panel1Click();
+}
+
+void MainWindow::RestoreSettings() {
+  QSettings settings;
+  Control& panel = *form_->Find("GroupBoxControls");
+  RestorePanelPlace(settings, panel, PanelHolder()->size(), screen_);
+}
+
+void MainWindow::SaveSettings() {
+  QSettings settings;
+  SavePanelPlace(settings, *form_->Find("GroupBoxControls"));
+  settings.sync();
+}
+
+QWidget* MainWindow::ShowHelp() {
+  if (!help_) {
+    help_ = new QTextBrowser(this);
+    help_->setWindowFlag(Qt::Window);
+    help_->setWindowTitle("Swarm Simulator Help");
+    help_->setHtml(HelpText());
+    help_->resize(560, 620);
+    help_->move(std::max(0, width() - help_->width() - 60), 60);
+  }
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+  return help_;
+}
+
+void MainWindow::ShowAbout() {
+  QMessageBox::about(this, "About Swarm Simulator", AboutText(form_->Seed()));
+}
+
+MainWindow::~MainWindow() {
+  if (watchingKeys_) qApp->removeEventFilter(this);
+}
 
 QFont MainWindow::BaseFont() {
   // Tahoma where it is installed; else the narrowest sans-serif at hand, so that
@@ -117,7 +282,7 @@ void MainWindow::BuildPopupMenu() {
   popup_->addAction("Stop", [this] { form_->Step1Click(); });
   popup_->addAction("Reset", [this] { form_->Reset1Click(); });
   popup_->addAction("Clear Screen", [this] { form_->ClearScreen1Click(); });
-  popup_->addAction("Exit", [this] { form_->Exit2Click(); });
+  popup_->addAction("Exit", [this] { QuitAfterAsking(); });
   QMenu* controls = popup_->addMenu("Controls");
   controls->addAction("Hidden", [this] { form_->Hidden1Click(); });
   QAction* visible = controls->addAction("Visible", [this] { form_->Visible1Click(); });
@@ -128,6 +293,8 @@ void MainWindow::BuildPopupMenu() {
   popup_->addAction("Measures", [this] { ShowMeasures(); });
   pictures_->AddMenuEntries(popup_);
   AddSessionMenuItems();
+  popup_->addAction("Help", [this] { ShowHelp(); })->setShortcut(QKeySequence(Qt::Key_F1));
+  popup_->addAction("About", [this] { ShowAbout(); });
 }
 
 void MainWindow::AddSessionMenuItems() {
@@ -175,10 +342,23 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Every key press of the window passes here once, before the focused control
-  // gets it; the arrows steer agent 0 and the control still receives the key.
-  if (watched == keysFrom_ && event->type() == QEvent::KeyPress) {
+  // gets it; the arrows steer agent 0 and go no further, so no panel control
+  // moves with them. Tab and the other keys reach the control as usual.
+  // The application-wide watch also stops the arrows that reach a control of
+  // this window by another path (a line edit takes them as shortcut overrides).
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     const Key key = KeyOf(static_cast<QKeyEvent*>(event)->key());
-    if (key != Key::Other) form_->FormKeyDown(key);
+    if (key != Key::Other) {
+      if (watched == keysFrom_ && event->type() == QEvent::KeyPress) {
+        form_->FormKeyDown(key);
+        return true;
+      }
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == this) {
+        if (event->type() == QEvent::ShortcutOverride) event->ignore();
+        return event->type() == QEvent::KeyPress;
+      }
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -203,6 +383,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     keysFrom_ = native;
     keysFrom_->installEventFilter(this);
   }
+  if (!watchingKeys_) {
+    qApp->installEventFilter(this);
+    watchingKeys_ = true;
+  }
   form_->FormShow();
 }
 
@@ -212,7 +396,13 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // Ends any run loop before the window and its bitmap go away.
+  // The window manager's close asks like "Exit" does; then any run loop ends
+  // before the window and its bitmap go away.
+  if (!MayQuit()) {
+    event->ignore();
+    return;
+  }
+  SaveSettings();
   form_->FormClose();
   if (pictures_) pictures_->StopRecording();
   event->accept();

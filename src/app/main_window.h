@@ -5,6 +5,10 @@
 #include <QFont>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
+
+class QScrollArea;
+class QTextBrowser;
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +44,18 @@ class MainWindow : public QWidget {
   // "Seed N": the seed the run started from (or the opened session's), for menus and boxes.
   QString SeedText() const;
   uint32_t Seed() const { return form_->Seed(); }
+  // What holds the panel on the window: the panel itself, or a scroll area when the screen is too small for it.
+  QWidget* PanelHolder() const;
+  // The help page, made the first time it is asked for.
+  QWidget* ShowHelp();
+  void ShowAbout();
+  // True when the program may end now: nothing runs and nothing changed since the
+  // last save, or the user said so when asked.
+  bool MayQuit();
+  // Asks a yes/no question about quitting; replaceable so that tests answer it.
+  std::function<bool(const QString& question)> AskToQuit;
+  // Writes what is remembered between runs.
+  void SaveSettings();
 
   void BlankDisplayNow();
   void BlitBitmap();
@@ -60,6 +76,13 @@ class MainWindow : public QWidget {
 
   void DisplayMousePress(QMouseEvent* event);
   void DisplayMouseMove(QMouseEvent* event);
+  void FitPanelToScreen(QSize screen);
+  void KeepPanelOnScreen();
+  // A note in the music box while music is on and the output makes no sound.
+  void ShowSoundTrouble();
+  void AddShortcuts();
+  void RestoreSettings();
+  void QuitAfterAsking();
 
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> bitmap_;
@@ -70,6 +93,12 @@ class MainWindow : public QWidget {
   std::unique_ptr<PictureAndFilm> pictures_;  // "Save Picture..." and "Record"
   std::map<std::string, QWidget*> widgets_;
   QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
+  QScrollArea* panelScroll_ = nullptr;  // only on screens smaller than the panel
+  QTextBrowser* help_ = nullptr;
+  QSize screen_;
+  uint32_t seed_ = 0;
+  bool quitConfirmed_ = false;
+  bool watchingKeys_ = false;  // the application-wide key watch is installed
 };
 
 }  // namespace swarm

@@ -93,6 +93,7 @@ MeasuresWindow::MeasuresWindow(const World& world, QWidget* parent)
     shown_[i] = new QCheckBox(series->name());
     shown_[i]->setToolTip("Plot this measure");
     values_[i] = new QLabel("-");
+    values_[i]->setToolTip("Its value at the last step sampled");
     values_[i]->setMinimumWidth(70);
     values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int row = 1 + i / 2, col = (i % 2) * 2;
@@ -105,6 +106,11 @@ MeasuresWindow::MeasuresWindow(const World& world, QWidget* parent)
   auto* exportCsv = new QPushButton("Export CSV...");
   auto* savePlot = new QPushButton("Save Plot as PNG...");
   auto* clear = new QPushButton("Clear");
+  exportCsv->setToolTip("Write every sampled step of every measure to a CSV file");
+  savePlot->setToolTip("Save the chart as it stands to a PNG picture");
+  clear->setToolTip("Forget the samples so far; plotting goes on from the next step");
+  stepLabel_->setToolTip("The last step sampled");
+  view_->setToolTip("The measures of the flock over the steps of the run; tick a measure below to plot it");
   connect(exportCsv, &QPushButton::clicked, this, &MeasuresWindow::AskExportCsv);
   connect(savePlot, &QPushButton::clicked, this, &MeasuresWindow::AskSavePlot);
   connect(clear, &QPushButton::clicked, this, [this] {

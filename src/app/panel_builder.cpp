@@ -164,7 +164,13 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
           const QString t = QString::fromStdString(model.Text());
           if (edit->text() != t) {
             edit->setText(t);
-            if (!model.Input) edit->setCursorPosition(0);
+            if (!model.Input) {
+              edit->setCursorPosition(0);
+              // A value wider than its box is shown whole in the tooltip, above what the box is for.
+              const QString purpose = edit->property("purpose").toString();
+              const bool cut = edit->fontMetrics().horizontalAdvance(t) > edit->width() - 4;
+              edit->setToolTip(cut ? t + (purpose.isEmpty() ? QString() : "\n" + purpose) : purpose);
+            }
           }
           edit->setVisible(model.Visible());
         };

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QThread>
 #include <cstdio>
 
 #include "qtcanvas/image_canvas.h"
+#include "app/app_settings.h"
 #include "app/main_window.h"
 #include "music/midi_outputs.h"
 #include "ui/form.h"
@@ -15,6 +19,31 @@
 namespace swarm {
 
 namespace {
+
+// Opens in the folder this dialog chose from last time, wide enough that the
+// detail columns (size, type, date) show whole.
+void Prepare(QFileDialog& dialog, const QString& title) {
+  QSettings settings;
+  if (const QString folder = LastFolder(settings, title); !folder.isEmpty()) dialog.setDirectory(folder);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(900, 520);
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int widths[] = {0, 100, 120, 170};  // size, kind, date modified
+    for (int i = 1; i < 4; ++i) header->resizeSection(i, widths[i]);
+  }
+}
+
+std::optional<std::string> Chosen(QFileDialog& dialog, const QString& title) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString file = dialog.selectedFiles().first();
+  QSettings settings;
+  RememberFolder(settings, title, file);
+  return file.toStdString();
+}
 
 // "Bitmaps|*.bmp" to Qt's "Bitmaps (*.bmp)".
 QString QtFilter(const std::string& filter) {
@@ -76,8 +105,8 @@ std::optional<std::string> QtPlatform::AskSaveFileName(const FileDialogOptions& 
   dialog.setNameFilter(QtFilter(o.filter));
   dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  Prepare(dialog, dialog.windowTitle());
+  return Chosen(dialog, dialog.windowTitle());
 }
 
 std::optional<std::string> QtPlatform::AskOpenFileName(const FileDialogOptions& o) {
@@ -85,11 +114,11 @@ std::optional<std::string> QtPlatform::AskOpenFileName(const FileDialogOptions& 
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(o.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setSizeGripEnabled(true);
+  Prepare(dialog, dialog.windowTitle());
   if (!o.initialName.empty()) dialog.selectFile(QString::fromStdString(o.initialName));
   dialog.setNameFilter(QtFilter(o.filter));
   dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  return Chosen(dialog, dialog.windowTitle());
 }
 
 std::optional<Colour> QtPlatform::AskColour(Colour initial) {

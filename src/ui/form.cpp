@@ -198,6 +198,11 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 void TForm1::RunLoop() {
   w_.StopRequested = false;
   journal_.RunStart();
+  struct Depth {
+    int32_t& n;
+    explicit Depth(int32_t& d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  } depth(runDepth_);
   while (!w_.StopRequested) {
 
     {

@@ -55,6 +55,10 @@ class TForm1 : public Presenter {
 
   // True once the window has been asked to close; no step runs after that.
   bool Closing() const { return closing_; }
+  // True while a run loop is going on.
+  bool Running() const { return runDepth_ > 0; }
+  // True when the world has been stepped since it was last saved or opened (or since start-up).
+  bool ChangedSinceSave() const { return w_.IterationCount != savedAtIteration_; }
 
   // --- run control ---
   void RunLoop();
@@ -247,6 +251,8 @@ class TForm1 : public Presenter {
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool closing_ = false;
+  int32_t runDepth_ = 0;            // run loops in progress (a Run pressed while running nests one)
+  int32_t savedAtIteration_ = 0;    // the iteration count when the world was last saved or opened
   std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
   std::string midiProblem_;         // why it makes no sound; empty when it does
   uint32_t seed_ = 0;               // seed of Start, or of the session opened

@@ -44,11 +44,16 @@ void TForm1::ButtonSavePopulationClick() {
     return;
   }
   const std::string why = WriteFileAtomically(*path, out.view());
-  if (!why.empty()) platform_.ShowError(failed + why + ".");
+  if (!why.empty()) {
+    platform_.ShowError(failed + why + ".");
+    return;
+  }
+  savedAtIteration_ = w_.IterationCount;
 }
 
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
+  bool opened = false;
   const auto path = platform_.AskOpenFileName(OpenDialogOptions());
   // Called straight from the button (one handler deep), the load is journalled with its file.
   if (journal_.depth == 1) {
@@ -68,6 +73,7 @@ void TForm1::ButtonOpenPopulationClick() {
       RedrawAllNow();
       std::istringstream in(std::move(text), std::ios::binary);
       const PopulationFile file = ReadPopulationFile(in);
+      opened = true;
       ApplyPopulationFile(w_, file, [this](int32_t population) {
         TrackBar& bar = Bar("TrackBarPopulation");
         // The bar clamps, and resets the agents only when its position changes; the
@@ -83,6 +89,7 @@ void TForm1::ButtonOpenPopulationClick() {
   }
   DoStep();
   RedrawAllNow();
+  if (opened) savedAtIteration_ = w_.IterationCount;
   if (!problem.empty()) platform_.ShowError(problem);
 }
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -20,6 +22,7 @@ class MeasuresWindowTest : public QObject {
   Q_OBJECT
 
  private:
+  QTemporaryDir config_;
   QtPlatform platform_;
   std::unique_ptr<MainWindow> window_;
   QTemporaryDir dir_;
@@ -39,7 +42,14 @@ class MeasuresWindowTest : public QObject {
   }
 
  private slots:
+  // The window remembers between runs; tests keep that in a folder of their own.
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+  }
+
   void init() {
+    QSettings().clear();
     QApplication::setFont(MainWindow::BaseFont());
     window_ = std::make_unique<MainWindow>(platform_, QSize(1200, 1000), 1);
     window_->show();

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -20,6 +22,7 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private:
+  QTemporaryDir config_;
   QtPlatform platform_;
   std::unique_ptr<MainWindow> window_;
 
@@ -31,7 +34,14 @@ class WindowTest : public QObject {
   QPoint InWindow(QWidget* w, QPoint at) { return w->mapTo(window_.get(), at); }
 
  private slots:
+  // The window remembers between runs; tests keep that in a folder of their own.
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+  }
+
   void init() {
+    QSettings().clear();
     QApplication::setFont(MainWindow::BaseFont());
     window_ = std::make_unique<MainWindow>(platform_, QSize(1200, 1000), 1);
     window_->show();
@@ -120,7 +130,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.CursorX, 1020);
   }
 
-  void arrowKeysSteerAgentZeroWhateverHasFocus() {
+  void arrowKeysSteerAgentZeroAndGoNoFurther() {
     auto* edit = qobject_cast<QLineEdit*>(win().WidgetFor("EditPop"));
     QVERIFY(edit);
     QApplication::setActiveWindow(window_.get());
@@ -134,13 +144,13 @@ class WindowTest : public QObject {
     QCOMPARE(double(a.DY), double(before.DY - 1));
     QCOMPARE(double(a.DX), double(before.DX - 1));
     QCOMPARE(a.Color, Colour(0x0000FF));
-    // The box still gets its keys: Left moved its text cursor, and digits edit it.
-    QCOMPARE(edit->cursorPosition(), 2);
+    // The box never saw the arrows (its text cursor stayed put), and still gets the other keys.
+    QCOMPARE(edit->cursorPosition(), 3);
     QTest::keyClick(native(), Qt::Key_Backspace);
     QCOMPARE(edit->text(), QString("30"));
     QCOMPARE(win().GetWorld().Population, 30);
     QTest::keyClick(native(), Qt::Key_5);
-    QCOMPARE(win().GetWorld().Population, 350);
+    QCOMPARE(win().GetWorld().Population, 305);
   }
 
   void editPopResetsKeystrokeByKeystroke() {

@@ -1,0 +1,32 @@
+// What the program remembers between runs: the panel's place and visibility,
+// the last folder of each file dialog and the MIDI output.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QSettings;
+
+namespace swarm {
+
+class Control;
+
+// Pixels of the panel that stay on the screen each way, so it can always be grabbed again.
+constexpr int kPanelGrip = 48;
+
+// The panel's top-left corner, moved only as far as needed to keep kPanelGrip
+// pixels of it on the screen across and down.
+QPoint KeptOnScreen(const QRect& panel, const QSize& screen);
+
+void SavePanelPlace(QSettings& settings, const Control& panel);
+// Puts the panel where it was last left, kept on this screen (it may be smaller
+// than the last one); nothing changes when no place was saved.
+void RestorePanelPlace(QSettings& settings, Control& panel, const QSize& panelSize, const QSize& screen);
+
+// The folder a file dialog last chose from, empty the first time.
+QString LastFolder(QSettings& settings, const QString& dialog);
+void RememberFolder(QSettings& settings, const QString& dialog, const QString& chosenFile);
+
+}  // namespace swarm

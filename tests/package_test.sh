@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The Debian package: built with CPack from the build folder, unpacked into a
+# staging root of its own, and its programs run from there.
+# usage: tests/package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+rm -f "$build"/swarmsim_"$version"_*.deb
+(cd "$build" && cpack -G DEB >"$stage/cpack.log" 2>&1) || { cat "$stage/cpack.log"; exit 1; }
+deb=$(ls "$build"/swarmsim_"$version"_*.deb)
+dpkg-deb -x "$deb" "$stage/root"
+
+fail() { echo "package: $*"; exit 1; }
+out=$("$stage/root/usr/bin/swarm-batch" --version)
+[ "$out" = "swarm-batch $version" ] || fail "swarm-batch --version printed '$out'"
+for f in usr/bin/swarm-batch usr/share/man/man1/swarm-batch.1.gz usr/share/doc/swarmsim/copyright; do
+  [ -s "$stage/root/$f" ] || fail "$f is missing"
+done
+if [ -e "$stage/root/usr/bin/swarmsim" ]; then
+  out=$("$stage/root/usr/bin/swarmsim" --version)
+  [ "$out" = "swarmsim $version" ] || fail "swarmsim --version printed '$out'"
+  for f in usr/share/applications/swarmsim.desktop usr/share/icons/hicolor/scalable/apps/swarmsim.svg \
+           usr/share/metainfo/io.github.swarmsim.swarmsim.metainfo.xml usr/share/man/man1/swarmsim.1.gz; do
+    [ -s "$stage/root/$f" ] || fail "$f is missing"
+  done
+fi
+# Its dependencies were worked out: the Qt libraries the programs link and the soundfont.
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6gui6 fluid-soundfont-gm; do
+  [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
+done
+echo "package: $(basename "$deb") installs and runs"
