@@ -10,7 +10,28 @@ void CoalescingCanvas::Calls::Clear() {
 }
 
 bool CoalescingCanvas::Calls::SameAs(const Calls& other) const {
-  return start == other.start && ops == other.ops && points == other.points;
+  return UsedStart() == other.UsedStart() && ops == other.ops && points == other.points;
+}
+
+CoalescingCanvas::State CoalescingCanvas::Calls::UsedStart() const {
+  // A part set before the first paint does not matter where the group starts.
+  State used = start;
+  for (const Op& op : ops) {
+    if (op.kind == Kind::Pen) {
+      used.penKnown = false;
+      used.pen = 0;
+    } else if (op.kind == Kind::Width) {
+      used.widthKnown = false;
+      used.width = 0;
+    } else if (op.kind == Kind::Brush) {
+      used.brushKnown = false;
+      used.brush = 0;
+      used.solid = false;
+    } else {
+      break;
+    }
+  }
+  return used;
 }
 
 void CoalescingCanvas::BeginGroup() {

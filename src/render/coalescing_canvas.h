@@ -3,12 +3,10 @@
 // The suns and planets are painted in every agent's turn, mostly at the same
 // place in the same colours. Paints are opaque and overwrite whatever lies
 // under them, so a group of paints followed later by exactly the same group
-// (the same calls made from the same pen and brush) changes no pixel the later
-// one does not paint again after everything drawn in between: the earlier
-// group can be left out. Each group is held back until the next one shows
-// whether it is repeated; the calls made meanwhile are kept and passed on in
-// their order, so the target receives exactly the reference calls minus the
-// repeated groups.
+// (the same calls, made from the same pen and brush where the group does not set them) changes no pixel the
+// later one does not paint again after everything drawn in between: the earlier group can be left out. Each
+// group is held back until the next one shows whether it is repeated; the calls made meanwhile are kept and
+// passed on in their order, so the target receives exactly the reference calls minus the repeated groups.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +65,9 @@ class CoalescingCanvas : public Canvas {
     std::vector<IntPoint> points;  // the polygons' points
     void Clear();
     bool SameAs(const Calls& other) const;
+    // start, less the parts the calls set before they first paint: two
+    // groups of the same calls paint alike when these agree.
+    State UsedStart() const;
   };
 
   void Add(const Op& op, const IntPoint* points = nullptr, int count = 0);

@@ -146,7 +146,7 @@ TEST(CoalescingCanvas, PassesCallsOnInOrderAndKeepsOnlyTheLastOfARun) {
     for (int turn = 0; turn < 5; ++turn) {
       const IntPoint agent[3] = {{turn, 0}, {turn, 1}, {turn + 1, 1}};
       through.SetPenColor(0);
-      through.SetBrush(7, true);
+      through.SetBrush(turn, true);  // each agent its own colour, which the bodies set over
       through.Polygon(agent, 3);
       through.BeginGroup();
       through.SetPenColor(9);
