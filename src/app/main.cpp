@@ -1,7 +1,9 @@
 // swarmsim: the interactive swarm simulation.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/display_widget.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "io/number_text.h"
@@ -29,6 +32,7 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  bool fps = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seed") == 0) {
       int64_t v = 0;
@@ -39,8 +43,12 @@ int main(int argc, char** argv) {
       }
       seed = static_cast<uint32_t>(v);
       ++i;
+    } else if (std::strcmp(argv[i], "--fps") == 0) {
+      fps = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: swarmsim [--seed N]\n");
+      std::printf(
+          "usage: swarmsim [--seed N] [--fps]\n"
+          "  --fps   print the frames the display presents per second to standard error, once a second\n");
       return 0;
     }
   }
@@ -59,6 +67,32 @@ int main(int argc, char** argv) {
   swarm::MainWindow window(platform, screen, seed);
   window.show();
   window.activateWindow();
+  // The frame rate, measured over each second of wall time.
+  // With it, the steps and the share of one core the program used: a rate
+  // below the screen's with the core not full means other programs had it.
+  QTimer fpsTimer;
+  QElapsedTimer fpsClock;
+  int64_t fpsFrames = 0;
+  int32_t fpsSteps = 0;
+  std::clock_t fpsCpu = std::clock();
+  if (fps) {
+    QObject::connect(&fpsTimer, &QTimer::timeout, [&] {
+      const int64_t frames = window.Display()->FramesPresented();
+      const int32_t steps = window.GetWorld().IterationCount;
+      const std::clock_t cpu = std::clock();
+      const double seconds = static_cast<double>(fpsClock.restart()) / 1000.0;
+      if (seconds > 0)
+        std::fprintf(stderr, "swarmsim: %.1f frames/s  %.1f steps/s  %.0f%% of a core\n",
+                     static_cast<double>(frames - fpsFrames) / seconds,
+                     static_cast<double>(static_cast<uint32_t>(steps - fpsSteps)) / seconds,
+                     100.0 * static_cast<double>(cpu - fpsCpu) / CLOCKS_PER_SEC / seconds);
+      fpsFrames = frames;
+      fpsSteps = steps;
+      fpsCpu = cpu;
+    });
+    fpsClock.start();
+    fpsTimer.start(1000);
+  }
   const int status = app.exec();
   platform.Attach(nullptr);
   return status;
