@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/image_canvas.h"
+#include "qtcanvas/image_canvas.h"
 #include "measure/measures.h"
 #include "render/presenter.h"
-#include "sim/step.h"
+#include "step/step.h"
 
 namespace {
 

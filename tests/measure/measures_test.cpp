@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "sim/step.h"
+#include "step/step.h"
 #include "support/null_presenter.h"
 #include "support/recording_canvas.h"
 #include "support/test_world.h"
