@@ -1,7 +1,8 @@
 // The fast paths against the reference paths, side by side in one run: 700
-// agents in a 1920 x 1080 world, trails off, rules 2, 8, 12, 14 and 20 chosen
-// on the panel, 2000 steps from a fresh reset. "reference" scans every pair
-// and paints every shape with QPainter; "fast" uses the grid and the stencils.
+// agents in a 1920 x 1080 world, trails off, every rule chosen on the panel,
+// 2000 steps from a fresh reset. "reference" scans every pair and paints every
+// shape with QPainter; "fast" uses the grid and the stencils; "no picture" is
+// the fast path of a run in which nothing reads the picture, drawing nothing.
 // Then the erase-and-draw of all 700 agents alone, both ways.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "qtcanvas/image_canvas.h"
 #include "render/agent_drawing.h"
+#include "render/null_canvas.h"
 #include "sim/neighbour_grid.h"
 #include "rules/steering.h"
 #include "step/step.h"
@@ -25,8 +27,10 @@ using NullPlatform = HeadlessPlatform;
 
 // The program as swarm-batch runs it, set up the way a user would from the panel.
 struct Run {
-  Run(int32_t rule, bool reference) : canvas(1920, 1080), form(world, canvas, platform) {
+  Run(int32_t rule, bool reference, bool picture = true)
+      : canvas(1920, 1080), form(world, picture ? static_cast<Canvas&>(canvas) : blank, platform) {
     world.BruteForceScan = reference;
+    world.PictureUnread = !picture;
     canvas.SetStencils(!reference);
     form.Start(1920, 1080, 12345);
     form.Bar("TrackBarPopulation").SetPosition(700);
@@ -36,24 +40,26 @@ struct Run {
   }
   World world;
   ImageCanvas canvas;
+  NullCanvas blank;
   NullPlatform platform;
   TForm1 form;
 };
 
 void BM_Steps(benchmark::State& state) {
   const auto rule = static_cast<int32_t>(state.range(0));
-  const bool reference = state.range(1) == 0;
-  state.SetLabel(reference ? "reference" : "fast");
-  auto run = std::make_unique<Run>(rule, reference);
+  const int64_t mode = state.range(1);  // 0 reference, 1 fast, 2 fast without a picture
+  const bool reference = mode == 0;
+  state.SetLabel(mode == 0 ? "reference" : (mode == 1 ? "fast" : "no picture"));
+  auto run = std::make_unique<Run>(rule, reference, mode != 2);
   for (auto _ : state) run->form.ButtonStepClick();
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Reference and fast of each rule next to each other; 2000 steps each from a fresh reset.
+// Reference, fast and no picture of each rule next to each other; 2000 steps each from a fresh reset.
 void StepPairs(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"rule", "fast"});
-  for (int64_t rule : {2, 8, 12, 14, 20}) b->Args({rule, 0})->Args({rule, 1});
+  b->ArgNames({"rule", "mode"});
+  for (int64_t rule = 0; rule <= 22; ++rule) b->Args({rule, 0})->Args({rule, 1})->Args({rule, 2});
 }
 BENCHMARK(BM_Steps)->Apply(StepPairs)->Iterations(2000)->Unit(benchmark::kMillisecond);
 

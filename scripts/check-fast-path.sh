@@ -2,7 +2,8 @@
 # The fast paths (neighbour grid, shape stencils) against the reference paths
 # (every pair scanned, every shape painted by QPainter): for every rule 0-22
 # and every space 0-5 (and a few other shapes, pens, stereo and radii), swarm-batch with a fixed seed must write byte-identical
-# --dump and --image files both ways.
+# --dump and --image files both ways, and the same --dump again from runs
+# without --image, where nothing reads the picture and so nothing is drawn.
 #
 # usage: scripts/check-fast-path.sh SWARM_BATCH [STEPS] [AGENTS] [JOBS]
 #   STEPS defaults to 2000, AGENTS to 700, JOBS (parallel runs) to 2.
@@ -25,7 +26,10 @@ run_case() {
   local ops=(--control TrackBarPopulation="$agents" "$@" --control ButtonReset --steps "$steps")
   "$batch" "${setup[@]}" "${ops[@]}" --dump "$out.fast.txt" --image "$out.fast.bmp"
   "$batch" "${setup[@]}" --brute-force "${ops[@]}" --dump "$out.ref.txt" --image "$out.ref.bmp"
-  if cmp -s "$out.fast.txt" "$out.ref.txt" && cmp -s "$out.fast.bmp" "$out.ref.bmp"; then
+  "$batch" "${setup[@]}" "${ops[@]}" --dump "$out.blind.txt"
+  "$batch" "${setup[@]}" --brute-force "${ops[@]}" --dump "$out.refblind.txt"
+  if cmp -s "$out.fast.txt" "$out.ref.txt" && cmp -s "$out.fast.bmp" "$out.ref.bmp" &&
+    cmp -s "$out.fast.txt" "$out.blind.txt" && cmp -s "$out.fast.txt" "$out.refblind.txt"; then
     echo "$label: same"
   else
     echo "$label: DIFFERENT"

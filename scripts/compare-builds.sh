@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of swarm-batch against each other: for every rule 0-22 and every
 # space 0-5 (plus a few shapes, trails and stereo), the same script with a fixed
-# seed must write byte-identical --dump and --image files with both. Used when
+# seed must write byte-identical --dump and --image files with both, and the
+# second must write the same --dump again without --image, when it draws nothing. Used when
 # code moves without meaning to change a result or a pixel.
 #
 # usage: scripts/compare-builds.sh BATCH_A BATCH_B [STEPS] [AGENTS] [JOBS]
@@ -25,7 +26,8 @@ run_case() {
              --steps "$steps")
   "$a" "${ops[@]}" --dump "$out.a.txt" --image "$out.a.bmp"
   "$b" "${ops[@]}" --dump "$out.b.txt" --image "$out.b.bmp"
-  if cmp -s "$out.a.txt" "$out.b.txt" && cmp -s "$out.a.bmp" "$out.b.bmp"; then
+  "$b" "${ops[@]}" --dump "$out.blind.txt"
+  if cmp -s "$out.a.txt" "$out.b.txt" && cmp -s "$out.a.bmp" "$out.b.bmp" && cmp -s "$out.a.txt" "$out.blind.txt"; then
     echo "$label: same"
   else
     echo "$label: DIFFERENT"

@@ -1,7 +1,8 @@
 // swarm-batch: the simulation without a window. Global options first
-// (--seed, --world, --brute-force; refused after a script option), then start-up exactly as the program does
+// (--seed, --world, --brute-force, --always-draw; refused after a script option), then start-up exactly as the program does
 // it, then the remaining options in the order given, as a script.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "qtcanvas/frame_recorder.h"
 #include "qtcanvas/image_canvas.h"
 #include "qtcanvas/picture_export.h"
+#include "render/null_canvas.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/form.h"
@@ -36,7 +38,8 @@ using namespace swarm;
 // and while an option runs its handler, the errors shown are kept for that option to report.
 class BatchPlatform : public HeadlessPlatform {
  public:
-  explicit BatchPlatform(ImageCanvas& canvas) : canvas_(canvas) {}
+  // image is null when nothing in the run reads the picture.
+  explicit BatchPlatform(ImageCanvas* image) : image_(image) {}
   std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
   std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
 
@@ -46,7 +49,10 @@ class BatchPlatform : public HeadlessPlatform {
   std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
     return std::exchange(fileAnswer, {});
   }
-  std::string SaveBitmap(const std::string& path) override { return canvas_.SaveBmp(path); }
+  std::string SaveBitmap(const std::string& path) override {
+    if (!image_) return "the picture is not drawn in this run";
+    return image_->SaveBmp(path);
+  }
   void ShowError(const std::string& message) override { Show(message); }
   void ShowMessage(const std::string& message) override { Show(message); }
 
@@ -59,7 +65,7 @@ class BatchPlatform : public HeadlessPlatform {
     }
   }
 
-  ImageCanvas& canvas_;
+  ImageCanvas* image_;
 };
 
 // Clicks a file button of the form with path as the dialog's answer; the errors it
@@ -82,10 +88,12 @@ int Fail(const std::string& option, const std::string& reason) {
 }
 
 void Usage() {
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [SCRIPT...]\n"
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [SCRIPT...]\n"
                "  (the global options come before every script option)\n"
                "  --brute-force          the reference paths: every pair scanned, every shape\n"
                "                         painted by QPainter (same results, slower)\n"
+               "  --always-draw          draw the picture even when nothing in the script reads it\n"
+               "                         (by default such a run skips drawing; same results)\n"
                "script options, run in the order given:\n"
                "  --set NAME=VALUE       set a setting or counter by name\n"
                "  --control NAME[=VALUE] operate a control by name, running its handler\n"
@@ -130,7 +138,9 @@ constexpr int32_t kMaxWorldSide = 16384;
 
 // The global options, which set up the run before any script option: given later
 // they would change nothing that has already happened.
-bool IsGlobalOption(const std::string& a) { return a == "--seed" || a == "--world" || a == "--brute-force"; }
+bool IsGlobalOption(const std::string& a) {
+  return a == "--seed" || a == "--world" || a == "--brute-force" || a == "--always-draw";
+}
 
 std::string WriteDump(const World& w, const std::string& path) { return WriteFileAtomically(path, DumpText(w)); }
 
@@ -232,6 +242,35 @@ std::string PressGesture(TForm1& form, const std::string& v) {
   return {};
 }
 
+// Whether a control's handler may read the picture (save or record it): by its name,
+// erring on the side of reading.
+bool ControlReadsPicture(const std::string& nameAndValue) {
+  std::string name = nameAndValue.substr(0, nameAndValue.find('='));
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name == "buttonsavepopulation" || name == "buttonopenpopulation") return false;
+  for (const char* word : {"image", "picture", "bitmap", "record", "film", "save", "shot"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// Whether anything in the script reads the picture. Decided before the run: a
+// picture not drawn cannot be made up later (trails keep every step), so every
+// option not known to leave the picture alone counts as reading it.
+bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from) {
+  for (size_t k = from; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--control") {
+      if (k + 1 < args.size() && ControlReadsPicture(args[k + 1])) return true;
+      ++k;
+    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load") {
+      ++k;
+    } else if (a != "--time") {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Set by SIGINT or SIGTERM: the run stops after the step under way.
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
@@ -243,6 +282,7 @@ int main(int argc, char** argv) {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   int32_t width = 900, height = 900;
   bool bruteForce = false;
+  bool alwaysDraw = false;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -262,6 +302,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--brute-force") {
       bruteForce = true;
+    } else if (a == "--always-draw") {
+      alwaysDraw = true;
     } else if (a == "--world") {
       if (i + 1 >= args.size() || !ParseWorld(args[i + 1], &width, &height))
         return Fail(a, "needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
@@ -281,9 +323,17 @@ int main(int argc, char** argv) {
 
   auto world = std::make_unique<World>();
   world->BruteForceScan = bruteForce;
-  ImageCanvas canvas(width, height);
-  canvas.SetStencils(!bruteForce);
-  BatchPlatform platform(canvas);
+  // Without a reader the picture is neither allocated nor drawn.
+  std::unique_ptr<ImageCanvas> image;
+  NullCanvas blank;
+  if (alwaysDraw || record.file || ScriptReadsPicture(args, i)) {
+    image = std::make_unique<ImageCanvas>(width, height);
+    image->SetStencils(!bruteForce);
+  } else {
+    world->PictureUnread = true;
+  }
+  Canvas& canvas = image ? static_cast<Canvas&>(*image) : blank;
+  BatchPlatform platform(image.get());
   TForm1 form(*world, canvas, platform);
   form.Start(width, height, seed);
 
@@ -339,7 +389,7 @@ int main(int argc, char** argv) {
           const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
           if (!error.empty()) return Fail("--measure", error);
         }
-        if (recorder.IsOpen() && ++stepsRecorded % record.every == 0) recorder.AddFrame(canvas.Image());
+        if (recorder.IsOpen() && ++stepsRecorded % record.every == 0) recorder.AddFrame(image->Image());
       }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
@@ -364,7 +414,8 @@ int main(int argc, char** argv) {
           return Fail("--scale", "needs a whole number in " + RangeText(kMinPictureScale, kMaxPictureScale));
         ++i;
       }
-      const std::string error = SavePicture(*world, canvas, *v, static_cast<int>(scale));
+      const std::string error = image ? SavePicture(*world, *image, *v, static_cast<int>(scale))
+                                       : std::string("the picture is not drawn in this run");
       if (!error.empty()) return Fail(a, *v + ": " + error);
     } else if (a == "--scale") {
       return Fail(a, "must follow --image FILE");

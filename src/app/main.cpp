@@ -1,8 +1,10 @@
 // swarmsim: the interactive swarm simulation.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/display_widget.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "app/version.h"
@@ -44,7 +47,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption sessionOption("session", "Start from a session file saved by \"Save Session...\".",
                                          "FILE");
   parser.addOption(seedOption);
+  const QCommandLineOption fpsOption(
+      "fps", "Print the frames the display presents per second to standard error, once a second.");
   parser.addOption(sessionOption);
+  parser.addOption(fpsOption);
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (!parser.parse(arguments)) {
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  const bool fps = parser.isSet(fpsOption);
   if (parser.isSet(seedOption)) {
     const std::string text = parser.value(seedOption).toStdString();
     int64_t v = 0;
@@ -104,6 +111,32 @@ int main(int argc, char** argv) {
   }
   window.show();
   window.activateWindow();
+  // The frame rate, measured over each second of wall time.
+  // With it, the steps and the share of one core the program used: a rate
+  // below the screen's with the core not full means other programs had it.
+  QTimer fpsTimer;
+  QElapsedTimer fpsClock;
+  int64_t fpsFrames = 0;
+  int32_t fpsSteps = 0;
+  std::clock_t fpsCpu = std::clock();
+  if (fps) {
+    QObject::connect(&fpsTimer, &QTimer::timeout, [&] {
+      const int64_t frames = window.Display()->FramesPresented();
+      const int32_t steps = window.GetWorld().IterationCount;
+      const std::clock_t cpu = std::clock();
+      const double seconds = static_cast<double>(fpsClock.restart()) / 1000.0;
+      if (seconds > 0)
+        std::fprintf(stderr, "swarmsim: %.1f frames/s  %.1f steps/s  %.0f%% of a core\n",
+                     static_cast<double>(frames - fpsFrames) / seconds,
+                     static_cast<double>(static_cast<uint32_t>(steps - fpsSteps)) / seconds,
+                     100.0 * static_cast<double>(cpu - fpsCpu) / CLOCKS_PER_SEC / seconds);
+      fpsFrames = frames;
+      fpsSteps = steps;
+      fpsCpu = cpu;
+    });
+    fpsClock.start();
+    fpsTimer.start(1000);
+  }
   const int status = app.exec();
   platform.Attach(nullptr);
   return status;

@@ -87,7 +87,9 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   display_->setGeometry(0, 0, screen.width(), screen.height());
   display_->OnMousePress = [this](QMouseEvent* e) { DisplayMousePress(e); };
   display_->OnMouseMove = [this](QMouseEvent* e) { DisplayMouseMove(e); };
+  display_->Source = [this]() -> const QImage& { return bitmap_->Image(); };
   widgets_ = BuildPanel(*form_, this);
+  display_->SetCover(WidgetFor("GroupBoxControls"));
   // "N" hides the obstacles, which the display paints above the bitmap.
   if (Control* obstacles = form_->Find("RadioGroupObstacles")) {
     auto mirror = std::move(obstacles->OnModelChanged);

@@ -43,4 +43,6 @@ void DrawRuleBodies(const World& w, Canvas& canvas) {
   }
 }
 
+bool HasRuleBodies(const World& w) { return w.RuleIndex >= 18 && w.RuleIndex <= 21; }
+
 }  // namespace swarm

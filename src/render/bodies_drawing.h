@@ -20,4 +20,7 @@ void DrawPlanets(const World& w, Canvas& canvas);
 // the sun and both planets); nothing for the other rules.
 void DrawRuleBodies(const World& w, Canvas& canvas);
 
+// Whether the rule in force has bodies DrawRuleBodies paints.
+bool HasRuleBodies(const World& w);
+
 }  // namespace swarm

@@ -87,10 +87,18 @@ void Replace(World& w, int32_t i) {
   }
 }
 
+void Build(World& w);
+
 // The grid may answer for self only inside a step, for the agent being
 // stepped; the agents stepped since the last scan are placed again first.
 bool Ready(World& w, int32_t self) {
   Grid& g = w.Grid;
+  if (!g.Active && g.Wanted && !w.BruteForceScan && self == w.CurrentAgent) {
+    // The step's first scan: built from the table as it stands, where the
+    // agents before self have already moved.
+    Build(w);
+    g.FreshBelow = std::clamp(self, 0, g.Count);
+  }
   if (!g.Active || w.BruteForceScan || self != w.CurrentAgent || self < 0 || self >= g.Count ||
       LiveCount(w) != g.Count)
     return false;
@@ -106,12 +114,10 @@ void AddLoose(const Grid& g, int32_t self, CandidateSet& c) {
   }
 }
 
-}  // namespace
 
-void BeginStepScans(World& w) {
+// Sorts the live agents into cells as they stand now.
+void Build(World& w) {
   Grid& g = w.Grid;
-  g.Active = false;
-  if (w.BruteForceScan) return;
   // Cells of about a quarter of the sight radius keep both the sight cube and
   // the usual nearest-neighbour rings to a few dozen cells.
   double size = std::max(32.0, w.SightRadius / 4.0);
@@ -156,7 +162,18 @@ void BeginStepScans(World& w) {
   g.Active = true;
 }
 
-void EndStepScans(World& w) { w.Grid.Active = false; }
+}  // namespace
+
+// The grid is built by the step's first scan, so rules that never scan never pay for it.
+void BeginStepScans(World& w) {
+  w.Grid.Active = false;
+  w.Grid.Wanted = !w.BruteForceScan;
+}
+
+void EndStepScans(World& w) {
+  w.Grid.Active = false;
+  w.Grid.Wanted = false;
+}
 
 bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
   if (!Ready(w, self)) return false;

@@ -2,9 +2,10 @@
 // (NearestNeighbor, GatherNeighbors) to the agents that can possibly count,
 // without changing what they find or the order they add it in.
 //
-// The grid only lives while a step runs: StepWorld builds it from the table
-// before the first agent and drops it after the last, so whatever handlers,
-// resets, launches or files did to the positions between steps is picked up.
+// The grid only lives while a step runs: the step's first scan builds it from
+// the table as it then stands (rules that never scan never pay for it), and
+// StepWorld drops it after the last agent, so whatever handlers, resets,
+// launches or files did to the positions between steps is picked up.
 // Inside the step agents move one at a time; every agent stepped since the last
 // scan is placed again where it now is before a scan looks at the grid. A scan
 // outside a step, for another agent than the one being stepped, or with the

@@ -14,6 +14,7 @@ namespace swarm {
 struct ScanGrid {
   static constexpr int kSide = 128;  // at most this many cells along each axis
   bool Active = false;               // built for the step under way
+  bool Wanted = false;               // a step is under way; built by its first scan
   int32_t Count = 0;                 // live agents when built
   int32_t FreshBelow = 0;            // agents below this are placed where they now are
   double CellSize = 1;               // side of a cell in pixels

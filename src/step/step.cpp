@@ -1,7 +1,10 @@
 #include "step/step.h"
 
+#include <type_traits>
+
 #include "render/agent_drawing.h"
 #include "render/bodies_drawing.h"
+#include "render/coalescing_canvas.h"
 #include "render/redraw.h"
 #include "rules/rules.h"
 #include "sim/kinematics.h"
@@ -11,26 +14,23 @@
 namespace swarm {
 
 void ResetPopulation(World& w, Canvas& canvas) {
-  ClearBitmap(w, canvas);
+  const bool draw = !w.PictureUnread;
+  if (draw) ClearBitmap(w, canvas);
   ResetCounters(w);
   for (int32_t i = 0; i < w.Population; ++i) {
     Agent& ag = w.AgentTable[i];
     ag.Tag = i;
-    EraseAgent(w, canvas, i);
+    if (draw) EraseAgent(w, canvas, i);
     PlaceAgent(w, i);
-    DrawAgent(w, canvas, i);
+    if (draw) DrawAgent(w, canvas, i);
   }
 }
 
-void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
-  // The counters wrap like the 32-bit integers they are instead of overflowing.
-  w.IterationCount = static_cast<int32_t>(static_cast<uint32_t>(w.IterationCount) + 1u);
-  w.ColorClock = static_cast<int32_t>(static_cast<uint32_t>(w.ColorClock) + 1u);
-  w.MaxNeighborCount = 0;
-  canvas.SetPenWidth(w.PenWidth);
-  // The neighbour scans' grid lives for the agent loop only: it is built from
-  // the table as it stands now and follows each agent as it moves.
-  BeginStepScans(w);
+namespace {
+
+// The agent loop; Paint is the canvas the agents and bodies go to.
+template <typename Paint>
+void StepAgents(World& w, Paint& paint, bool draw) {
   // The bound is read before every agent: a rule never changes it, but the
   // table has only so many slots, so it is also held to them.
   for (w.CurrentAgent = 0; w.CurrentAgent < w.Population && w.CurrentAgent < kSlotCount; ++w.CurrentAgent) {
@@ -39,13 +39,44 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
     if (w.NeighborCount > w.MaxNeighborCount) w.MaxNeighborCount = w.NeighborCount;
     // Erase, rule, the rule's bodies drawn, obstacles, move, draw from the
     // remembered position, then remember the new one: every pixel depends on this order.
-    if (!w.TrailsOn) EraseAgent(w, canvas, a);
+    if (draw && !w.TrailsOn) EraseAgent(w, paint, a);
     ApplyRule(w, a);
-    DrawRuleBodies(w, canvas);
+    if (draw) {
+      if constexpr (std::is_same_v<Paint, CoalescingCanvas>) {
+        paint.BeginGroup();
+        DrawRuleBodies(w, paint);
+        paint.EndGroup();
+      } else {
+        DrawRuleBodies(w, paint);
+      }
+    }
     if (w.ObstaclesOn) BounceOffObstacles(w, a);
     MoveAgent(w, a);
-    DrawAgent(w, canvas, a);
+    if (draw) DrawAgent(w, paint, a);
     CommitMove(w, a);
+  }
+}
+
+}  // namespace
+
+void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
+  // The counters wrap like the 32-bit integers they are instead of overflowing.
+  w.IterationCount = static_cast<int32_t>(static_cast<uint32_t>(w.IterationCount) + 1u);
+  w.ColorClock = static_cast<int32_t>(static_cast<uint32_t>(w.ColorClock) + 1u);
+  w.MaxNeighborCount = 0;
+  canvas.SetPenWidth(w.PenWidth);
+  // The neighbour scans' grid lives for the agent loop only: the first scan
+  // builds it from the table as it then stands, and it follows each agent as it moves.
+  BeginStepScans(w);
+  const bool draw = !w.PictureUnread;
+  if (draw && !w.BruteForceScan && HasRuleBodies(w)) {
+    // The suns and planets mostly land where they were painted in the agent's
+    // turn before: only the paints the picture can show reach the canvas.
+    CoalescingCanvas paint(canvas);
+    StepAgents(w, paint, draw);
+    paint.Finish();
+  } else {
+    StepAgents(w, canvas, draw);
   }
   EndStepScans(w);
   PresentStep(w, presenter);
