@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,7 +30,11 @@ class PictureFilmTest : public QObject {
 
  private slots:
   void init() {
+    // What the window remembers on closing stays in the test's own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("config"));
     window_ = std::make_unique<MainWindow>(platform_, QSize(400, 300), 1);
+    // The world has stepped since the last save, so closing asks first: the user agrees.
+    window_->AskToQuit = [](const QString&) { return true; };
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
   }
