@@ -116,7 +116,11 @@ QString HelpText() {
       "<tr><td><b>Ctrl + click</b></td><td>place or remove an obstacle</td></tr>"
       "<tr><td><b>Double click</b></td><td>fix the cursor where it is; move to free it</td></tr></table>"
       "<h4>The panel</h4><p>Drag its background to move it; it always keeps a corner on the screen. "
-      "On a screen smaller than the panel it scrolls. Its place is remembered for the next start.</p>");
+      "On a screen smaller than the panel it scrolls. Its place is remembered for the next start.</p>"
+      "<h4>Music</h4><p>The pop-up menu's <b>MIDI Output</b> chooses what plays the musicians' notes: the "
+      "built-in synthesizer or a system MIDI port. The choice is remembered by the port's name and used at "
+      "the next start while that port is there. An output that gives no sound says so, and "
+      "<b>Why no sound?</b> under it shows the whole reason.</p>");
 }
 
 QString AboutText(uint32_t seed) {

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/app_settings.h"
 #include "app/display_widget.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     : QWidget(nullptr, Qt::FramelessWindowHint),
       world_(std::make_unique<World>()),
       bitmap_(std::make_unique<ImageCanvas>(screen.width(), screen.height())),
+      platform_(&platform),
       seed_(seed) {
   setWindowTitle(kProgramTitleQt());
   setAutoFillBackground(true);
@@ -117,6 +119,8 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   };
   platform.BindTimers(*form_);
 
+  // The output chosen in an earlier run is opened from the start, if it is still there.
+  world_->MidiDevice = RememberedMidiOutputNow();
   form_->Start(screen.width(), screen.height(), seed);
   RestoreSettings();
 }
@@ -156,12 +160,32 @@ void MainWindow::FitPanelToScreen(QSize screen) {
   panelScroll_->show();
 }
 
+int32_t MainWindow::RememberedMidiOutputNow() {
+  QSettings settings;
+  const std::string wanted = RememberedMidiOutputName(settings);
+  if (wanted.empty()) return 0;
+  const MidiOutputList outputs = platform_->MidiOutputs();
+  const int32_t device = RememberedMidiOutput(settings, outputs);
+  if (device == 0 && !outputs.outputs.empty() && outputs.outputs[0].name != wanted) {
+    std::fprintf(stderr, "swarmsim: MIDI output \"%s\" is not there now; playing on the %s\n", wanted.c_str(),
+                 outputs.outputs[0].name.c_str());
+  }
+  return device;
+}
+
 void MainWindow::ShowSoundTrouble() {
+  // The note sits in the free room of " Agent Settings " right of the obstacles'
+  // hint, just above the music box: inside the music box it would cover a control.
+  QWidget* settingsBox = WidgetFor("GroupBox8");
+  QWidget* hint = WidgetFor("Label12");
   QWidget* music = WidgetFor("GroupBox2");
-  if (!music) return;
-  auto* note = new QLabel(music);
+  QWidget* colours = WidgetFor("GroupBox10");
+  if (!settingsBox || !hint || !music || !colours) return;
+  auto* note = new QLabel(settingsBox);
   note->setObjectName("LabelNoSound");
-  note->setGeometry(238, 62, 160, 64);
+  const int left = hint->geometry().right() + 8;
+  const int top = hint->geometry().top() - 10;
+  note->setGeometry(left, top, colours->geometry().left() - 4 - left, music->geometry().top() - 2 - top);
   note->setWordWrap(true);
   note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   note->setStyleSheet("QLabel { color: #ffd040; background: transparent; font-weight: bold; }");
@@ -291,7 +315,12 @@ void MainWindow::BuildPopupMenu() {
   QFont bold = visible->font();
   bold.setBold(true);
   visible->setFont(bold);
-  AddMidiOutputMenu(popup_, *form_);
+  AddMidiOutputMenu(
+      popup_, *form_, [this] { return platform_->MidiOutputs(); },
+      [](const std::string& name) {
+        QSettings settings;
+        RememberMidiOutput(settings, name);
+      });
   popup_->addAction("Measures", [this] { ShowMeasures(); });
   pictures_->AddMenuEntries(popup_);
   AddSessionMenuItems();
