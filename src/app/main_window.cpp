@@ -147,16 +147,20 @@ void MainWindow::FitPanelToScreen(QSize screen) {
   panelScroll_->setFrameShape(QFrame::NoFrame);
   panelScroll_->setWidget(frame);
   const int bar = panelScroll_->verticalScrollBar()->sizeHint().width();
-  const int left = std::max(0, std::min(designed.left(), screen.width() - designed.width() - bar));
+  const QSize whole(designed.width() + bar, designed.height() + bar);
+  const int left = std::max(0, std::min(designed.left(), screen.width() - whole.width()));
   const int top = std::max(0, std::min(designed.top(), screen.height() - designed.height()));
-  model.SetPosition(left, top);
-  panelScroll_->setGeometry(left, top, std::min(designed.width() + bar, screen.width() - left),
-                            std::min(designed.height() + bar, screen.height() - top));
   frame->move(0, 0);
-  model.OnModelChanged = [this, &model] {
-    panelScroll_->move(model.Left, model.Top);
+  // The box ends at the screen's right and bottom edges wherever the panel is put
+  // (dragged, or where an earlier run left it), so scrolling reaches every control.
+  model.OnModelChanged = [this, &model, whole] {
+    const int width = std::min(whole.width(), std::max(kPanelGrip, screen_.width() - model.Left));
+    const int height = std::min(whole.height(), std::max(kPanelGrip, screen_.height() - model.Top));
+    panelScroll_->setGeometry(model.Left, model.Top, width, height);
     panelScroll_->setVisible(model.Visible());
   };
+  model.SetPosition(left, top);
+  if (model.OnModelChanged) model.OnModelChanged();
   panelScroll_->show();
 }
 

@@ -262,23 +262,31 @@ class DesktopTest : public QObject {
 
   void smallScreenScrollsThePanelToEveryControl_data() {
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::addColumn<QPoint>("place");  // where the panel is put after start-up; (-1, -1) for nowhere
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << QPoint(-1, -1);
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QPoint(-1, -1);
+    // Where a large screen had it: the box must not reach below this one.
+    QTest::newRow("1366 x 768, designed place") << QSize(1366, 768) << QPoint(24, 32);
+    QTest::newRow("1280 x 720, dragged right and down") << QSize(1280, 720) << QPoint(700, 400);
   }
 
   void smallScreenScrollsThePanelToEveryControl() {
     QFETCH(QSize, screen);
+    QFETCH(QPoint, place);
     Open(screen);
+    if (place.x() >= 0) panelModel().SetPosition(place.x(), place.y());
     auto* scroll = qobject_cast<QScrollArea*>(win().PanelHolder());
     QVERIFY(scroll);
-    QVERIFY(QRect(QPoint(0, 0), screen).contains(scroll->geometry()));
-    // The lowest controls of the panel come into view.
-    for (const char* name : {"ButtonSaveImage", "ButtonOpenPopulation", "RadioGroupSound"}) {
+    const QRect onScreen(QPoint(0, 0), screen);
+    QVERIFY(onScreen.contains(scroll->geometry()));
+    // The lowest and rightmost controls of the panel come into view, on the screen.
+    for (const char* name : {"ButtonSaveImage", "ButtonOpenPopulation", "RadioGroupSound", "EditWealth"}) {
       QWidget* w = win().WidgetFor(name);
       QVERIFY(w);
       scroll->ensureWidgetVisible(w);
       const QRect inView(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
       QVERIFY2(scroll->viewport()->rect().contains(inView), name);
+      QVERIFY2(onScreen.contains(QRect(w->mapTo(window_.get(), QPoint(0, 0)), w->size())), name);
     }
   }
 
