@@ -171,7 +171,7 @@ int32_t MainWindow::RememberedMidiOutputNow() {
   const MidiOutputList outputs = platform_->MidiOutputs();
   const int32_t device = RememberedMidiOutput(settings, outputs);
   if (device == 0 && !outputs.outputs.empty() && outputs.outputs[0].name != wanted) {
-    std::fprintf(stderr, "swarmsim: MIDI output \"%s\" is not there now; playing on the %s\n", wanted.c_str(),
+    std::fprintf(stderr, "swarmsim: MIDI output \"%s\" is not there now; using \"%s\"\n", wanted.c_str(),
                  outputs.outputs[0].name.c_str());
   }
   return device;
