@@ -69,8 +69,7 @@ void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
   }
   if (!list.ports_problem.empty()) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
-    AddReasonEntry(menu, "    Why no system MIDI ports?...", "System MIDI ports:",
-                   list.ports_problem);
+    AddReasonEntry(menu, "    Why no system MIDI ports?...", "System MIDI ports:", list.ports_problem);
   } else if (list.outputs.size() <= 1) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
   }

@@ -13,8 +13,8 @@ namespace swarm {
 class FakeMidiPlatform : public QtPlatform {
  public:
   MidiOutputList outputs{{{kBuiltInSynthName, true, {}}}, {}};  // what the menu and start-up see
-  std::string openProblem;      // what every opening reports; empty for sound
-  std::vector<int32_t> opened;  // device numbers opened, in order
+  std::string openProblem;                                      // what every opening reports; empty for sound
+  std::vector<int32_t> opened;                                  // device numbers opened, in order
 
   MidiOutputList MidiOutputs() override { return outputs; }
   std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {

@@ -24,7 +24,8 @@ namespace {
 QString NameOf(const QWidget* w) {
   if (!w->objectName().isEmpty()) return w->objectName();
   // Radio items have no control of their own: name them by their group and text.
-  if (const auto* rb = qobject_cast<const QRadioButton*>(w)) return NameOf(w->parentWidget()) + "/" + rb->text();
+  if (const auto* rb = qobject_cast<const QRadioButton*>(w))
+    return NameOf(w->parentWidget()) + "/" + rb->text();
   return w->metaObject()->className();
 }
 
@@ -146,7 +147,8 @@ class PanelLayoutTest : public QObject {
     QVERIFY2(all.contains("QPushButton: cut off by QGroupBox"), qPrintable(all));
     QVERIFY2(all.contains("QLabel: over the title of QGroupBox"), qPrintable(all));
     // Apart and with room, nothing is reported.
-    for (QWidget* w : {static_cast<QWidget*>(b), static_cast<QWidget*>(c), static_cast<QWidget*>(d)}) delete w;
+    for (QWidget* w : {static_cast<QWidget*>(b), static_cast<QWidget*>(c), static_cast<QWidget*>(d)})
+      delete w;
     problems.clear();
     CollectLayoutProblems(&box, problems);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
