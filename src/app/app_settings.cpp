@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QRegularExpression>
 #include <algorithm>
 
+#include "music/midi_outputs.h"
 #include "ui/controls.h"
 
 namespace swarm {
@@ -49,6 +51,41 @@ QString LastFolder(QSettings& settings, const QString& dialog) {
 
 void RememberFolder(QSettings& settings, const QString& dialog, const QString& chosenFile) {
   settings.setValue(FolderKey(dialog), QFileInfo(chosenFile).absolutePath());
+}
+
+void RememberMidiOutput(QSettings& settings, const std::string& name) {
+  settings.setValue("midi/output", QString::fromStdString(name));
+}
+
+std::string RememberedMidiOutputName(QSettings& settings) {
+  return settings.value("midi/output").toString().toStdString();
+}
+
+namespace {
+// A system port's name ends in the sequencer's client and port numbers ("... 128:0"),
+// which a software synthesizer gets afresh each time it starts.
+QString WithoutPortNumbers(const QString& name) {
+  const QRegularExpression numbers(QStringLiteral("\\s+\\d+:\\d+$"));
+  return QString(name).remove(numbers);
+}
+}  // namespace
+
+int32_t RememberedMidiOutput(QSettings& settings, const MidiOutputList& outputs) {
+  const QString wanted = QString::fromStdString(RememberedMidiOutputName(settings));
+  if (wanted.isEmpty()) return 0;
+  const auto find = [&](auto&& same) -> int32_t {
+    for (size_t i = 0; i < outputs.outputs.size(); ++i) {
+      const MidiOutputInfo& info = outputs.outputs[i];
+      if (info.available && same(QString::fromStdString(info.name))) return static_cast<int32_t>(i);
+    }
+    return -1;
+  };
+  int32_t device = find([&](const QString& name) { return name == wanted; });
+  if (device < 0) {
+    const QString key = WithoutPortNumbers(wanted);
+    device = find([&](const QString& name) { return WithoutPortNumbers(name) == key; });
+  }
+  return std::max(device, 0);
 }
 
 }  // namespace swarm

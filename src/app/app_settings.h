@@ -6,12 +6,15 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
+#include <string>
 
 class QSettings;
 
 namespace swarm {
 
 class Control;
+struct MidiOutputList;
 
 // Pixels of the panel that stay on the screen each way, so it can always be grabbed again.
 constexpr int kPanelGrip = 48;
@@ -28,5 +31,14 @@ void RestorePanelPlace(QSettings& settings, Control& panel, const QSize& panelSi
 // The folder a file dialog last chose from, empty the first time.
 QString LastFolder(QSettings& settings, const QString& dialog);
 void RememberFolder(QSettings& settings, const QString& dialog, const QString& chosenFile);
+
+// The MIDI output chosen from the menu, kept by its name: system ports are numbered
+// afresh on every run.
+void RememberMidiOutput(QSettings& settings, const std::string& name);
+// The device number of the remembered output among this run's outputs when it is
+// still there and can be opened; otherwise 0, the built-in synthesizer.
+int32_t RememberedMidiOutput(QSettings& settings, const MidiOutputList& outputs);
+// The name of the remembered output, empty when none was chosen.
+std::string RememberedMidiOutputName(QSettings& settings);
 
 }  // namespace swarm

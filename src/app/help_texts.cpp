@@ -42,6 +42,21 @@ const std::map<std::string, const char*>& Specific() {
       {"ButtonLaunchAsteroidsFromRadius", "Launch agents or asteroids from the radius"},
       {"ButtonLaunchAsteroidsFromTop", "Launch agents or asteroids from the top of the screen"},
       {"GroupBox7", "Track and probe one agent: shift-wheel-click an agent on the display to pick it"},
+      // The probe's read-outs: a snapshot of the agent picked last, not updated as it moves.
+      {"EditWho", "Probed agent: its tag (its number)"},
+      {"EditX", "Probed agent: x position, pixels"},
+      {"EditY", "Probed agent: y position, pixels"},
+      {"EditDX", "Probed agent: velocity across, pixels per step"},
+      {"EditDY", "Probed agent: velocity down, pixels per step"},
+      {"EditDir", "Probed agent: heading in radians, -\u03C0 to \u03C0, clockwise from the right"},
+      {"EditVel", "Probed agent: speed, pixels per step"},
+      {"EditAlive", "Probed agent: alive (1) or not"},
+      {"EditNN", "Probed agent: its nearest neighbour field"},
+      {"EditNNR", "Probed agent: the agent ahead of it (rule 10)"},
+      {"EditAge", "Probed agent: age"},
+      {"EditHunger", "Probed agent: hunger"},
+      {"EditSex", "Probed agent: sex (0 or 1)"},
+      {"EditWealth", "Probed agent: wealth"},
   };
   return texts;
 }
@@ -116,7 +131,11 @@ QString HelpText() {
       "<tr><td><b>Ctrl + click</b></td><td>place or remove an obstacle</td></tr>"
       "<tr><td><b>Double click</b></td><td>fix the cursor where it is; move to free it</td></tr></table>"
       "<h4>The panel</h4><p>Drag its background to move it; it always keeps a corner on the screen. "
-      "On a screen smaller than the panel it scrolls. Its place is remembered for the next start.</p>");
+      "On a screen smaller than the panel it scrolls. Its place is remembered for the next start.</p>"
+      "<h4>Music</h4><p>The pop-up menu's <b>MIDI Output</b> chooses what plays the musicians' notes: the "
+      "built-in synthesizer or a system MIDI port. The choice is remembered by the port's name and used at "
+      "the next start while that port is there. An output that gives no sound says so, and "
+      "<b>Why no sound?</b> under it shows the whole reason.</p>");
 }
 
 QString AboutText(uint32_t seed) {

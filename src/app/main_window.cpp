@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/app_settings.h"
 #include "app/display_widget.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     : QWidget(nullptr, Qt::FramelessWindowHint),
       world_(std::make_unique<World>()),
       bitmap_(std::make_unique<ImageCanvas>(screen.width(), screen.height())),
+      platform_(&platform),
       seed_(seed) {
   setWindowTitle(kProgramTitleQt());
   setAutoFillBackground(true);
@@ -117,6 +119,8 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   };
   platform.BindTimers(*form_);
 
+  // The output chosen in an earlier run is opened from the start, if it is still there.
+  world_->MidiDevice = RememberedMidiOutputNow();
   form_->Start(screen.width(), screen.height(), seed);
   RestoreSettings();
 }
@@ -143,25 +147,49 @@ void MainWindow::FitPanelToScreen(QSize screen) {
   panelScroll_->setFrameShape(QFrame::NoFrame);
   panelScroll_->setWidget(frame);
   const int bar = panelScroll_->verticalScrollBar()->sizeHint().width();
-  const int left = std::max(0, std::min(designed.left(), screen.width() - designed.width() - bar));
+  const QSize whole(designed.width() + bar, designed.height() + bar);
+  const int left = std::max(0, std::min(designed.left(), screen.width() - whole.width()));
   const int top = std::max(0, std::min(designed.top(), screen.height() - designed.height()));
-  model.SetPosition(left, top);
-  panelScroll_->setGeometry(left, top, std::min(designed.width() + bar, screen.width() - left),
-                            std::min(designed.height() + bar, screen.height() - top));
   frame->move(0, 0);
-  model.OnModelChanged = [this, &model] {
-    panelScroll_->move(model.Left, model.Top);
+  // The box ends at the screen's right and bottom edges wherever the panel is put
+  // (dragged, or where an earlier run left it), so scrolling reaches every control.
+  model.OnModelChanged = [this, &model, whole] {
+    const int width = std::min(whole.width(), std::max(kPanelGrip, screen_.width() - model.Left));
+    const int height = std::min(whole.height(), std::max(kPanelGrip, screen_.height() - model.Top));
+    panelScroll_->setGeometry(model.Left, model.Top, width, height);
     panelScroll_->setVisible(model.Visible());
   };
+  model.SetPosition(left, top);
+  if (model.OnModelChanged) model.OnModelChanged();
   panelScroll_->show();
 }
 
+int32_t MainWindow::RememberedMidiOutputNow() {
+  QSettings settings;
+  const std::string wanted = RememberedMidiOutputName(settings);
+  if (wanted.empty()) return 0;
+  const MidiOutputList outputs = platform_->MidiOutputs();
+  const int32_t device = RememberedMidiOutput(settings, outputs);
+  if (device == 0 && !outputs.outputs.empty() && outputs.outputs[0].name != wanted) {
+    std::fprintf(stderr, "swarmsim: MIDI output \"%s\" is not there now; using \"%s\"\n", wanted.c_str(),
+                 outputs.outputs[0].name.c_str());
+  }
+  return device;
+}
+
 void MainWindow::ShowSoundTrouble() {
+  // The note sits in the free room of " Agent Settings " right of the obstacles'
+  // hint, just above the music box: inside the music box it would cover a control.
+  QWidget* settingsBox = WidgetFor("GroupBox8");
+  QWidget* hint = WidgetFor("Label12");
   QWidget* music = WidgetFor("GroupBox2");
-  if (!music) return;
-  auto* note = new QLabel(music);
+  QWidget* colours = WidgetFor("GroupBox10");
+  if (!settingsBox || !hint || !music || !colours) return;
+  auto* note = new QLabel(settingsBox);
   note->setObjectName("LabelNoSound");
-  note->setGeometry(238, 62, 160, 64);
+  const int left = hint->geometry().right() + 8;
+  const int top = hint->geometry().top() - 10;
+  note->setGeometry(left, top, colours->geometry().left() - 4 - left, music->geometry().top() - 2 - top);
   note->setWordWrap(true);
   note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   note->setStyleSheet("QLabel { color: #ffd040; background: transparent; font-weight: bold; }");
@@ -291,7 +319,12 @@ void MainWindow::BuildPopupMenu() {
   QFont bold = visible->font();
   bold.setBold(true);
   visible->setFont(bold);
-  AddMidiOutputMenu(popup_, *form_);
+  AddMidiOutputMenu(
+      popup_, *form_, [this] { return platform_->MidiOutputs(); },
+      [](const std::string& name) {
+        QSettings settings;
+        RememberMidiOutput(settings, name);
+      });
   popup_->addAction("Measures", [this] { ShowMeasures(); });
   pictures_->AddMenuEntries(popup_);
   AddSessionMenuItems();

@@ -82,6 +82,8 @@ class MainWindow : public QWidget {
   void ShowSoundTrouble();
   void AddShortcuts();
   void RestoreSettings();
+  // The device number of the MIDI output chosen in an earlier run, or 0.
+  int32_t RememberedMidiOutputNow();
   void QuitAfterAsking();
 
   std::unique_ptr<World> world_;
@@ -95,6 +97,7 @@ class MainWindow : public QWidget {
   QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
   QScrollArea* panelScroll_ = nullptr;  // only on screens smaller than the panel
   QTextBrowser* help_ = nullptr;
+  QtPlatform* platform_ = nullptr;
   QSize screen_;
   uint32_t seed_ = 0;
   bool quitConfirmed_ = false;

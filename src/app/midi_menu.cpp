@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFontMetrics>
+#include <QMessageBox>
 
 #include "music/midi_outputs.h"
 #include "ui/form.h"
@@ -11,20 +12,37 @@ namespace swarm {
 
 namespace {
 
-constexpr int kMaxItemWidth = 560;  // pixels; a longer reason is cut here and shown whole as a tooltip
+constexpr int kMaxNameWidth = 480;  // pixels; a longer port name is cut here and shown whole as a tooltip
 
-// One line of the submenu: the output's name, and why it gives no sound when it does not.
-QString ItemText(const QMenu* menu, const std::string& name, const std::string& problem) {
-  QString text = QString::fromStdString(name);
-  if (!problem.empty()) text += QString::fromUtf8(" \u2014 ") + QString::fromStdString(problem);
-  return menu->fontMetrics().elidedText(text, Qt::ElideRight, kMaxItemWidth);
+QString NameText(const QMenu* menu, const std::string& name) {
+  return menu->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideRight, kMaxNameWidth);
+}
+
+// The whole reason, in a box of its own: a menu item cannot hold a line that long.
+// Not modal, so a run goes on behind it.
+void ShowReason(QMenu* menu, const QString& what, const std::string& reason) {
+  // Menus are windows of their own; the box belongs to the window they pop up over.
+  QWidget* window = menu;
+  while (qobject_cast<QMenu*>(window)) window = window->parentWidget();
+  auto* box = new QMessageBox(QMessageBox::Information, "MIDI Output",
+                              what + "\n\n" + QString::fromStdString(reason), QMessageBox::Ok, window);
+  box->setObjectName("MidiReason");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->show();
+}
+
+void AddReasonEntry(QMenu* menu, const QString& entry, const QString& what, const std::string& reason) {
+  QAction* why = menu->addAction(entry);
+  why->setToolTip(QString::fromStdString(reason));
+  QObject::connect(why, &QAction::triggered, menu, [menu, what, reason] { ShowReason(menu, what, reason); });
 }
 
 // Fills the submenu afresh: ports come and go while the program runs.
-void FillMidiMenu(QMenu* menu, TForm1& form) {
+void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
+                  const std::function<void(const std::string&)>& chosen) {
   for (QActionGroup* old : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) delete old;
   menu->clear();
-  const MidiOutputList list = ListMidiOutputs();
   const int32_t current = form.world().MidiDevice;
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
@@ -34,19 +52,24 @@ void FillMidiMenu(QMenu* menu, TForm1& form) {
     // The output in use tells its own trouble (an audio device is only tried on opening).
     std::string problem = info.problem;
     if (device == current && problem.empty()) problem = form.MidiProblem();
-    QAction* action = menu->addAction(ItemText(menu, info.name, problem));
+    const QString name = NameText(menu, info.name);
+    QAction* action = menu->addAction(problem.empty() ? name : name + " (no sound)");
     action->setCheckable(true);
     action->setChecked(device == current);
     action->setEnabled(info.available);
-    if (!problem.empty()) action->setToolTip(QString::fromStdString(problem));
+    action->setToolTip(problem.empty() ? QString::fromStdString(info.name) : QString::fromStdString(problem));
     group->addAction(action);
-    QObject::connect(action, &QAction::triggered, [&form, device] { form.SelectMidiOutput(device); });
+    QObject::connect(action, &QAction::triggered, [&form, chosen, device, name = info.name] {
+      form.SelectMidiOutput(device);
+      if (chosen) chosen(name);
+    });
+    if (!problem.empty()) {
+      AddReasonEntry(menu, "    Why no sound?...", QString::fromStdString(info.name) + ":", problem);
+    }
   }
   if (!list.ports_problem.empty()) {
-    const std::string text = "System MIDI ports: " + list.ports_problem;
-    QAction* note = menu->addAction(ItemText(menu, text, {}));
-    note->setToolTip(QString::fromStdString(text));
-    note->setEnabled(false);
+    menu->addAction("No system MIDI ports")->setEnabled(false);
+    AddReasonEntry(menu, "    Why no system MIDI ports?...", "System MIDI ports:", list.ports_problem);
   } else if (list.outputs.size() <= 1) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
   }
@@ -54,11 +77,16 @@ void FillMidiMenu(QMenu* menu, TForm1& form) {
 
 }  // namespace
 
-void AddMidiOutputMenu(QMenu* popup, TForm1& form) {
+void AddMidiOutputMenu(QMenu* popup, TForm1& form, std::function<MidiOutputList()> list,
+                       std::function<void(const std::string& name)> chosen) {
   QMenu* menu = popup->addMenu("MIDI Output");
+  menu->setObjectName("MidiOutputMenu");
   menu->setToolTipsVisible(true);
-  FillMidiMenu(menu, form);
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &form] { FillMidiMenu(menu, form); });
+  auto fill = [menu, &form, list = std::move(list), chosen = std::move(chosen)] {
+    FillMidiMenu(menu, form, list(), chosen);
+  };
+  fill();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, fill);
 }
 
 }  // namespace swarm

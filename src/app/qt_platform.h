@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "music/midi_outputs.h"
 #include "ui/platform.h"
 
 namespace swarm {
@@ -37,6 +38,8 @@ class QtPlatform : public Platform {
   void CloseWindow() override;
   // Opens a real output; a problem is also printed once on stderr.
   std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override;
+  // The outputs there are now, by device number, as the MIDI menu offers them.
+  virtual MidiOutputList MidiOutputs() { return ListMidiOutputs(); }
 
  private:
   MainWindow* window_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -16,6 +18,9 @@
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "fake_midi_platform.h"
+
+Q_DECLARE_METATYPE(swarm::MidiOutputList)
 
 namespace swarm {
 
@@ -24,7 +29,7 @@ class DesktopTest : public QObject {
 
  private:
   QTemporaryDir config_;
-  QtPlatform platform_;
+  FakeMidiPlatform platform_;
   std::unique_ptr<MainWindow> window_;
 
   MainWindow& win() { return *window_; }
@@ -42,6 +47,17 @@ class DesktopTest : public QObject {
     window_->close();
     window_.reset();
     platform_.Attach(nullptr);
+  }
+  // The "MIDI Output" submenu as it is when it opens.
+  QMenu* MidiMenu() {
+    auto* menu = win().PopupMenu()->findChild<QMenu*>("MidiOutputMenu");
+    if (menu) emit menu->aboutToShow();
+    return menu;
+  }
+  QAction* MenuAction(QMenu* menu, const QString& startingWith) {
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith(startingWith)) return a;
+    return nullptr;
   }
   // Closes the file dialog a shortcut opens, noting its title: watches the event
   // loop the dialog runs until it shows.
@@ -69,7 +85,12 @@ class DesktopTest : public QObject {
     QApplication::setFont(MainWindow::BaseFont());
   }
 
-  void init() { QSettings().clear(); }
+  void init() {
+    QSettings().clear();
+    platform_.outputs = FakeMidiPlatform().outputs;
+    platform_.openProblem.clear();
+    platform_.opened.clear();
+  }
 
   void cleanup() {
     window_.reset();
@@ -120,6 +141,103 @@ class DesktopTest : public QObject {
     QVERIFY(!gone.isEmpty());
   }
 
+  void midiOutputIsRememberedByName_data() {
+    const MidiOutputInfo builtIn{kBuiltInSynthName, true, {}};
+    const MidiOutputInfo through{"Midi Through:Midi Through Port-0 14:0", true, {}};
+    const MidiOutputInfo synth{"FLUID Synth (4521):Synth input port (4521:0) 128:0", true, {}};
+    // The same synthesizer started later than another one: a new client number.
+    const MidiOutputInfo synthLater{"FLUID Synth (4521):Synth input port (4521:0) 129:0", true, {}};
+    const MidiOutputInfo keyboard{"USB Keys:USB Keys MIDI 1 20:0", true, {}};
+    QTest::addColumn<MidiOutputList>("nextRun");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("same ports") << MidiOutputList{{builtIn, through, synth}, {}} << 2;
+    QTest::newRow("renumbered") << MidiOutputList{{builtIn, keyboard, synth, through}, {}} << 2;
+    QTest::newRow("new client number") << MidiOutputList{{builtIn, through, keyboard, synthLater}, {}} << 3;
+    QTest::newRow("gone") << MidiOutputList{{builtIn, through}, {}} << 0;
+    QTest::newRow("no system ports") << MidiOutputList{{builtIn}, "cannot open the sequencer"} << 0;
+  }
+
+  void midiOutputIsRememberedByName() {
+    QFETCH(MidiOutputList, nextRun);
+    QFETCH(int, expected);
+    platform_.outputs = {{{kBuiltInSynthName, true, {}},
+                          {"Midi Through:Midi Through Port-0 14:0", true, {}},
+                          {"FLUID Synth (4521):Synth input port (4521:0) 128:0", true, {}}},
+                         {}};
+    Open(QSize(1920, 1080));
+    QCOMPARE(platform_.opened, std::vector<int32_t>{0});
+    QAction* synth = MenuAction(MidiMenu(), "FLUID Synth");
+    QVERIFY(synth);
+    synth->trigger();
+    QCOMPARE(platform_.opened.back(), 2);
+    CloseAndForget();
+
+    platform_.outputs = nextRun;
+    platform_.opened.clear();
+    Open(QSize(1920, 1080));
+    // Only the output to be used is opened, once.
+    QCOMPARE(platform_.opened, std::vector<int32_t>{expected});
+    QCOMPARE(win().GetWorld().MidiDevice, expected);
+    QVERIFY(MidiMenu()->actions().at(expected)->isChecked());
+    // A device that is missing this time is still the one wanted next time.
+    QSettings settings;
+    QVERIFY(QString::fromStdString(RememberedMidiOutputName(settings)).startsWith("FLUID Synth"));
+  }
+
+  void midiReasonIsReadableInFull_data() {
+    const std::string reason =
+        "No sound: the built-in synthesizer found no audio output (pulseaudio: Failed to create PulseAudio "
+        "connection, because pa_simple_new() failed with error: Connection refused; alsa: no sound card).";
+    QTest::addColumn<MidiOutputList>("outputs");
+    QTest::addColumn<QString>("openProblem");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("output in use is silent")
+        << MidiOutputList{{{kBuiltInSynthName, true, {}}}, {}} << QString::fromStdString(reason)
+        << QString::fromStdString(reason);
+    QTest::newRow("output cannot open")
+        << MidiOutputList{{{kBuiltInSynthName, false, "no General MIDI soundfont is installed (fluid-soundfont-gm)"}},
+                          {}}
+        << QString("No sound") << QString("no General MIDI soundfont is installed (fluid-soundfont-gm)");
+    QTest::newRow("ports cannot be listed")
+        << MidiOutputList{{{kBuiltInSynthName, true, {}}}, "ALSA sequencer: cannot open /dev/snd/seq (no such file)"}
+        << QString() << QString("ALSA sequencer: cannot open /dev/snd/seq (no such file)");
+  }
+
+  void midiReasonIsReadableInFull() {
+    QFETCH(MidiOutputList, outputs);
+    QFETCH(QString, openProblem);
+    QFETCH(QString, reason);
+    platform_.outputs = outputs;
+    platform_.openProblem = openProblem.toStdString();
+    Open(QSize(1920, 1080));
+    QMenu* menu = MidiMenu();
+    // Every item is short enough for a menu; the whole reason is one entry away.
+    for (QAction* a : menu->actions()) QVERIFY2(a->text().size() < 60, qPrintable(a->text()));
+    QAction* why = MenuAction(menu, "    Why no");
+    QVERIFY(why);
+    QVERIFY(why->isEnabled());
+    why->trigger();
+    auto* box = window_->findChild<QMessageBox*>("MidiReason");
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(reason), qPrintable(box->text()));
+    box->close();
+  }
+
+  void silentMusicIsNotedWithItsWholeReason() {
+    const QString reason = "No sound: the built-in synthesizer found no audio output (alsa: no sound card).";
+    platform_.openProblem = reason.toStdString();
+    Open(QSize(1920, 1080));
+    auto* note = window_->findChild<QLabel*>("LabelNoSound");
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+    win().Form().Radio("RadioGroupSound").SetItemIndex(1);
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->toolTip(), reason);
+    win().Form().Radio("RadioGroupSound").SetItemIndex(0);
+    QTRY_VERIFY(!note->isVisible());
+  }
+
   void dragNeverTakesThePanelOffScreen_data() {
     QTest::addColumn<QPoint>("travel");
     QTest::newRow("far right and down") << QPoint(5000, 4000);
@@ -144,23 +262,31 @@ class DesktopTest : public QObject {
 
   void smallScreenScrollsThePanelToEveryControl_data() {
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1366 x 768") << QSize(1366, 768);
-    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::addColumn<QPoint>("place");  // where the panel is put after start-up; (-1, -1) for nowhere
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << QPoint(-1, -1);
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << QPoint(-1, -1);
+    // Where a large screen had it: the box must not reach below this one.
+    QTest::newRow("1366 x 768, designed place") << QSize(1366, 768) << QPoint(24, 32);
+    QTest::newRow("1280 x 720, dragged right and down") << QSize(1280, 720) << QPoint(700, 400);
   }
 
   void smallScreenScrollsThePanelToEveryControl() {
     QFETCH(QSize, screen);
+    QFETCH(QPoint, place);
     Open(screen);
+    if (place.x() >= 0) panelModel().SetPosition(place.x(), place.y());
     auto* scroll = qobject_cast<QScrollArea*>(win().PanelHolder());
     QVERIFY(scroll);
-    QVERIFY(QRect(QPoint(0, 0), screen).contains(scroll->geometry()));
-    // The lowest controls of the panel come into view.
-    for (const char* name : {"ButtonSaveImage", "ButtonOpenPopulation", "RadioGroupSound"}) {
+    const QRect onScreen(QPoint(0, 0), screen);
+    QVERIFY(onScreen.contains(scroll->geometry()));
+    // The lowest and rightmost controls of the panel come into view, on the screen.
+    for (const char* name : {"ButtonSaveImage", "ButtonOpenPopulation", "RadioGroupSound", "EditWealth"}) {
       QWidget* w = win().WidgetFor(name);
       QVERIFY(w);
       scroll->ensureWidgetVisible(w);
       const QRect inView(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
       QVERIFY2(scroll->viewport()->rect().contains(inView), name);
+      QVERIFY2(onScreen.contains(QRect(w->mapTo(window_.get(), QPoint(0, 0)), w->size())), name);
     }
   }
 
