@@ -83,4 +83,8 @@ class ImageCanvas : public Canvas {
 // 0x00BBGGRR to Qt's colour.
 QColor ToQColor(Colour c);
 
+// The BMP file Qt's own writer makes of a Format_RGB32 picture, byte for byte,
+// encoded in one pass into a buffer of its final size; empty for any other format.
+std::string EncodeBmpRgb32(const QImage& image);
+
 }  // namespace swarm
