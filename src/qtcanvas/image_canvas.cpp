@@ -1,7 +1,10 @@
 #include "qtcanvas/image_canvas.h"
 
 #include <QPolygon>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace swarm {
 
@@ -29,9 +32,28 @@ QRgb ToRgb(Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 
 QColor ToQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+namespace {
+
+// The bitmap's pixels in memory of their own, asked for in huge pages: a
+// 1920 x 1080 picture is then touched in a few page faults instead of two
+// thousand. QImage frees them through FreePixels when its last copy goes.
+constexpr size_t kHugePage = size_t{2} << 20;
+void FreePixels(void* pixels) { std::free(pixels); }
+
+QImage NewBitmap(int32_t width, int32_t height) {
+  const size_t bytes = static_cast<size_t>(width > 0 ? width : 0) * 4 * static_cast<size_t>(height > 0 ? height : 0);
+  if (bytes < kHugePage) return QImage(width, height, QImage::Format_RGB32);
+  void* pixels = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  if (!pixels) return QImage(width, height, QImage::Format_RGB32);
+  madvise(pixels, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all works the same
+  return QImage(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                QImage::Format_RGB32, FreePixels, pixels);
+}
+
+}  // namespace
+
 ImageCanvas::ImageCanvas(int32_t width, int32_t height)
-    : image_(width, height, QImage::Format_RGB32),
-      scratch_(kScratchSide, kScratchSide, QImage::Format_RGB32) {
+    : image_(NewBitmap(width, height)), scratch_(kScratchSide, kScratchSide, QImage::Format_RGB32) {
   image_.fill(Qt::black);
   rowPixels_ = static_cast<int32_t>(image_.bytesPerLine() / 4);
 }
