@@ -19,7 +19,7 @@ declare -A allowed=(
   [ui]="sim rules render measure music io step ui"
   [qtcanvas]="sim render io qtcanvas"
   [app]="sim rules render measure music io step ui qtcanvas app"
-  [tools]="sim rules render measure music io step ui qtcanvas sweep"
+  [tools]="sim rules render measure music io step ui qtcanvas sweep batch_picture"
   [python]="sim rules render measure music io step ui qtcanvas"
 )
 # Folders whose files may include Qt headers.

@@ -16,9 +16,14 @@ dpkg-deb -x "$deb" "$stage/root"
 fail() { echo "package: $*"; exit 1; }
 out=$("$stage/root/usr/bin/swarm-batch" --version)
 [ "$out" = "swarm-batch $version" ] || fail "swarm-batch --version printed '$out'"
-for f in usr/bin/swarm-batch usr/share/man/man1/swarm-batch.1.gz usr/share/doc/swarmsim/copyright; do
+for f in usr/bin/swarm-batch usr/lib/swarmsim/swarm-batch-picture.so usr/share/man/man1/swarm-batch.1.gz \
+         usr/share/doc/swarmsim/copyright; do
   [ -s "$stage/root/$f" ] || fail "$f is missing"
 done
+# The installed program finds its picture module.
+"$stage/root/usr/bin/swarm-batch" --seed 1 --world 64x48 --steps 2 --image "$stage/picture.png" ||
+  fail "swarm-batch could not write a picture"
+[ -s "$stage/picture.png" ] || fail "swarm-batch wrote no picture"
 if [ -e "$stage/root/usr/bin/swarmsim" ]; then
   out=$("$stage/root/usr/bin/swarmsim" --version)
   [ "$out" = "swarmsim $version" ] || fail "swarmsim --version printed '$out'"

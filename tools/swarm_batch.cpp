@@ -16,11 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch_picture/batch_picture.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
-#include "qtcanvas/frame_recorder.h"
-#include "qtcanvas/image_canvas.h"
-#include "qtcanvas/picture_export.h"
 #include "render/null_canvas.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
@@ -38,8 +36,8 @@ using namespace swarm;
 // and while an option runs its handler, the errors shown are kept for that option to report.
 class BatchPlatform : public HeadlessPlatform {
  public:
-  // image is null when nothing in the run reads the picture.
-  explicit BatchPlatform(ImageCanvas* image) : image_(image) {}
+  // picture is null when nothing in the run reads the picture.
+  explicit BatchPlatform(BatchPicture* picture) : picture_(picture) {}
   std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
   std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
 
@@ -50,8 +48,8 @@ class BatchPlatform : public HeadlessPlatform {
     return std::exchange(fileAnswer, {});
   }
   std::string SaveBitmap(const std::string& path) override {
-    if (!image_) return "the picture is not drawn in this run";
-    return image_->SaveBmp(path);
+    if (!picture_) return "the picture is not drawn in this run";
+    return picture_->SaveBmp(path);
   }
   void ShowError(const std::string& message) override { Show(message); }
   void ShowMessage(const std::string& message) override { Show(message); }
@@ -65,7 +63,7 @@ class BatchPlatform : public HeadlessPlatform {
     }
   }
 
-  ImageCanvas* image_;
+  BatchPicture* picture_;
 };
 
 // Clicks a file button of the form with path as the dialog's answer; the errors it
@@ -160,7 +158,7 @@ bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
 struct RecordOptions {
   std::optional<std::string> file;
   int64_t every = 1;
-  int64_t fps = FrameRecorder::kDefaultFps;
+  int64_t fps = kBatchDefaultFps;
 };
 
 // Takes --measure FILE, --record FILE, --fps F and --every N out of the script: they
@@ -323,17 +321,22 @@ int main(int argc, char** argv) {
 
   auto world = std::make_unique<World>();
   world->BruteForceScan = bruteForce;
-  // Without a reader the picture is neither allocated nor drawn.
-  std::unique_ptr<ImageCanvas> image;
+  // Without a reader the picture is neither allocated nor drawn, and the
+  // module that draws it (and the GUI libraries under it) is never loaded.
+  std::unique_ptr<BatchPicture> picture;
   NullCanvas blank;
   if (alwaysDraw || record.file || ScriptReadsPicture(args, i)) {
-    image = std::make_unique<ImageCanvas>(width, height);
-    image->SetStencils(!bruteForce);
+    std::string error;
+    picture = LoadBatchPicture(width, height, !bruteForce, &error);
+    if (!picture) {
+      std::cerr << "swarm-batch: " << error << "\n";
+      return 2;
+    }
   } else {
     world->PictureUnread = true;
   }
-  Canvas& canvas = image ? static_cast<Canvas&>(*image) : blank;
-  BatchPlatform platform(image.get());
+  Canvas& canvas = picture ? picture->Bitmap() : static_cast<Canvas&>(blank);
+  BatchPlatform platform(picture.get());
   TForm1 form(*world, canvas, platform);
   form.Start(width, height, seed);
 
@@ -347,13 +350,12 @@ int main(int argc, char** argv) {
   if (measureFile) {
     if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
   }
-  FrameRecorder recorder;  // closed, and so the film put in place, on every way out
+  // The film is closed, and so put in place, on every way out (with the picture).
   long long stepsRecorded = 0;
   if (record.file) {
-    if (const std::string error = recorder.Open(*record.file, width, height, static_cast<int>(record.fps));
-        !error.empty())
+    if (const std::string error = picture->OpenFilm(*record.file, static_cast<int>(record.fps)); !error.empty())
       return Fail("--record", error);
-    if (const std::string problems = recorder.Problems(); !problems.empty())
+    if (const std::string problems = picture->FilmProblems(); !problems.empty())
       std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
   for (; i < args.size(); ++i) {
@@ -389,7 +391,7 @@ int main(int argc, char** argv) {
           const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
           if (!error.empty()) return Fail("--measure", error);
         }
-        if (recorder.IsOpen() && ++stepsRecorded % record.every == 0) recorder.AddFrame(image->Image());
+        if (picture && picture->FilmOpen() && ++stepsRecorded % record.every == 0) picture->AddFrame();
       }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
@@ -410,11 +412,11 @@ int main(int argc, char** argv) {
       int64_t scale = 1;
       if (i + 1 < args.size() && args[i + 1] == "--scale") {
         ++i;
-        if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], kMinPictureScale, kMaxPictureScale, &scale))
-          return Fail("--scale", "needs a whole number in " + RangeText(kMinPictureScale, kMaxPictureScale));
+        if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], kBatchMinScale, kBatchMaxScale, &scale))
+          return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
         ++i;
       }
-      const std::string error = image ? SavePicture(*world, *image, *v, static_cast<int>(scale))
+      const std::string error = picture ? picture->SavePicture(*world, *v, static_cast<int>(scale))
                                        : std::string("the picture is not drawn in this run");
       if (!error.empty()) return Fail(a, *v + ": " + error);
     } else if (a == "--scale") {
@@ -467,6 +469,8 @@ int main(int argc, char** argv) {
     if (stopSignal != 0) break;
   }
   if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);
-  if (const std::string error = recorder.Close(); !error.empty()) return Fail("--record", error);
+  if (picture) {
+    if (const std::string error = picture->CloseFilm(); !error.empty()) return Fail("--record", error);
+  }
   return stopSignal != 0 ? 128 + stopSignal : 0;
 }

@@ -1,7 +1,10 @@
 #include "qtcanvas/image_canvas.h"
 
 #include <QPolygon>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace swarm {
 
@@ -29,10 +32,30 @@ QRgb ToRgb(Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 
 QColor ToQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+namespace {
+
+// The bitmap's pixels in memory of their own, asked for in huge pages: a
+// 1920 x 1080 picture is then touched in a few page faults instead of two
+// thousand. QImage frees them through FreePixels when its last copy goes.
+constexpr size_t kHugePage = size_t{2} << 20;
+void FreePixels(void* pixels) { std::free(pixels); }
+
+QImage NewBitmap(int32_t width, int32_t height) {
+  const size_t bytes = static_cast<size_t>(width > 0 ? width : 0) * 4 * static_cast<size_t>(height > 0 ? height : 0);
+  if (bytes < kHugePage) return QImage(width, height, QImage::Format_RGB32);
+  void* pixels = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  if (!pixels) return QImage(width, height, QImage::Format_RGB32);
+  madvise(pixels, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all works the same
+  return QImage(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                QImage::Format_RGB32, FreePixels, pixels);
+}
+
+}  // namespace
+
 ImageCanvas::ImageCanvas(int32_t width, int32_t height)
-    : image_(width, height, QImage::Format_RGB32),
-      scratch_(kScratchSide, kScratchSide, QImage::Format_RGB32) {
+    : image_(NewBitmap(width, height)), scratch_(kScratchSide, kScratchSide, QImage::Format_RGB32) {
   image_.fill(Qt::black);
+  rowPixels_ = static_cast<int32_t>(image_.bytesPerLine() / 4);
 }
 
 ImageCanvas::~ImageCanvas() = default;
@@ -131,6 +154,18 @@ bool ImageCanvas::WritePixels(int32_t width, int32_t height, const std::vector<u
 }
 
 
+static size_t SlotOf(uint64_t key, size_t mask) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask; }
+
+// Open addressing, at most half full; keys are never 0, which marks a free slot.
+inline const ImageCanvas::Stencil* ImageCanvas::FindStencil(uint64_t key) const {
+  if (stencils_.empty()) return nullptr;
+  const size_t mask = stencils_.size() - 1;
+  for (size_t h = SlotOf(key, mask);; h = (h + 1) & mask) {
+    if (stencils_[h].key == key) return &stencils_[h];
+    if (stencils_[h].key == 0) return nullptr;
+  }
+}
+
 // QPainter's aliased output for integer points moves with the points, so what
 // it paints for a shape once can be stamped wherever the shape recurs. That
 // holds only where nothing is clipped, hence the stencil must fit the image.
@@ -154,7 +189,8 @@ bool ImageCanvas::PaintStencil(const IntPoint* points, int count) {
   }
   // Only where QPainter clips nothing: the painted pixels stay clear of the image's edges.
   constexpr int kClear = 4;
-  const Stencil& st = StencilFor(key, points, count, width, solid);
+  const Stencil* found = FindStencil(key);
+  const Stencil& st = found ? *found : NewStencil(key, points, count, width, solid);
   const int64_t ox = o.x, oy = o.y;
   if (!st.usable || ox + st.minX < kClear || oy + st.minY < kClear ||
       ox + st.maxX >= image_.width() - kClear || oy + st.maxY >= image_.height() - kClear)
@@ -162,54 +198,47 @@ bool ImageCanvas::PaintStencil(const IntPoint* points, int count) {
 
   if (!painter_) Painter();  // opened (and the image made its own) before its pixels are touched
   if (!bits_) bits_ = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
   const QRgb pen = ToRgb(pen_), brush = ToRgb(brush_);
-  uchar* const origin = bits_ + o.y * stride + static_cast<qsizetype>(o.x) * 4;
+  QRgb* const origin = reinterpret_cast<QRgb*>(bits_) + static_cast<qsizetype>(o.y) * rowPixels_ + o.x;
   // One colour for the whole shape (erasing, or a pen in the fill colour): the runs of a row merge.
-  const bool oneColour = pen == brush || !solid;
-  for (const Span& sp : oneColour ? st.merged : st.spans) {
-    QRgb* row = reinterpret_cast<QRgb*>(origin + sp.dy * stride);
-    const QRgb c = sp.pen ? pen : brush;
-    for (int x = sp.x0; x < sp.x1; ++x) row[x] = c;
+  const Span* const runs = runs_.data() + st.first;
+  if (pen == brush || !solid) {
+    for (const Span* sp = runs + st.spans; sp != runs + st.spans + st.merged; ++sp)
+      std::fill_n(origin + sp->offset, sp->count, pen);
+  } else {
+    for (const Span* sp = runs; sp != runs + st.spans; ++sp)
+      std::fill_n(origin + sp->offset, sp->count, sp->pen ? pen : brush);
   }
   return true;
 }
 
-const ImageCanvas::Stencil& ImageCanvas::StencilFor(uint64_t key, const IntPoint* points, int count,
+const ImageCanvas::Stencil& ImageCanvas::NewStencil(uint64_t key, const IntPoint* points, int count,
                                                     int width, bool solid) {
-  // Open addressing, at most half full; keys are never 0, which marks a free slot.
-  if (!keys_.empty()) {
-    const size_t mask = keys_.size() - 1;
-    for (size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;; h = (h + 1) & mask) {
-      if (keys_[h] == key) return stencils_[places_[h]];
-      if (keys_[h] == 0) break;
-    }
-  }
-  if (stencils_.size() >= kMaxStencils) {
+  if (stencilCount_ >= kMaxStencils) {
     stencils_.clear();
-    keys_.clear();
+    runs_.clear();
+    stencilCount_ = 0;
   }
-  if (2 * (stencils_.size() + 1) > keys_.size()) {
-    // Grow and put every key back.
-    std::vector<uint64_t> keys(std::max<size_t>(4096, keys_.size() * 2), 0);
-    std::vector<int32_t> places(keys.size(), 0);
-    const size_t mask = keys.size() - 1;
-    for (size_t j = 0; j < keys_.size(); ++j) {
-      if (keys_[j] == 0) continue;
-      size_t h = static_cast<size_t>((keys_[j] * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-      while (keys[h] != 0) h = (h + 1) & mask;
-      keys[h] = keys_[j];
-      places[h] = places_[j];
+  if (2 * (stencilCount_ + 1) > stencils_.size()) {
+    // Grow and put every stencil back.
+    std::vector<Stencil> table(std::max<size_t>(4096, stencils_.size() * 2));
+    const size_t mask = table.size() - 1;
+    for (const Stencil& old : stencils_) {
+      if (old.key == 0) continue;
+      size_t h = SlotOf(old.key, mask);
+      while (table[h].key != 0) h = (h + 1) & mask;
+      table[h] = old;
     }
-    keys_.swap(keys);
-    places_.swap(places);
+    stencils_.swap(table);
   }
-  const size_t mask = keys_.size() - 1;
-  size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-  while (keys_[h] != 0) h = (h + 1) & mask;
-  keys_[h] = key;
-  places_[h] = static_cast<int32_t>(stencils_.size());
-  Stencil& st = stencils_.emplace_back();
+  const size_t mask = stencils_.size() - 1;
+  size_t h = SlotOf(key, mask);
+  while (stencils_[h].key != 0) h = (h + 1) & mask;
+  ++stencilCount_;
+  Stencil& st = stencils_[h];
+  st = Stencil{};
+  st.key = key;
+  st.first = static_cast<uint32_t>(runs_.size());
 
   // Draw the shape alone, with the first point at the scratch origin, in two
   // marker colours, the way Painter() would draw it.
@@ -247,6 +276,8 @@ const ImageCanvas::Stencil& ImageCanvas::StencilFor(uint64_t key, const IntPoint
 
   st.minX = st.minY = INT16_MAX;
   st.maxX = st.maxY = INT16_MIN;
+  std::vector<Span> spans, merged;
+  int mergedRow = -1;  // the scratch row of the last merged run
   for (int y = y0; y <= y1; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
     for (int x = x0; x <= x1;) {
@@ -257,21 +288,21 @@ const ImageCanvas::Stencil& ImageCanvas::StencilFor(uint64_t key, const IntPoint
       }
       int end = x + 1;
       while (end <= x1 && row[end] == c) ++end;
-      if ((c != kScratchPen && c != kScratchBrush) || x == x0 || end > x1 || y == y0 || y == y1) {
-        // A colour of its own, or a shape running off the window: leave it to QPainter.
-        st.spans.clear();
-        st.merged.clear();
-        return st;
-      }
+      // A colour of its own, or a shape running off the window: leave it to QPainter.
+      if ((c != kScratchPen && c != kScratchBrush) || x == x0 || end > x1 || y == y0 || y == y1) return st;
       const auto dy = static_cast<int16_t>(y - kScratchOrigin);
       const auto sx0 = static_cast<int16_t>(x - kScratchOrigin),
                  sx1 = static_cast<int16_t>(end - kScratchOrigin);
-      st.spans.push_back({dy, sx0, sx1, c == kScratchPen});
-      if (!st.merged.empty() && st.merged.back().dy == dy && st.merged.back().x1 == sx0) {
-        st.merged.back().x1 = sx1;
+      const int32_t offset = dy * rowPixels_ + sx0;
+      const auto run = static_cast<int16_t>(sx1 - sx0);
+      spans.push_back({offset, run, c == kScratchPen});
+      // Runs of one row that touch merge.
+      if (mergedRow == y && merged.back().offset + merged.back().count == offset) {
+        merged.back().count = static_cast<int16_t>(merged.back().count + run);
       } else {
-        st.merged.push_back({dy, sx0, sx1, true});
+        merged.push_back({offset, run, true});
       }
+      mergedRow = y;
       st.minX = std::min(st.minX, sx0);
       st.maxX = std::max(st.maxX, static_cast<int16_t>(sx1 - 1));
       st.minY = std::min(st.minY, dy);
@@ -279,6 +310,11 @@ const ImageCanvas::Stencil& ImageCanvas::StencilFor(uint64_t key, const IntPoint
       x = end;
     }
   }
+  if (spans.size() > UINT16_MAX || runs_.size() + 2 * spans.size() > UINT32_MAX) return st;
+  runs_.insert(runs_.end(), spans.begin(), spans.end());
+  runs_.insert(runs_.end(), merged.begin(), merged.end());
+  st.spans = static_cast<uint16_t>(spans.size());
+  st.merged = static_cast<uint16_t>(merged.size());
   st.usable = true;
   return st;
 }

@@ -41,29 +41,35 @@ class ImageCanvas : public Canvas {
  private:
   // One run of pixels of one row, relative to the first point.
   struct Span {
-    int16_t dy = 0;
-    int16_t x0 = 0, x1 = 0;  // x0 included, x1 excluded
-    bool pen = false;        // painted by the pen (else by the brush)
+    int32_t offset = 0;  // of its first pixel from the first point's, in pixels of this image's rows
+    int16_t count = 0;   // pixels in the run
+    bool pen = false;    // painted by the pen (else by the brush)
   };
-  // What QPainter painted for a shape; usable = false when it reached the
-  // edge of the scratch image and so must always be painted by QPainter.
+  // What QPainter painted for a shape, kept in the hash table's slot itself so
+  // that finding it costs one memory access, its runs in one pool; usable =
+  // false when it reached the edge of the scratch image and so must always be
+  // painted by QPainter.
   struct Stencil {
-    bool usable = false;
+    uint64_t key = 0;                                // the shape (0: a free slot)
     int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // painted box, relative to the first point
-    std::vector<Span> spans;                         // each run in its own colour
-    std::vector<Span> merged;                        // touching runs of a row joined, all marked pen
+    uint32_t first = 0;                              // its runs in runs_: each in its own colour...
+    uint16_t spans = 0;                              // ...this many...
+    uint16_t merged = 0;  // ...then this many: touching runs of a row joined, all marked pen
+    bool usable = false;
   };
-
   // The painter, open and holding the current pen and brush.
   QPainter& Painter();
   // Paints the shape from its stencil; false when QPainter must paint it.
   bool PaintStencil(const IntPoint* points, int count);
-  // The stencil of the shape with this key, drawn by QPainter the first time.
-  const Stencil& StencilFor(uint64_t key, const IntPoint* points, int count, int width, bool solid);
+  // The stencil of the shape with this key, or null when it has not been met yet.
+  const Stencil* FindStencil(uint64_t key) const;
+  // The stencil of a shape not met yet, drawn by QPainter.
+  const Stencil& NewStencil(uint64_t key, const IntPoint* points, int count, int width, bool solid);
 
   QImage image_;
   std::unique_ptr<QPainter> painter_;
   uchar* bits_ = nullptr;  // image_'s pixels while painter_ is open
+  int32_t rowPixels_ = 0;  // pixels from one row of image_ to the next
   Colour pen_ = 0;
   int32_t penWidth_ = 1;
   Colour brush_ = 0;
@@ -74,13 +80,17 @@ class ImageCanvas : public Canvas {
   int32_t painterPenWidth_ = 1;
   bool painterSolid_ = true;
   bool stencilsOn_ = true;
-  std::vector<Stencil> stencils_;  // every shape met so far
-  std::vector<uint64_t> keys_;     // hash table of their keys (0 free)...
-  std::vector<int32_t> places_;    // ...and where each one's stencil is
+  std::vector<Stencil> stencils_;  // every shape met so far, by open addressing on the key
+  size_t stencilCount_ = 0;        // slots taken
+  std::vector<Span> runs_;         // the stencils' runs
   QImage scratch_;                 // where stencils are drawn by QPainter
 };
 
 // 0x00BBGGRR to Qt's colour.
 QColor ToQColor(Colour c);
+
+// The BMP file Qt's own writer makes of a Format_RGB32 picture, byte for byte,
+// encoded in one pass into a buffer of its final size; empty for any other format.
+std::string EncodeBmpRgb32(const QImage& image);
 
 }  // namespace swarm

@@ -45,4 +45,36 @@ void DrawRuleBodies(const World& w, Canvas& canvas) {
 
 bool HasRuleBodies(const World& w) { return w.RuleIndex >= 18 && w.RuleIndex <= 21; }
 
+RuleBodiesInputs BodiesInputsOf(const World& w) {
+  // Only the fields the rule in force draws from; the others stay as made, so
+  // they cannot tell two equal drawings apart. Reals compare by value: the
+  // only equal values of other bits, 0 and -0, truncate alike once a radius is added.
+  RuleBodiesInputs in;
+  in.rule = w.RuleIndex;
+  auto place = [&](int k, const Agent& body) {
+    in.x[k] = body.X;
+    in.y[k] = body.Y;
+  };
+  switch (w.RuleIndex) {
+    case 18:
+      place(0, w.SingleSun);
+      break;
+    case 19:
+      place(0, w.TwinSunA);
+      place(1, w.TwinSunB);
+      break;
+    case 20:
+    case 21:
+      place(0, w.SystemSun);
+      place(1, w.AgentTable[0]);
+      place(2, w.AgentTable[1]);
+      in.iteration = w.IterationCount;
+      in.colourRange = w.ColorRange;
+      break;
+    default:
+      break;
+  }
+  return in;
+}
+
 }  // namespace swarm

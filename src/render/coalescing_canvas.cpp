@@ -58,6 +58,17 @@ void CoalescingCanvas::EndGroup() {
   held_ = true;
 }
 
+bool CoalescingCanvas::RepeatGroup() {
+  if (!held_ || inGroup_) return false;
+  BeginGroup();
+  // What recording each call would have done: the state follows them, the calls are kept.
+  for (const Op& op : heldGroup_.ops) Apply(state_, op);
+  group_.ops = heldGroup_.ops;
+  group_.points = heldGroup_.points;
+  EndGroup();
+  return true;
+}
+
 void CoalescingCanvas::Finish() {
   if (!held_) return;
   Play(heldGroup_);

@@ -26,6 +26,10 @@ class CoalescingCanvas : public Canvas {
   // next group repeats it.
   void BeginGroup();
   void EndGroup();
+  // A group of exactly the calls of the group ended last, as if they were made
+  // again between BeginGroup and EndGroup, without making them; false, doing
+  // nothing, when no group has ended yet.
+  bool RepeatGroup();
   // Passes on the held group and everything after it; call before anything
   // reads the picture.
   void Finish();
@@ -84,7 +88,7 @@ class CoalescingCanvas : public Canvas {
   bool inGroup_ = false;
   bool held_ = false;  // heldGroup_ waits for the next group
   Calls group_;        // the group being recorded
-  Calls heldGroup_;
+  Calls heldGroup_;  // while held_, the group ended last
   Calls after_;  // the calls since the held group
   int64_t leftOut_ = 0;
 };

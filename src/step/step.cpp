@@ -31,6 +31,10 @@ namespace {
 // The agent loop; Paint is the canvas the agents and bodies go to.
 template <typename Paint>
 void StepAgents(World& w, Paint& paint, bool draw) {
+  // What the bodies were last drawn from: the same again makes the same calls,
+  // which the coalescing canvas is then handed without making them.
+  [[maybe_unused]] RuleBodiesInputs lastBodies;
+  [[maybe_unused]] bool bodiesDrawn = false;
   // The bound is read before every agent: a rule never changes it, but the
   // table has only so many slots, so it is also held to them.
   for (w.CurrentAgent = 0; w.CurrentAgent < w.Population && w.CurrentAgent < kSlotCount; ++w.CurrentAgent) {
@@ -43,9 +47,14 @@ void StepAgents(World& w, Paint& paint, bool draw) {
     ApplyRule(w, a);
     if (draw) {
       if constexpr (std::is_same_v<Paint, CoalescingCanvas>) {
-        paint.BeginGroup();
-        DrawRuleBodies(w, paint);
-        paint.EndGroup();
+        const RuleBodiesInputs bodies = BodiesInputsOf(w);
+        if (!bodiesDrawn || !(bodies == lastBodies) || !paint.RepeatGroup()) {
+          paint.BeginGroup();
+          DrawRuleBodies(w, paint);
+          paint.EndGroup();
+          lastBodies = bodies;
+          bodiesDrawn = true;
+        }
       } else {
         DrawRuleBodies(w, paint);
       }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,33 @@ TEST(ImageCanvasStencils, RandomSmallShapesMatchQPainter) {
   std::vector<IntPoint> origins = Origins();
   origins.resize(20);
   EXPECT_EQ(FirstDifference(shapes, origins), "");
+}
+
+// The BMP encoder of the bitmap against Qt's own writer, byte for byte: widths
+// that need every row padding, one-pixel and tall pictures, a resolution set.
+TEST(ImageCanvasBmp, EncodesAsQtsWriterDoes) {
+  uint32_t seed = 12345;
+  for (const auto& [w, h, dpm] : {std::tuple{1, 1, 0}, std::tuple{2, 3, 0}, std::tuple{3, 2, 0},
+                                  std::tuple{5, 7, 2835}, std::tuple{6, 1, 0}, std::tuple{7, 40, 0},
+                                  std::tuple{64, 48, 3937}, std::tuple{321, 5, 0}}) {
+    QImage image(w, h, QImage::Format_RGB32);
+    if (dpm != 0) {
+      image.setDotsPerMeterX(dpm);
+      image.setDotsPerMeterY(dpm + 1);
+    }
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    }
+    QByteArray expected;
+    QBuffer buffer(&expected);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(image));
+    EXPECT_EQ(EncodeBmpRgb32(image), std::string(expected.constData(), static_cast<size_t>(expected.size())))
+        << w << "x" << h;
+  }
+  // Other formats are left to Qt's writer.
+  EXPECT_EQ(EncodeBmpRgb32(QImage(4, 4, QImage::Format_ARGB32)), "");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "render/bodies_drawing.h"
 #include "render/colour_schemes.h"
 #include "support/recording_canvas.h"
@@ -56,6 +60,55 @@ TEST(BodyDrawing, SunsAreYellowDiscsPlanetsSpectrumDiscs) {
     DrawRuleBodies(*w, canvas);
   }
   EXPECT_TRUE(canvas.ops.empty());
+}
+
+// Replaying the calls of equal inputs is sound only if every change that alters
+// the calls alters the inputs too: each change below, for each rule with bodies.
+TEST(BodyDrawing, InputsChangeWheneverTheDrawingDoes) {
+  using Change = void (*)(World&);
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"single sun", [](World& w) { w.SingleSun.X += 3; }},
+      {"twin sun A", [](World& w) { w.TwinSunA.Y -= 5; }},
+      {"twin sun B", [](World& w) { w.TwinSunB.X += 4; }},
+      {"system sun", [](World& w) { w.SystemSun.Y += 7; }},
+      {"mars", [](World& w) { w.AgentTable[0].X += 2; }},
+      {"jupiter", [](World& w) { w.AgentTable[1].Y += 2; }},
+      {"iteration", [](World& w) { w.IterationCount += 700; }},
+      {"colour range", [](World& w) { w.ColorRange = 1234; }},
+      {"another agent", [](World& w) { w.AgentTable[2].X += 9; }},
+  };
+  auto calls = [](const World& w) {
+    RecordingCanvas canvas;
+    DrawRuleBodies(w, canvas);
+    std::vector<std::tuple<int, std::vector<IntPoint>, Colour, Colour, bool>> out;
+    for (const DrawOp& op : canvas.ops) out.emplace_back(op.kind, op.points, op.pen, op.brush, op.solid);
+    return out;
+  };
+  int differing = 0;
+  for (int32_t rule = 18; rule <= 21; ++rule) {
+    for (const auto& [name, change] : changes) {
+      auto before = Field();
+      before->RuleIndex = rule;
+      before->IterationCount = 321;
+      Put(*before, 0, 123.7L, 456.2L);
+      Put(*before, 1, 700, 200);
+      auto after = Field();
+      *after = *before;
+      change(*after);
+      const bool drawnAlike = calls(*before) == calls(*after);
+      if (!drawnAlike) {
+        ++differing;
+        EXPECT_FALSE(BodiesInputsOf(*before) == BodiesInputsOf(*after)) << "rule " << rule << ", " << name;
+      }
+    }
+    // A rule of its own, even with the same bodies.
+    auto other = Field();
+    other->RuleIndex = rule;
+    auto next = Field();
+    next->RuleIndex = rule == 21 ? 20 : rule + 1;
+    EXPECT_FALSE(BodiesInputsOf(*other) == BodiesInputsOf(*next)) << "rule " << rule;
+  }
+  EXPECT_GE(differing, 10);  // the table did move bodies each rule draws
 }
 
 }  // namespace

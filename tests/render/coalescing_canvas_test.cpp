@@ -111,9 +111,20 @@ TEST(CoalescingCanvas, LeavesOutRepeatedGroupsWithoutChangingThePictureOrTheStat
           RandomCall(b, through);
         }
         // Mostly the group of the turn before, sometimes a new one (maybe empty).
+        bool repeated = turn > 0;
         if (group.empty() || rng() % 4 == 0) {
           group.assign(rng() % 4, 0);
           for (uint32_t& s : group) s = rng() % 64;
+          repeated = false;
+        }
+        // A repeated group is sometimes handed over as such rather than call by call.
+        if (repeated && rng() % 2 == 0) {
+          for (uint32_t s : group) {
+            std::mt19937 a(s);
+            RandomCall(a, direct);
+          }
+          ASSERT_TRUE(through.RepeatGroup());
+          continue;
         }
         through.BeginGroup();
         for (uint32_t s : group) {
@@ -136,6 +147,20 @@ TEST(CoalescingCanvas, LeavesOutRepeatedGroupsWithoutChangingThePictureOrTheStat
   // The cases did exercise the leaving out.
   EXPECT_GT(leftOut, 400);
   EXPECT_GT(skippedPaints, 400);
+}
+
+TEST(CoalescingCanvas, RepeatsOnlyAGroupThatHasEnded) {
+  test::RecordingCanvas target;
+  CoalescingCanvas through(target);
+  EXPECT_FALSE(through.RepeatGroup());
+  through.BeginGroup();
+  EXPECT_FALSE(through.RepeatGroup());
+  through.Ellipse(1, 2, 3, 4);
+  through.EndGroup();
+  EXPECT_TRUE(through.RepeatGroup());
+  through.Finish();
+  ASSERT_EQ(target.ops.size(), 1u);
+  EXPECT_EQ(through.LeftOut(), 1);
 }
 
 TEST(CoalescingCanvas, PassesCallsOnInOrderAndKeepsOnlyTheLastOfARun) {
