@@ -13,8 +13,8 @@ namespace swarm {
 
 namespace {
 
-constexpr int32_t kLastRule = 22;        // rules run 0..22
-constexpr int32_t kTwinSunRule = 19;     // the rule whose files carry the three point lines
+// The rule whose files carry the three point lines.
+constexpr int32_t kTwinSunRule = kRuleOrbitTwinSuns;
 constexpr size_t kMaxTokenLength = 128;  // longer tokens are malformed; no number needs more
 constexpr size_t kShownTokenLength = 40;
 constexpr std::string_view kLineEnd = "\r\n";

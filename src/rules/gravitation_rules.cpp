@@ -57,31 +57,31 @@ void ApplyGravitationRule(World& w, int32_t rule, int32_t a) {
   const Real g = w.Gravitation;
   Pull pull;
   switch (rule) {
-    case 16:  // orbit the cursor
+    case kRuleOrbitCursor:
       AddBody(pull, me, w.CursorX, w.CursorY, g);
       Apply(me, pull);
       break;
-    case 17:  // pushed by the four corners and the centre
+    case kRuleOrbitRepulsors:  // pushed by the four corners and the centre
       for (int k = 0; k < 4; ++k) AddBody(pull, me, w.RepulsorX[k], w.RepulsorY[k], -(0.1L * g));
       AddBody(pull, me, w.SunX, w.SunY, -(0.1L * g));
       Apply(me, pull);
       break;
-    case 18:
+    case kRuleOrbitOneSun:
       AddBody(pull, me, w.SingleSun.X, w.SingleSun.Y, g);
       Apply(me, pull);
       break;
-    case 19:
+    case kRuleOrbitTwinSuns:
       AddBody(pull, me, w.TwinSunA.X, w.TwinSunA.Y, g);
       AddBody(pull, me, w.TwinSunB.X, w.TwinSunB.Y, g);
       Apply(me, pull);
       break;
-    case 20:
+    case kRuleOrbitSunHeavyPlanets:
       OrbitSystem(w, a, 0.1L, 0.3L);
       break;
-    case 21:
+    case kRuleOrbitSunLightPlanets:
       OrbitSystem(w, a, 3.226836276e-7L, 0.0007195616107787L);
       break;
-    case 22:  // fall to the bottom edge; the last 10 pixels are left alone
+    case kRuleFallToEarth:  // the bottom edge is the Earth; the last 10 pixels are left alone
       if (me.Y < w.WorldHeight - 10) {
         const Real d = w.WorldHeight - me.Y;
         me.DY += g / (d * d);

@@ -114,7 +114,7 @@ void TForm1::EditSetVelocityClick() {
 }
 
 void TForm1::ButtonEqualizeVelocityClick() {
-  if (w_.RuleIndex == 7) return;
+  if (w_.RuleIndex == kRuleSeekAssignedKeepSpacing) return;
   RedrawAllNow();
   for (Agent& ag : w_.AgentTable) {
     const double dx = static_cast<double>(ag.DX), dy = static_cast<double>(ag.DY);

@@ -17,7 +17,9 @@ std::array<Timer*, 13> ShowTimers(const FormControls& ui) {
 }
 
 // Rules under which auto-run launches orbit scenarios instead.
-bool IsOrbitRule(int32_t rule) { return rule == 6 || (rule >= 18 && rule <= 21); }
+bool IsOrbitRule(int32_t rule) {
+  return rule == kRuleSeekAssigned || (rule >= kRuleOrbitOneSun && rule <= kRuleOrbitSunLightPlanets);
+}
 
 }  // namespace
 
@@ -40,7 +42,7 @@ void TForm1::RadioGroupAutoClick() {
   Control& panel = ui_.GroupBoxControls;
   if (ui_.RadioGroupAuto.ItemIndex() == 1) {
     if (IsOrbitRule(w_.RuleIndex)) {
-      ui_.RadioGroupSpace.SetItemIndex(2);
+      ui_.RadioGroupSpace.SetItemIndex(kSpaceInfinite);
       ui_.TimerOrbits.SetEnabled(true);
     } else {
       w_.CursorX = RandomInt(w_, w_.WorldWidth - 10);

@@ -72,8 +72,8 @@ void TForm1::ButtonSetAllToCMYGClick() {
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = kCmyg[i % 4];
     // Scheme 0 shows the agents' own colours; its handler runs only on the first pass.
-    ui_.RadioGroupColor.SetItemIndex(0);
-    w_.ColorMode = 0;
+    ui_.RadioGroupColor.SetItemIndex(kColorAssigned);
+    w_.ColorMode = kColorAssigned;
     DrawAgent(w_, canvas_, i);
   }
   DoStep();
@@ -83,8 +83,8 @@ void TForm1::ButtonAllSelectedColorClick() {
   const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = w_.SelectedColor;
-    ui_.RadioGroupColor.SetItemIndex(0);
-    w_.ColorMode = 0;
+    ui_.RadioGroupColor.SetItemIndex(kColorAssigned);
+    w_.ColorMode = kColorAssigned;
     DrawAgent(w_, canvas_, i);
   }
   DoStep();

@@ -358,7 +358,7 @@ void TForm1::RadioGroupRenderIntervalClick() {
 void TForm1::RadioGroupSpaceClick() {
   const int32_t i = ui_.RadioGroupSpace.ItemIndex();
   w_.SpaceMode = i;
-  if (i != 3) {
+  if (i != kSpaceEvolveRan) {
     w_.EvolvedCount = 0;
     ui_.EditEvolvedNewAgents.SetText(WithThousands(w_.EvolvedCount));
   }
@@ -379,7 +379,7 @@ void TForm1::RadioGroupAgentVizClick() {
   const int32_t shape = ui_.RadioGroupAgentViz.ItemIndex();
   w_.ShapeMode = shape;
   // A line has no fill: a black pen would draw it black on black.
-  ui_.RadioGroupOutline.SetItemIndex(shape == 3 ? 1 : 0);
+  ui_.RadioGroupOutline.SetItemIndex(shape == kShapeThinLine ? 1 : 0);
   RedrawAllNow();
   for (int32_t i = 0; i < w_.Population; ++i) DrawAgent(w_, canvas_, i);
 }
@@ -388,7 +388,7 @@ void TForm1::RadioGroupColorClick() {
   platform_.RepaintWindow();
   const int32_t item = ui_.RadioGroupColor.ItemIndex();
   w_.ColorMode = item;
-  w_.Stereo3D = item == 11;
+  w_.Stereo3D = item == kColorStereoAnaglyph;
   ui_.RadioGroupPenWidth.SetItemIndex(w_.Stereo3D ? 1 : 0);
   RedrawAllNow();
   for (int32_t i = 0; i < w_.Population; ++i) {

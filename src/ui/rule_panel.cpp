@@ -88,24 +88,24 @@ void TForm1::RadioGroupRulesClick() {
   w_.RuleIndex = rule;
   // Each control below runs its own handler, so the settings behind it follow;
   // one already showing the value is left alone.
-  if (rule == 22) {
+  if (rule == kRuleFallToEarth) {
     ui_.TrackBarLaunchVelocity.SetPosition(100);
-    ui_.RadioGroupSpace.SetItemIndex(0);
+    ui_.RadioGroupSpace.SetItemIndex(kSpaceBounded);
     ui_.TrackBarColorRange.SetPosition(3000);
     ui_.TrackBarIndependence.SetPosition(1000);
   }
-  if (rule >= 16 && rule <= 21) {
+  if (rule >= kRuleOrbitCursor && rule <= kRuleOrbitSunLightPlanets) {
     ui_.Label5.SetCaption("Gravitation");
-    ui_.RadioGroupAgentViz.SetItemIndex(3);
+    ui_.RadioGroupAgentViz.SetItemIndex(kShapeThinLine);
     ui_.TrackBarSize.SetPosition(1);
     // Index 3 of the two-item group clamps to its last item, "Yes".
     ui_.RadioGroupTrail.SetItemIndex(3);
     ui_.TrackBarIndependence.SetPosition(1000);
     ui_.RadioGroupOutline.SetItemIndex(1);
     ui_.TrackBarColorRange.SetPosition(3000);
-    ui_.RadioGroupSpace.SetItemIndex(3);
-    if (rule >= 20) PlaceMarsAndJupiter(w_);
-  } else if (rule == 10) {
+    ui_.RadioGroupSpace.SetItemIndex(kSpaceEvolveRan);
+    if (rule >= kRuleOrbitSunHeavyPlanets) PlaceMarsAndJupiter(w_);
+  } else if (rule == kRuleTrafficWaves) {
     ui_.TrackBarSize.SetPosition(20);
   } else {
     ui_.Label5.SetCaption("Independence");
@@ -185,7 +185,7 @@ void TForm1::EditLaunchVelocityChange() {
 }
 
 void TForm1::TimerOrbitsTimer() {
-  ui_.RadioGroupSpace.SetItemIndex(2);
+  ui_.RadioGroupSpace.SetItemIndex(kSpaceInfinite);
   ui_.TrackBarPopulation.SetPosition(700);
   // No handler run below draws from the generator, so every draw of the tick
   // is made here, in its order.
