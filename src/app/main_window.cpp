@@ -39,13 +39,13 @@ MouseState StateOf(const QMouseEvent& e) {
   MouseState s;
   const Qt::KeyboardModifiers mods = e.modifiers();
   const Qt::MouseButtons held = e.buttons();
-  s.shift = mods.testFlag(Qt::ShiftModifier);
-  s.alt = mods.testFlag(Qt::AltModifier);
-  s.ctrl = mods.testFlag(Qt::ControlModifier);
-  s.left = held.testFlag(Qt::LeftButton);
-  s.right = held.testFlag(Qt::RightButton);
-  s.middle = held.testFlag(Qt::MiddleButton);
-  s.double_click = e.type() == QEvent::MouseButtonDblClick;
+  s.Shift = mods.testFlag(Qt::ShiftModifier);
+  s.Alt = mods.testFlag(Qt::AltModifier);
+  s.Ctrl = mods.testFlag(Qt::ControlModifier);
+  s.Left = held.testFlag(Qt::LeftButton);
+  s.Right = held.testFlag(Qt::RightButton);
+  s.Middle = held.testFlag(Qt::MiddleButton);
+  s.DoubleClick = e.type() == QEvent::MouseButtonDblClick;
   return s;
 }
 

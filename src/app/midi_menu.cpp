@@ -28,26 +28,26 @@ void FillMidiMenu(QMenu* menu, TForm1& form) {
   const int32_t current = form.world().MidiDevice;
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
-  for (size_t i = 0; i < list.outputs.size(); ++i) {
-    const MidiOutputInfo& info = list.outputs[i];
+  for (size_t i = 0; i < list.Outputs.size(); ++i) {
+    const MidiOutputInfo& info = list.Outputs[i];
     const auto device = static_cast<int32_t>(i);
     // The output in use tells its own trouble (an audio device is only tried on opening).
-    std::string problem = info.problem;
+    std::string problem = info.Problem;
     if (device == current && problem.empty()) problem = form.MidiProblem();
-    QAction* action = menu->addAction(ItemText(menu, info.name, problem));
+    QAction* action = menu->addAction(ItemText(menu, info.Name, problem));
     action->setCheckable(true);
     action->setChecked(device == current);
-    action->setEnabled(info.available);
+    action->setEnabled(info.Available);
     if (!problem.empty()) action->setToolTip(QString::fromStdString(problem));
     group->addAction(action);
     QObject::connect(action, &QAction::triggered, [&form, device] { form.SelectMidiOutput(device); });
   }
-  if (!list.ports_problem.empty()) {
-    const std::string text = "System MIDI ports: " + list.ports_problem;
+  if (!list.PortsProblem.empty()) {
+    const std::string text = "System MIDI ports: " + list.PortsProblem;
     QAction* note = menu->addAction(ItemText(menu, text, {}));
     note->setToolTip(QString::fromStdString(text));
     note->setEnabled(false);
-  } else if (list.outputs.size() <= 1) {
+  } else if (list.Outputs.size() <= 1) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
   }
 }

@@ -10,8 +10,8 @@ namespace {
 // The velocity change that the bodies acting on one agent add up to. All
 // distances are taken before the velocity changes.
 struct Pull {
-  Real x = 0;
-  Real y = 0;
+  Real X = 0;
+  Real Y = 0;
 };
 
 // Adds the pull of a body at (bx, by) of strength gm (Gravitation times the
@@ -26,13 +26,13 @@ void AddBody(Pull& pull, const Agent& ag, Real bx, Real by, Real gm) {
   if (!(r3 > 0)) return;
   const Real f = gm / r3;
   if (!std::isfinite(f)) return;
-  pull.x += -f * dx;
-  pull.y += -f * dy;
+  pull.X += -f * dx;
+  pull.Y += -f * dy;
 }
 
 void Apply(Agent& ag, const Pull& pull) {
-  ag.DX += pull.x;
-  ag.DY += pull.y;
+  ag.DX += pull.X;
+  ag.DY += pull.Y;
 }
 
 // Rules 20 and 21: the planets pull the asteroids but not each other.

@@ -47,57 +47,57 @@ TForm1::~TForm1() = default;
 FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
   for (const ControlRow& entry : description) {
     std::unique_ptr<Control> c;
-    switch (entry.kind) {
+    switch (entry.Kind) {
       case ControlKind::TrackBar: {
-        auto t = std::make_unique<TrackBar>(entry.name);
-        t->Min = entry.min;
-        t->Max = entry.max;
-        t->Frequency = entry.columns;
-        t->InitPosition(entry.initial);
+        auto t = std::make_unique<TrackBar>(entry.Name);
+        t->Min = entry.Min;
+        t->Max = entry.Max;
+        t->Frequency = entry.Columns;
+        t->InitPosition(entry.Initial);
         c = std::move(t);
         break;
       }
       case ControlKind::RadioGroup: {
-        auto r = std::make_unique<RadioGroup>(entry.name);
-        r->Items = SplitItems(entry.items);
-        r->Columns = entry.columns;
-        r->InitItemIndex(entry.initial);
+        auto r = std::make_unique<RadioGroup>(entry.Name);
+        r->Items = SplitItems(entry.Items);
+        r->Columns = entry.Columns;
+        r->InitItemIndex(entry.Initial);
         c = std::move(r);
         break;
       }
       case ControlKind::Edit: {
-        auto e = std::make_unique<EditBox>(entry.name);
-        e->InitText(entry.caption);
+        auto e = std::make_unique<EditBox>(entry.Name);
+        e->InitText(entry.Caption);
         c = std::move(e);
         break;
       }
       case ControlKind::Timer: {
-        auto t = std::make_unique<Timer>(entry.name);
-        t->InitInterval(entry.initial);
+        auto t = std::make_unique<Timer>(entry.Name);
+        t->InitInterval(entry.Initial);
         c = std::move(t);
         break;
       }
       case ControlKind::Memo:
-        c = std::make_unique<Memo>(entry.name);
+        c = std::make_unique<Memo>(entry.Name);
         break;
       case ControlKind::Button:
       case ControlKind::Panel:
-        c = std::make_unique<Button>(entry.name, entry.kind);
+        c = std::make_unique<Button>(entry.Name, entry.Kind);
         break;
       default:
-        c = std::make_unique<Control>(entry.name, entry.kind);
+        c = std::make_unique<Control>(entry.Name, entry.Kind);
         break;
     }
-    c->Left = entry.left;
-    c->Top = entry.top;
-    c->Width = entry.width;
-    c->Height = entry.height;
-    c->Parent = entry.parent;
-    if (entry.kind != ControlKind::Edit) c->Caption = entry.caption;
-    c->Colour = entry.colour;
-    c->Bold = entry.bold;
+    c->Left = entry.Left;
+    c->Top = entry.Top;
+    c->Width = entry.Width;
+    c->Height = entry.Height;
+    c->Parent = entry.Parent;
+    if (entry.Kind != ControlKind::Edit) c->Caption = entry.Caption;
+    c->Colour = entry.Colour;
+    c->Bold = entry.Bold;
     order_.push_back(c.get());
-    controls_[entry.name] = std::move(c);
+    controls_[entry.Name] = std::move(c);
   }
   FormControls ui = BindFormControls(controls_);
   for (EditBox* input : {&ui.EditPop, &ui.EditAgentToTrack, &ui.EditLaunchVelocity}) {
@@ -472,10 +472,10 @@ void TForm1::ClearScreen1Click() {
 
 void TForm1::SaveReplay1Click() {
   FileDialogOptions options;
-  options.title = "Save Replay";
-  options.defaultExtension = "sh";
-  options.filter = "Replays|*.sh";
-  options.confirmOverwrite = true;
+  options.Title = "Save Replay";
+  options.DefaultExtension = "sh";
+  options.Filter = "Replays|*.sh";
+  options.ConfirmOverwrite = true;
 
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;

@@ -91,10 +91,10 @@ void TForm1::TimerBeatsPerSecondTimer() {
   RadioGroup& music = ui_.RadioGroupSound;
   const MusicVariation v = DrawMusicVariation(w_, music.ItemIndex());
   // Selecting through the groups runs their handlers, as a click would.
-  if (v.toggle_music) {
-    music.SetItemIndex(v.item);
+  if (v.ToggleMusic) {
+    music.SetItemIndex(v.Item);
   } else {
-    ui_.RadioGroupBeatsPerSecond.SetItemIndex(v.item);
+    ui_.RadioGroupBeatsPerSecond.SetItemIndex(v.Item);
   }
 }
 

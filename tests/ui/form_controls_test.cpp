@@ -36,9 +36,9 @@ TEST(FormControls, ADescriptionWithoutAControlOfItsKindFailsAtConstruction) {
   for (const Fault& fault : faults) {
     std::vector<ControlRow> rows;
     for (ControlRow row : FormDescription()) {
-      if (std::string(row.name) == fault.name) {
+      if (std::string(row.Name) == fault.name) {
         if (fault.remove) continue;
-        row.kind = fault.kind;
+        row.Kind = fault.kind;
       }
       rows.push_back(row);
     }
