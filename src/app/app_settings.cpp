@@ -74,9 +74,9 @@ int32_t RememberedMidiOutput(QSettings& settings, const MidiOutputList& outputs)
   const QString wanted = QString::fromStdString(RememberedMidiOutputName(settings));
   if (wanted.isEmpty()) return 0;
   const auto find = [&](auto&& same) -> int32_t {
-    for (size_t i = 0; i < outputs.outputs.size(); ++i) {
-      const MidiOutputInfo& info = outputs.outputs[i];
-      if (info.available && same(QString::fromStdString(info.name))) return static_cast<int32_t>(i);
+    for (size_t i = 0; i < outputs.Outputs.size(); ++i) {
+      const MidiOutputInfo& info = outputs.Outputs[i];
+      if (info.Available && same(QString::fromStdString(info.Name))) return static_cast<int32_t>(i);
     }
     return -1;
   };

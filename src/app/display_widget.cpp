@@ -67,7 +67,7 @@ void DisplayWidget::LateCopy() {
   const std::vector<Line> lines = std::move(lateLines_);
   lateLines_.clear();
   CopyNow(Source());
-  for (const Line& l : lines) DrawLine(l.y, l.width);
+  for (const Line& l : lines) DrawLine(l.Y, l.Width);
 }
 
 void DisplayWidget::CopyNow(const QImage& bitmap) {

@@ -64,7 +64,7 @@ class DisplayWidget : public QWidget {
   qint64 nextFrameNs_ = 0;   // when, on clock_, the next copy is due
   QTimer lateCopy_;          // due when a copy was asked for too soon
   struct Line {
-    int32_t y, width;
+    int32_t Y, Width;
   };
   std::vector<Line> lateLines_;  // lines drawn after a copy put off
   int64_t framesPresented_ = 0;

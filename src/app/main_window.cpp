@@ -40,13 +40,13 @@ MouseState StateOf(const QMouseEvent& e) {
   MouseState s;
   const Qt::KeyboardModifiers mods = e.modifiers();
   const Qt::MouseButtons held = e.buttons();
-  s.shift = mods.testFlag(Qt::ShiftModifier);
-  s.alt = mods.testFlag(Qt::AltModifier);
-  s.ctrl = mods.testFlag(Qt::ControlModifier);
-  s.left = held.testFlag(Qt::LeftButton);
-  s.right = held.testFlag(Qt::RightButton);
-  s.middle = held.testFlag(Qt::MiddleButton);
-  s.double_click = e.type() == QEvent::MouseButtonDblClick;
+  s.Shift = mods.testFlag(Qt::ShiftModifier);
+  s.Alt = mods.testFlag(Qt::AltModifier);
+  s.Ctrl = mods.testFlag(Qt::ControlModifier);
+  s.Left = held.testFlag(Qt::LeftButton);
+  s.Right = held.testFlag(Qt::RightButton);
+  s.Middle = held.testFlag(Qt::MiddleButton);
+  s.DoubleClick = e.type() == QEvent::MouseButtonDblClick;
   return s;
 }
 
@@ -170,9 +170,9 @@ int32_t MainWindow::RememberedMidiOutputNow() {
   if (wanted.empty()) return 0;
   const MidiOutputList outputs = platform_->MidiOutputs();
   const int32_t device = RememberedMidiOutput(settings, outputs);
-  if (device == 0 && !outputs.outputs.empty() && outputs.outputs[0].name != wanted) {
+  if (device == 0 && !outputs.Outputs.empty() && outputs.Outputs[0].Name != wanted) {
     std::fprintf(stderr, "swarmsim: MIDI output \"%s\" is not there now; using \"%s\"\n", wanted.c_str(),
-                 outputs.outputs[0].name.c_str());
+                 outputs.Outputs[0].Name.c_str());
   }
   return device;
 }

@@ -46,31 +46,31 @@ void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
   const int32_t current = form.world().MidiDevice;
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
-  for (size_t i = 0; i < list.outputs.size(); ++i) {
-    const MidiOutputInfo& info = list.outputs[i];
+  for (size_t i = 0; i < list.Outputs.size(); ++i) {
+    const MidiOutputInfo& info = list.Outputs[i];
     const auto device = static_cast<int32_t>(i);
     // The output in use tells its own trouble (an audio device is only tried on opening).
-    std::string problem = info.problem;
+    std::string problem = info.Problem;
     if (device == current && problem.empty()) problem = form.MidiProblem();
-    const QString name = NameText(menu, info.name);
+    const QString name = NameText(menu, info.Name);
     QAction* action = menu->addAction(problem.empty() ? name : name + " (no sound)");
     action->setCheckable(true);
     action->setChecked(device == current);
-    action->setEnabled(info.available);
-    action->setToolTip(problem.empty() ? QString::fromStdString(info.name) : QString::fromStdString(problem));
+    action->setEnabled(info.Available);
+    action->setToolTip(problem.empty() ? QString::fromStdString(info.Name) : QString::fromStdString(problem));
     group->addAction(action);
-    QObject::connect(action, &QAction::triggered, [&form, chosen, device, name = info.name] {
+    QObject::connect(action, &QAction::triggered, [&form, chosen, device, name = info.Name] {
       form.SelectMidiOutput(device);
       if (chosen) chosen(name);
     });
     if (!problem.empty()) {
-      AddReasonEntry(menu, "    Why no sound?...", QString::fromStdString(info.name) + ":", problem);
+      AddReasonEntry(menu, "    Why no sound?...", QString::fromStdString(info.Name) + ":", problem);
     }
   }
-  if (!list.ports_problem.empty()) {
+  if (!list.PortsProblem.empty()) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
-    AddReasonEntry(menu, "    Why no system MIDI ports?...", "System MIDI ports:", list.ports_problem);
-  } else if (list.outputs.size() <= 1) {
+    AddReasonEntry(menu, "    Why no system MIDI ports?...", "System MIDI ports:", list.PortsProblem);
+  } else if (list.Outputs.size() <= 1) {
     menu->addAction("No system MIDI ports")->setEnabled(false);
   }
 }

@@ -216,15 +216,15 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
         // Only new lines are appended: rebuilding the text on every note would slow down as it grows.
         struct Seen {
-          uint64_t added, clears;
+          uint64_t Added, Clears;
         };
         auto seen = std::make_shared<Seen>(Seen{model.Added(), model.Clears()});
         model.OnModelChanged = [&model, memo, seen] {
-          if (seen->clears != model.Clears()) {
+          if (seen->Clears != model.Clears()) {
             memo->clear();
             for (const std::string& line : model.Lines()) memo->appendPlainText(QString::fromStdString(line));
           } else {
-            const uint64_t fresh = std::min<uint64_t>(model.Added() - seen->added, model.Lines().size());
+            const uint64_t fresh = std::min<uint64_t>(model.Added() - seen->Added, model.Lines().size());
             for (size_t i = model.Lines().size() - fresh; i < model.Lines().size(); ++i) {
               memo->appendPlainText(QString::fromStdString(model.Lines()[i]));
             }

@@ -100,24 +100,24 @@ void QtPlatform::SetFocus(const std::string& control) {
 }
 
 std::optional<std::string> QtPlatform::AskSaveFileName(const FileDialogOptions& o) {
-  QFileDialog dialog(window_, QString::fromStdString(o.title));
+  QFileDialog dialog(window_, QString::fromStdString(o.Title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter(QtFilter(o.filter));
-  dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
+  dialog.setNameFilter(QtFilter(o.Filter));
+  dialog.setDefaultSuffix(QString::fromStdString(o.DefaultExtension));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.ConfirmOverwrite);
   Prepare(dialog, dialog.windowTitle());
   return Chosen(dialog, dialog.windowTitle());
 }
 
 std::optional<std::string> QtPlatform::AskOpenFileName(const FileDialogOptions& o) {
-  QFileDialog dialog(window_, QString::fromStdString(o.title));
+  QFileDialog dialog(window_, QString::fromStdString(o.Title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(o.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setFileMode(o.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setSizeGripEnabled(true);
   Prepare(dialog, dialog.windowTitle());
-  if (!o.initialName.empty()) dialog.selectFile(QString::fromStdString(o.initialName));
-  dialog.setNameFilter(QtFilter(o.filter));
-  dialog.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
+  if (!o.InitialName.empty()) dialog.selectFile(QString::fromStdString(o.InitialName));
+  dialog.setNameFilter(QtFilter(o.Filter));
+  dialog.setDefaultSuffix(QString::fromStdString(o.DefaultExtension));
   return Chosen(dialog, dialog.windowTitle());
 }
 
@@ -146,10 +146,10 @@ void QtPlatform::CloseWindow() {
 
 std::unique_ptr<MidiOut> QtPlatform::OpenMidiOutput(int32_t device, std::string& problem) {
   OpenedMidiOut opened = ::swarm::OpenMidiOutput(device);
-  problem = opened.problem;
+  problem = opened.Problem;
   // Without sound the program goes on, but the user is told why, once per opening.
   if (!problem.empty()) std::fprintf(stderr, "swarmsim: %s\n", problem.c_str());
-  return std::move(opened.out);
+  return std::move(opened.Out);
 }
 
 }  // namespace swarm

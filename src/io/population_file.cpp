@@ -13,8 +13,8 @@ namespace swarm {
 
 namespace {
 
-constexpr int32_t kLastRule = 22;        // rules run 0..22
-constexpr int32_t kTwinSunRule = 19;     // the rule whose files carry the three point lines
+// The rule whose files carry the three point lines.
+constexpr int32_t kTwinSunRule = kRuleOrbitTwinSuns;
 constexpr size_t kMaxTokenLength = 128;  // longer tokens are malformed; no number needs more
 constexpr size_t kShownTokenLength = 40;
 constexpr std::string_view kLineEnd = "\r\n";
@@ -109,10 +109,10 @@ class Tokenizer {
 
 // Names a value of the file for messages: a header or point name, or an agent's field.
 struct FieldName {
-  const char* name = "";
-  int32_t agent = -1;  // the agent line, or -1 outside the agent lines
+  const char* Name = "";
+  int32_t Agent = -1;  // the agent line, or -1 outside the agent lines
 
-  std::string Text() const { return agent < 0 ? name : "agent " + std::to_string(agent) + " " + name; }
+  std::string Text() const { return Agent < 0 ? Name : "agent " + std::to_string(Agent) + " " + Name; }
 };
 
 // Reads the values of the file one by one into a PopulationFile, recording the

@@ -91,20 +91,20 @@ bool HexBits(const std::string& s, F* v) {
 // --- one walk over every kept field, for writing and for reading ---
 
 struct Writer {
-  Json* at;
-  void Int(const char* name, const int32_t& v, int64_t = kI32Min, int64_t = kI32Max) { (*at)[name] = v; }
-  void Byte(const char* name, const uint8_t& v) { (*at)[name] = v; }
-  void U64(const char* name, const uint64_t& v) { (*at)[name] = BitsHex(v); }
-  void Bool(const char* name, const bool& v) { (*at)[name] = v; }
-  void Long(const char* name, const Real& v, RealKind) { (*at)[name] = RealHex(v); }
-  void Dbl(const char* name, const double& v) { (*at)[name] = BitsHex(v); }
-  void Flt(const char* name, const float& v) { (*at)[name] = BitsHex(v); }
+  Json* At;
+  void Int(const char* name, const int32_t& v, int64_t = kI32Min, int64_t = kI32Max) { (*At)[name] = v; }
+  void Byte(const char* name, const uint8_t& v) { (*At)[name] = v; }
+  void U64(const char* name, const uint64_t& v) { (*At)[name] = BitsHex(v); }
+  void Bool(const char* name, const bool& v) { (*At)[name] = v; }
+  void Long(const char* name, const Real& v, RealKind) { (*At)[name] = RealHex(v); }
+  void Dbl(const char* name, const double& v) { (*At)[name] = BitsHex(v); }
+  void Flt(const char* name, const float& v) { (*At)[name] = BitsHex(v); }
   template <class Fn>
   void Object(const char* name, Fn&& inner) {
     Json sub = Json::object();
     Writer w{&sub};
     inner(w);
-    (*at)[name] = std::move(sub);
+    (*At)[name] = std::move(sub);
   }
   template <class T, size_t N, class Fn>
   void Array(const char* name, std::array<T, N>& items, Fn&& each) {
@@ -115,33 +115,33 @@ struct Writer {
       each(w, item);
       list.push_back(std::move(sub));
     }
-    (*at)[name] = std::move(list);
+    (*At)[name] = std::move(list);
   }
 };
 
 // Reads into the fields it walks; the first fault is kept with its field's path
 // and stops every later read.
 struct Reader {
-  const Json* at;
-  std::string path;
-  std::string* error;
+  const Json* At;
+  std::string Path;
+  std::string* Error;
 
-  bool Failed() const { return !error->empty(); }
+  bool Failed() const { return !Error->empty(); }
   const Json* Field(const char* name) {
     if (Failed()) return nullptr;
-    if (!at->is_object()) {
-      *error = path + ": not an object";
+    if (!At->is_object()) {
+      *Error = Path + ": not an object";
       return nullptr;
     }
-    auto it = at->find(name);
-    if (it == at->end()) {
-      *error = Path(name) + ": missing";
+    auto it = At->find(name);
+    if (it == At->end()) {
+      *Error = PathOf(name) + ": missing";
       return nullptr;
     }
     return &*it;
   }
-  std::string Path(const char* name) const { return path.empty() ? name : path + "." + name; }
-  void Fail(const char* name, const std::string& why) { *error = Path(name) + ": " + why; }
+  std::string PathOf(const char* name) const { return Path.empty() ? name : Path + "." + name; }
+  void Fail(const char* name, const std::string& why) { *Error = PathOf(name) + ": " + why; }
 
   void Int(const char* name, int32_t& v, int64_t lo = kI32Min, int64_t hi = kI32Max) {
     const Json* j = Field(name);
@@ -192,7 +192,7 @@ struct Reader {
     const Json* j = Field(name);
     if (!j) return;
     if (!j->is_object()) return Fail(name, "not an object");
-    Reader r{j, Path(name), error};
+    Reader r{j, PathOf(name), Error};
     inner(r);
   }
   template <class T, size_t N, class Fn>
@@ -201,9 +201,9 @@ struct Reader {
     if (!j) return;
     if (!j->is_array() || j->size() != N) return Fail(name, "not a list of " + std::to_string(N));
     for (size_t k = 0; k < N && !Failed(); ++k) {
-      Reader r{&(*j)[k], Path(name) + "[" + std::to_string(k) + "]", error};
+      Reader r{&(*j)[k], PathOf(name) + "[" + std::to_string(k) + "]", Error};
       if (!(*j)[k].is_object()) {
-        *error = r.path + ": not an object";
+        *Error = r.Path + ": not an object";
         return;
       }
       each(r, items[k]);
@@ -263,22 +263,22 @@ void VisitWorld(V& v, World& w) {
     s.Int("WorldHeight", w.WorldHeight, 1, 16384);
     s.Int("Population", w.Population, kMinPopulation, kMaxPopulation);
     s.Int("PrevPopulation", w.PrevPopulation, kMinPopulation, kMaxPopulation);
-    s.Int("RuleIndex", w.RuleIndex, 0, 22);
+    s.Int("RuleIndex", w.RuleIndex, kRuleIgnoreEveryone, kLastRule);
     s.Int("SightRadius", w.SightRadius);
     s.Int("Independence", w.Independence);
     s.Long("Gravitation", w.Gravitation, RealKind::Finite);
     s.Int("Variance", w.Variance);
-    s.Int("SpaceMode", w.SpaceMode, 0, 5);
+    s.Int("SpaceMode", w.SpaceMode, kSpaceBounded, kSpaceEvolveLV);
     s.Bool("ObstaclesOn", w.ObstaclesOn);
     s.Int("StopAt", w.StopAt);
     s.Int("StepDelay", w.StepDelay, 0, 1000);
     s.Int("RenderInterval", w.RenderInterval, 1, kI32Max);
     s.Bool("TrailsOn", w.TrailsOn);
-    s.Int("ShapeMode", w.ShapeMode, 0, 3);
+    s.Int("ShapeMode", w.ShapeMode, kShapeFixedTriangle, kShapeThinLine);
     s.Int("AgentSize", w.AgentSize);
     s.Int("OutlineMode", w.OutlineMode, 0, 2);
     s.Int("PenWidth", w.PenWidth, 1, 4);
-    s.Int("ColorMode", w.ColorMode, 0, 13);
+    s.Int("ColorMode", w.ColorMode, kColorAssigned, kColorTagGrays);
     s.Int("ColorRange", w.ColorRange);
     s.Int("SpectrumBand", w.SpectrumBand, 0, 7);
     s.Int("SelectedColor", w.SelectedColor);
@@ -474,14 +474,14 @@ std::string ParseSession(std::string_view text, Session* out) {
     const Json* name = r.Field("name");
     const Json* kind = r.Field("kind");
     if (!error.empty()) return error;
-    if (!name->is_string() || name->get<std::string>().empty()) return r.Path("name") + ": not a name";
-    if (!kind->is_string()) return r.Path("kind") + ": not a kind";
+    if (!name->is_string() || name->get<std::string>().empty()) return r.PathOf("name") + ": not a name";
+    if (!kind->is_string()) return r.PathOf("kind") + ": not a kind";
     c.Name = name->get<std::string>();
     c.Kind = kind->get<std::string>();
     if (c.Kind == "edit") {
       const Json* t = r.Field("text");
       if (!t) return error;
-      if (!t->is_string() || t->get<std::string>().size() > 4096) return r.Path("text") + ": not a text";
+      if (!t->is_string() || t->get<std::string>().size() > 4096) return r.PathOf("text") + ": not a text";
       c.Text = t->get<std::string>();
     } else if (c.Kind == "bar" || c.Kind == "radio" || c.Kind == "timer") {
       r.Int("value", c.Value);
@@ -489,7 +489,7 @@ std::string ParseSession(std::string_view text, Session* out) {
       if (c.Kind == "timer") r.Bool("enabled", c.Enabled);
       if (!error.empty()) return error;
     } else {
-      return r.Path("kind") + ": \"" + c.Kind + "\" is not bar, radio, edit or timer";
+      return r.PathOf("kind") + ": \"" + c.Kind + "\" is not bar, radio, edit or timer";
     }
     s.Controls.push_back(std::move(c));
   }

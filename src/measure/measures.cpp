@@ -244,7 +244,7 @@ void Measurer::Link(int32_t a, int32_t b) {
 Measures Measurer::Measure(const World& w) {
   Measures m;
   dims_ = w.Stereo3D ? 3 : 2;
-  const bool wraps = w.SpaceMode == 1;
+  const bool wraps = w.SpaceMode == kSpaceToroidal;
   period_ = {wraps ? static_cast<double>(w.WorldWidth) : 0.0, wraps ? static_cast<double>(w.WorldHeight) : 0.0,
              wraps && w.Stereo3D ? static_cast<double>(w.WorldHeight) : 0.0};
   for (double& p : period_) {

@@ -49,29 +49,29 @@ namespace {
 
 // Where FluidSynth's errors go while an output is being opened.
 struct FluidLogSink {
-  std::mutex mutex;        // FluidSynth may log from its audio thread
-  std::string last_error;  // last error logged
+  std::mutex Mutex;       // FluidSynth may log from its audio thread
+  std::string LastError;  // last error logged
 };
 
 }  // namespace
 
 struct FluidSynthOut::Impl {
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
-  fluid_audio_driver_t* driver = nullptr;
-  bool offline = false;
-  bool sounding = false;
-  std::string problem;
-  FluidLogSink log;  // errors logged while opening
+  fluid_settings_t* Settings = nullptr;
+  fluid_synth_t* Synth = nullptr;
+  fluid_audio_driver_t* Driver = nullptr;
+  bool Offline = false;
+  bool Sounding = false;
+  std::string Problem;
+  FluidLogSink Log;  // errors logged while opening
 
   void Release() {
-    if (driver != nullptr) delete_fluid_audio_driver(driver);  // joins the audio thread
-    if (synth != nullptr) delete_fluid_synth(synth);
-    if (settings != nullptr) delete_fluid_settings(settings);
-    driver = nullptr;
-    synth = nullptr;
-    settings = nullptr;
-    sounding = false;
+    if (Driver != nullptr) delete_fluid_audio_driver(Driver);  // joins the audio thread
+    if (Synth != nullptr) delete_fluid_synth(Synth);
+    if (Settings != nullptr) delete_fluid_settings(Settings);
+    Driver = nullptr;
+    Synth = nullptr;
+    Settings = nullptr;
+    Sounding = false;
   }
 };
 
@@ -84,8 +84,8 @@ constexpr int kLogLevels[] = {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FL
 void CaptureFluidLog(int level, const char* message, void* data) {
   if (level > FLUID_ERR || message == nullptr || data == nullptr) return;
   auto* sink = static_cast<FluidLogSink*>(data);
-  std::lock_guard<std::mutex> lock(sink->mutex);
-  sink->last_error = message;
+  std::lock_guard<std::mutex> lock(sink->Mutex);
+  sink->LastError = message;
 }
 
 void RouteFluidLog(FluidLogSink* sink) {
@@ -95,9 +95,9 @@ void RouteFluidLog(FluidLogSink* sink) {
 }
 
 std::string TakeLastError(FluidLogSink& sink) {
-  std::lock_guard<std::mutex> lock(sink.mutex);
-  std::string error = std::move(sink.last_error);
-  sink.last_error.clear();
+  std::lock_guard<std::mutex> lock(sink.Mutex);
+  std::string error = std::move(sink.LastError);
+  sink.LastError.clear();
   return error.empty() ? std::string("unknown error") : error;
 }
 
@@ -109,36 +109,36 @@ void CollectOption(void* data, const char* /*name*/, const char* option) {
 
 FluidSynthOut::FluidSynthOut(const FluidSynthOptions& options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  m.offline = options.offline;
-  RouteFluidLog(&m.log);
-  m.settings = new_fluid_settings();
-  if (m.settings == nullptr) {
-    m.problem = "No sound: the built-in synthesizer could not be set up.";
+  m.Offline = options.Offline;
+  RouteFluidLog(&m.Log);
+  m.Settings = new_fluid_settings();
+  if (m.Settings == nullptr) {
+    m.Problem = "No sound: the built-in synthesizer could not be set up.";
     RouteFluidLog(nullptr);
     return;
   }
-  fluid_settings_setnum(m.settings, "synth.sample-rate", options.sample_rate);
+  fluid_settings_setnum(m.Settings, "synth.sample-rate", options.SampleRate);
   // Load a preset's samples only when a program selects it: the GM soundfont is large
   // and the musicians use at most two or three of its instruments.
-  fluid_settings_setint(m.settings, "synth.dynamic-sample-loading", 1);
-  m.synth = new_fluid_synth(m.settings);
-  const std::string soundfont = options.soundfont.empty() ? FindSoundfont() : options.soundfont;
-  if (m.synth == nullptr) {
-    m.problem = "No sound: the built-in synthesizer could not be started (" + TakeLastError(m.log) + ").";
+  fluid_settings_setint(m.Settings, "synth.dynamic-sample-loading", 1);
+  m.Synth = new_fluid_synth(m.Settings);
+  const std::string soundfont = options.Soundfont.empty() ? FindSoundfont() : options.Soundfont;
+  if (m.Synth == nullptr) {
+    m.Problem = "No sound: the built-in synthesizer could not be started (" + TakeLastError(m.Log) + ").";
   } else if (soundfont.empty()) {
-    m.problem =
+    m.Problem =
         "No sound: the built-in synthesizer found no General MIDI soundfont (looked in "
         "/usr/share/sounds/sf2, sf3 and /usr/share/soundfonts; install fluid-soundfont-gm).";
-  } else if (fluid_synth_sfload(m.synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    m.problem =
-        "No sound: the built-in synthesizer could not load " + soundfont + " (" + TakeLastError(m.log) + ").";
-  } else if (m.offline) {
-    m.sounding = true;
+  } else if (fluid_synth_sfload(m.Synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    m.Problem =
+        "No sound: the built-in synthesizer could not load " + soundfont + " (" + TakeLastError(m.Log) + ").";
+  } else if (m.Offline) {
+    m.Sounding = true;
   } else {
     // Try sound servers first, then the sound card directly; JACK is left out because
     // opening it may start a server, and SDL needs the application to initialise it.
     std::vector<std::string> available;
-    fluid_settings_foreach_option(m.settings, "audio.driver", &available, CollectOption);
+    fluid_settings_foreach_option(m.Settings, "audio.Driver", &available, CollectOption);
     std::string tried;
     for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
       if (std::find(available.begin(), available.end(), name) == available.end()) continue;
@@ -147,27 +147,27 @@ FluidSynthOut::FluidSynthOut(const FluidSynthOptions& options) : impl_(std::make
         tried += std::string(tried.empty() ? "" : "; ") + "alsa: no sound card";
         continue;
       }
-      fluid_settings_setstr(m.settings, "audio.driver", name);
-      m.driver = new_fluid_audio_driver(m.settings, m.synth);
-      if (m.driver != nullptr) break;
-      tried += std::string(tried.empty() ? "" : "; ") + name + ": " + TakeLastError(m.log);
+      fluid_settings_setstr(m.Settings, "audio.Driver", name);
+      m.Driver = new_fluid_audio_driver(m.Settings, m.Synth);
+      if (m.Driver != nullptr) break;
+      tried += std::string(tried.empty() ? "" : "; ") + name + ": " + TakeLastError(m.Log);
     }
-    if (m.driver != nullptr) {
-      m.sounding = true;
+    if (m.Driver != nullptr) {
+      m.Sounding = true;
     } else {
-      m.problem = "No sound: the built-in synthesizer found no audio output (" +
+      m.Problem = "No sound: the built-in synthesizer found no audio output (" +
                   (tried.empty() ? std::string("no audio driver") : tried) + ").";
     }
   }
   // Nothing will be heard: give back the soundfont's memory now.
-  if (!m.sounding) m.Release();
+  if (!m.Sounding) m.Release();
   RouteFluidLog(nullptr);
 }
 
 FluidSynthOut::~FluidSynthOut() { Close(); }
 
 void FluidSynthOut::Send(uint32_t message) {
-  fluid_synth_t* synth = impl_->synth;
+  fluid_synth_t* synth = impl_->Synth;
   if (synth == nullptr) return;
   const int status = StatusByte(message);
   if (status < 0x80) return;  // not a status byte
@@ -207,9 +207,9 @@ void FluidSynthOut::Send(uint32_t message) {
 }
 
 void FluidSynthOut::SilenceAll() {
-  if (impl_->synth == nullptr) return;
-  fluid_synth_all_notes_off(impl_->synth, -1);
-  fluid_synth_all_sounds_off(impl_->synth, -1);
+  if (impl_->Synth == nullptr) return;
+  fluid_synth_all_notes_off(impl_->Synth, -1);
+  fluid_synth_all_sounds_off(impl_->Synth, -1);
 }
 
 void FluidSynthOut::Close() {
@@ -218,15 +218,15 @@ void FluidSynthOut::Close() {
   impl_->Release();
 }
 
-bool FluidSynthOut::Sounding() const { return impl_->sounding; }
+bool FluidSynthOut::Sounding() const { return impl_->Sounding; }
 
-const std::string& FluidSynthOut::Problem() const { return impl_->problem; }
+const std::string& FluidSynthOut::Problem() const { return impl_->Problem; }
 
 std::vector<float> FluidSynthOut::Render(int32_t frames) {
   std::vector<float> samples;
-  if (!impl_->offline || impl_->synth == nullptr || frames <= 0) return samples;
+  if (!impl_->Offline || impl_->Synth == nullptr || frames <= 0) return samples;
   samples.resize(static_cast<size_t>(frames) * 2);
-  fluid_synth_write_float(impl_->synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
+  fluid_synth_write_float(impl_->Synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
   return samples;
 }
 
@@ -235,7 +235,7 @@ std::vector<float> FluidSynthOut::Render(int32_t frames) {
 bool HaveFluidSynth() { return false; }
 
 struct FluidSynthOut::Impl {
-  std::string problem = "No sound: this build has no built-in synthesizer (FluidSynth was not found).";
+  std::string Problem = "No sound: this build has no built-in synthesizer (FluidSynth was not found).";
 };
 
 FluidSynthOut::FluidSynthOut(const FluidSynthOptions&) : impl_(std::make_unique<Impl>()) {}
@@ -244,7 +244,7 @@ void FluidSynthOut::Send(uint32_t) {}
 void FluidSynthOut::SilenceAll() {}
 void FluidSynthOut::Close() {}
 bool FluidSynthOut::Sounding() const { return false; }
-const std::string& FluidSynthOut::Problem() const { return impl_->problem; }
+const std::string& FluidSynthOut::Problem() const { return impl_->Problem; }
 std::vector<float> FluidSynthOut::Render(int32_t) { return {}; }
 
 #endif

@@ -13,9 +13,9 @@
 namespace swarm {
 
 struct FluidSynthOptions {
-  bool offline = false;        // no audio driver: samples come only from Render
-  double sample_rate = 44100;  // frames per second of the offline render
-  std::string soundfont;       // soundfont file; empty: the first of SoundfontCandidates that exists
+  bool Offline = false;       // no audio driver: samples come only from Render
+  double SampleRate = 44100;  // frames per second of the offline render
+  std::string Soundfont;      // soundfont file; empty: the first of SoundfontCandidates that exists
 };
 
 class FluidSynthOut : public MidiOut {

@@ -21,16 +21,16 @@ MidiOutputList ListMidiOutputs() {
   MidiOutputList list;
   MidiOutputInfo built_in{kBuiltInSynthName, false, {}};
   if (!HaveFluidSynth()) {
-    built_in.problem = "this build has no built-in synthesizer (FluidSynth was not found)";
+    built_in.Problem = "this build has no built-in synthesizer (FluidSynth was not found)";
   } else if (FindSoundfont().empty()) {
-    built_in.problem = "no General MIDI soundfont is installed (fluid-soundfont-gm)";
+    built_in.Problem = "no General MIDI soundfont is installed (fluid-soundfont-gm)";
   } else {
-    built_in.available = true;
+    built_in.Available = true;
   }
-  list.outputs.push_back(std::move(built_in));
+  list.Outputs.push_back(std::move(built_in));
   MidiPortList ports = RtMidiOut::ListPorts();
-  for (std::string& name : ports.ports) list.outputs.push_back({std::move(name), true, {}});
-  list.ports_problem = std::move(ports.problem);
+  for (std::string& name : ports.Ports) list.Outputs.push_back({std::move(name), true, {}});
+  list.PortsProblem = std::move(ports.Problem);
   return list;
 }
 
@@ -38,15 +38,15 @@ OpenedMidiOut OpenMidiOutput(int32_t device) {
   OpenedMidiOut opened;
   if (device == 0) {
     auto synth = std::make_unique<FluidSynthOut>();
-    opened.problem = synth->Problem();
-    opened.out = std::move(synth);
+    opened.Problem = synth->Problem();
+    opened.Out = std::move(synth);
   } else if (device > 0) {
     auto port = std::make_unique<RtMidiOut>(static_cast<uint32_t>(device - 1));
-    opened.problem = port->Problem();
-    opened.out = std::move(port);
+    opened.Problem = port->Problem();
+    opened.Out = std::move(port);
   } else {
-    opened.problem = "No sound: there is no MIDI output device " + std::to_string(device) + ".";
-    opened.out = std::make_unique<SilentMidiOut>();
+    opened.Problem = "No sound: there is no MIDI output device " + std::to_string(device) + ".";
+    opened.Out = std::make_unique<SilentMidiOut>();
   }
   return opened;
 }

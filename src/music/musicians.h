@@ -47,8 +47,8 @@ std::optional<int32_t> SoundIntervalForItem(int32_t item);
 
 // What TimerBeatsPerSecond asks the controller to select.
 struct MusicVariation {
-  bool toggle_music = false;  // true: select item in " Music "; false: in " Notes per Second "
-  int32_t item = 0;           // the item to select
+  bool ToggleMusic = false;  // true: select Item in " Music "; false: in " Notes per Second "
+  int32_t Item = 0;          // the item to select
 };
 
 // The random draw of TimerBeatsPerSecond: one time in six toggle the music (music_item

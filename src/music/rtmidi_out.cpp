@@ -78,74 +78,74 @@ std::unique_ptr<::RtMidiOut> MakeClient(std::string& problem, std::string& error
 }  // namespace
 
 struct RtMidiOut::Impl {
-  std::unique_ptr<::RtMidiOut> client;  // null when closed or never opened
-  std::string error_text;               // last error RtMidi reported through the callback
-  std::string problem;
+  std::unique_ptr<::RtMidiOut> Client;  // null when closed or never opened
+  std::string ErrorText;                // last error RtMidi reported through the callback
+  std::string Problem;
 };
 
 RtMidiOut::RtMidiOut(uint32_t port) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   std::string problem;
-  m.client = MakeClient(problem, m.error_text);
-  if (m.client == nullptr) {
-    m.problem = "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + problem + ".";
+  m.Client = MakeClient(problem, m.ErrorText);
+  if (m.Client == nullptr) {
+    m.Problem = "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + problem + ".";
     return;
   }
   try {
-    if (port >= m.client->getPortCount()) {
-      m.problem = "No sound: there is no MIDI output port " + std::to_string(port) + ".";
+    if (port >= m.Client->getPortCount()) {
+      m.Problem = "No sound: there is no MIDI output port " + std::to_string(port) + ".";
     } else {
-      m.client->openPort(port, "Swarm Simulator out");
-      if (!m.client->isPortOpen()) {
-        m.problem =
-            "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + m.error_text + ".";
+      m.Client->openPort(port, "Swarm Simulator out");
+      if (!m.Client->isPortOpen()) {
+        m.Problem =
+            "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + m.ErrorText + ".";
       }
     }
   } catch (const std::exception& e) {
-    m.problem = "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + e.what() + ".";
+    m.Problem = "No sound: MIDI port " + std::to_string(port) + " cannot be opened: " + e.what() + ".";
   }
-  if (!m.problem.empty()) m.client.reset();
+  if (!m.Problem.empty()) m.Client.reset();
 }
 
 RtMidiOut::~RtMidiOut() { Close(); }
 
 void RtMidiOut::Send(uint32_t message) {
-  if (impl_->client == nullptr) return;
+  if (impl_->Client == nullptr) return;
   const unsigned char bytes[3] = {StatusByte(message), Data1Byte(message), Data2Byte(message)};
   // A program change has one data byte; the third byte of the message is not sent.
   const int length = ShortMessageLength(bytes[0]);
   if (length == 0) return;
   try {
-    impl_->client->sendMessage(bytes, static_cast<size_t>(length));
+    impl_->Client->sendMessage(bytes, static_cast<size_t>(length));
   } catch (const std::exception&) {
     // A send that fails loses one note; the error callback normally takes it first.
   }
 }
 
 void RtMidiOut::Close() {
-  if (!impl_ || impl_->client == nullptr) return;
+  if (!impl_ || impl_->Client == nullptr) return;
   SilenceAll();
   try {
-    impl_->client->closePort();
+    impl_->Client->closePort();
   } catch (const std::exception&) {
   }
-  impl_->client.reset();
+  impl_->Client.reset();
 }
 
-bool RtMidiOut::Sounding() const { return impl_->client != nullptr; }
+bool RtMidiOut::Sounding() const { return impl_->Client != nullptr; }
 
-const std::string& RtMidiOut::Problem() const { return impl_->problem; }
+const std::string& RtMidiOut::Problem() const { return impl_->Problem; }
 
 MidiPortList RtMidiOut::ListPorts() {
   MidiPortList list;
   std::string error_text;
-  std::unique_ptr<::RtMidiOut> client = MakeClient(list.problem, error_text);
+  std::unique_ptr<::RtMidiOut> client = MakeClient(list.Problem, error_text);
   if (client == nullptr) return list;
   try {
     const unsigned int count = client->getPortCount();
-    for (unsigned int i = 0; i < count; ++i) list.ports.push_back(client->getPortName(i));
+    for (unsigned int i = 0; i < count; ++i) list.Ports.push_back(client->getPortName(i));
   } catch (const std::exception& e) {
-    list.problem = e.what();
+    list.Problem = e.what();
   }
   return list;
 }
@@ -153,18 +153,18 @@ MidiPortList RtMidiOut::ListPorts() {
 #else  // no RtMidi in this build: no system ports
 
 struct RtMidiOut::Impl {
-  std::string problem;
+  std::string Problem;
 };
 
 RtMidiOut::RtMidiOut(uint32_t port) : impl_(std::make_unique<Impl>()) {
-  impl_->problem = "No sound: MIDI port " + std::to_string(port) +
+  impl_->Problem = "No sound: MIDI port " + std::to_string(port) +
                    " cannot be opened: this build has no system MIDI (RtMidi was not found).";
 }
 RtMidiOut::~RtMidiOut() = default;
 void RtMidiOut::Send(uint32_t) {}
 void RtMidiOut::Close() {}
 bool RtMidiOut::Sounding() const { return false; }
-const std::string& RtMidiOut::Problem() const { return impl_->problem; }
+const std::string& RtMidiOut::Problem() const { return impl_->Problem; }
 MidiPortList RtMidiOut::ListPorts() { return {{}, "this build has no system MIDI (RtMidi was not found)"}; }
 
 #endif

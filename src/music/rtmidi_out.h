@@ -13,8 +13,8 @@ namespace swarm {
 
 // The system's MIDI output ports, in port order, and why there are none when listing failed.
 struct MidiPortList {
-  std::vector<std::string> ports;  // port names
-  std::string problem;             // one line; empty when the system could be asked
+  std::vector<std::string> Ports;  // port names
+  std::string Problem;             // one line; empty when the system could be asked
 };
 
 class RtMidiOut : public MidiOut {

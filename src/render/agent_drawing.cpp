@@ -73,16 +73,16 @@ void DrawAgent(World& w, Canvas& canvas, int32_t a) {
 
   const Real size = w.AgentSize;
   switch (w.ShapeMode) {
-    case 0:
+    case kShapeFixedTriangle:
       ag.DrawScale = FixedScale(w, ag);
       ag.TrianglePoints = TriangleOutline(ag, ag.DrawScale, 0);
       canvas.Polygon(ag.TrianglePoints.data(), 3);
       break;
-    case 1:
+    case kShapeVariableTriangle:
       ag.TrianglePoints = TriangleOutline(ag, size, 0);
       canvas.Polygon(ag.TrianglePoints.data(), 3);
       break;
-    case 2:
+    case kShapeSquare:
       ag.SquarePoints = {{
           {TruncToInt32(ag.X + size), TruncToInt32(ag.Y + size)},
           {TruncToInt32(ag.X - size), TruncToInt32(ag.Y + size)},
@@ -91,7 +91,7 @@ void DrawAgent(World& w, Canvas& canvas, int32_t a) {
       }};
       canvas.Polygon(ag.SquarePoints.data(), 4);
       break;
-    case 3:
+    case kShapeThinLine:
       canvas.Line({TruncToInt32(ag.PrevX), TruncToInt32(ag.PrevY)}, {TruncToInt32(ag.X), TruncToInt32(ag.Y)});
       break;
     default:
@@ -101,8 +101,8 @@ void DrawAgent(World& w, Canvas& canvas, int32_t a) {
 
 void EraseAgent(World& w, Canvas& canvas, int32_t a) {
   Agent& ag = w.AgentTable[a];
-  const bool triangle = w.ShapeMode == 0 || w.ShapeMode == 1;
-  const bool square = w.ShapeMode == 2;
+  const bool triangle = w.ShapeMode == kShapeFixedTriangle || w.ShapeMode == kShapeVariableTriangle;
+  const bool square = w.ShapeMode == kShapeSquare;
   if (!w.Stereo3D && !triangle && !square) return;
   canvas.SetPenColor(w.EraseColor);
   canvas.SetBrush(w.EraseColor, true);

@@ -26,15 +26,15 @@ void DrawPlanets(const World& w, Canvas& canvas) {
 
 void DrawRuleBodies(const World& w, Canvas& canvas) {
   switch (w.RuleIndex) {
-    case 18:
+    case kRuleOrbitOneSun:
       DrawSun(canvas, w.SingleSun.X, w.SingleSun.Y);
       break;
-    case 19:
+    case kRuleOrbitTwinSuns:
       DrawSun(canvas, w.TwinSunA.X, w.TwinSunA.Y);
       DrawSun(canvas, w.TwinSunB.X, w.TwinSunB.Y);
       break;
-    case 20:
-    case 21:
+    case kRuleOrbitSunHeavyPlanets:
+    case kRuleOrbitSunLightPlanets:
       DrawSun(canvas, w.SystemSun.X, w.SystemSun.Y);
       DrawPlanets(w, canvas);
       break;
@@ -43,7 +43,9 @@ void DrawRuleBodies(const World& w, Canvas& canvas) {
   }
 }
 
-bool HasRuleBodies(const World& w) { return w.RuleIndex >= 18 && w.RuleIndex <= 21; }
+bool HasRuleBodies(const World& w) {
+  return w.RuleIndex >= kRuleOrbitOneSun && w.RuleIndex <= kRuleOrbitSunLightPlanets;
+}
 
 RuleBodiesInputs BodiesInputsOf(const World& w) {
   // Only the fields the rule in force draws from; the others stay as made, so

@@ -96,35 +96,35 @@ Colour SchemeColour(const World& w, int32_t a) {
   const float range = static_cast<float>(w.ColorRange);
   const int32_t band = w.SpectrumBand;
   switch (w.ColorMode) {
-    case 0:
+    case kColorAssigned:
       return ag.Color;
-    case 1:
+    case kColorSpeedSpectrum:
       return SpectrumColor(static_cast<float>(speed() * 300 + 50), range, band);
-    case 2:
+    case kColorSpeedGrays:
       return GrayColor(static_cast<float>(speed() * 300 + 50), range);
-    case 3:
+    case kColorTimeSpectrumSync:
       return SpectrumColor(static_cast<float>(w.ColorClock), range, band);
-    case 4:
+    case kColorTimeGraysSync:
       return GrayColor(static_cast<float>(w.ColorClock), range);
-    case 5:
+    case kColorTimeSpectrumAsync:
       return SpectrumColor(static_cast<float>(static_cast<int32_t>(
                                static_cast<uint32_t>(ag.Tag) * 5u + static_cast<uint32_t>(w.ColorClock))),
                            range, band);
-    case 6:
+    case kColorTimeGraysAsync:
       return GrayColor(static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(ag.Tag) * 5u +
                                                                static_cast<uint32_t>(w.ColorClock))),
                        range);
-    case 7:
+    case kColorDirectionSpectrum:
       return SpectrumColor(static_cast<float>((heading() + 3) * 100), 628, band);
-    case 8:
+    case kColorDirectionGrays:
       return GrayColor(static_cast<float>((heading() + 3) * 100), 628);
-    case 9:
+    case kColorNeighboursSpectrum:
       return SpectrumColor(static_cast<float>(w.NeighborCount), static_cast<float>(w.MaxNeighborCount), band);
-    case 10:
+    case kColorNeighboursGrays:
       return GrayColor(static_cast<float>(w.NeighborCount), static_cast<float>(w.MaxNeighborCount));
-    case 12:
+    case kColorTagSpectrum:
       return SpectrumColor(static_cast<float>(ag.Tag), static_cast<float>(w.Population), band);
-    case 13:
+    case kColorTagGrays:
       return GrayColor(static_cast<float>(ag.Tag), static_cast<float>(w.Population));
     default:
       return w.CurrentColor;

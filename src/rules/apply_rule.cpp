@@ -5,11 +5,11 @@ namespace swarm {
 
 void ApplyRule(World& w, int32_t a) {
   const int32_t rule = w.RuleIndex;
-  if (rule >= 1 && rule <= 9) {
+  if (rule >= kRuleCopyNearestVelocity && rule <= kRuleFleeNearest) {
     ApplySocialRule(w, rule, a);
-  } else if (rule >= 10 && rule <= 15) {
+  } else if (rule >= kRuleTrafficWaves && rule <= kRuleRingAroundCursor) {
     ApplyPatternRule(w, rule, a);
-  } else if (rule >= 16 && rule <= 22) {
+  } else if (rule >= kRuleOrbitCursor && rule <= kRuleFallToEarth) {
     ApplyGravitationRule(w, rule, a);
   }
   // Rule 0 and anything outside 0..22: the agent keeps its velocity.

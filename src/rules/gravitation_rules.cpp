@@ -10,8 +10,8 @@ namespace {
 // The velocity change that the bodies acting on one agent add up to. All
 // distances are taken before the velocity changes.
 struct Pull {
-  Real x = 0;
-  Real y = 0;
+  Real X = 0;
+  Real Y = 0;
 };
 
 // Adds the pull of a body at (bx, by) of strength gm (Gravitation times the
@@ -26,13 +26,13 @@ void AddBody(Pull& pull, const Agent& ag, Real bx, Real by, Real gm) {
   if (!(r3 > 0)) return;
   const Real f = gm / r3;
   if (!std::isfinite(f)) return;
-  pull.x += -f * dx;
-  pull.y += -f * dy;
+  pull.X += -f * dx;
+  pull.Y += -f * dy;
 }
 
 void Apply(Agent& ag, const Pull& pull) {
-  ag.DX += pull.x;
-  ag.DY += pull.y;
+  ag.DX += pull.X;
+  ag.DY += pull.Y;
 }
 
 // Rules 20 and 21: the planets pull the asteroids but not each other.
@@ -57,31 +57,31 @@ void ApplyGravitationRule(World& w, int32_t rule, int32_t a) {
   const Real g = w.Gravitation;
   Pull pull;
   switch (rule) {
-    case 16:  // orbit the cursor
+    case kRuleOrbitCursor:
       AddBody(pull, me, w.CursorX, w.CursorY, g);
       Apply(me, pull);
       break;
-    case 17:  // pushed by the four corners and the centre
+    case kRuleOrbitRepulsors:  // pushed by the four corners and the centre
       for (int k = 0; k < 4; ++k) AddBody(pull, me, w.RepulsorX[k], w.RepulsorY[k], -(0.1L * g));
       AddBody(pull, me, w.SunX, w.SunY, -(0.1L * g));
       Apply(me, pull);
       break;
-    case 18:
+    case kRuleOrbitOneSun:
       AddBody(pull, me, w.SingleSun.X, w.SingleSun.Y, g);
       Apply(me, pull);
       break;
-    case 19:
+    case kRuleOrbitTwinSuns:
       AddBody(pull, me, w.TwinSunA.X, w.TwinSunA.Y, g);
       AddBody(pull, me, w.TwinSunB.X, w.TwinSunB.Y, g);
       Apply(me, pull);
       break;
-    case 20:
+    case kRuleOrbitSunHeavyPlanets:
       OrbitSystem(w, a, 0.1L, 0.3L);
       break;
-    case 21:
+    case kRuleOrbitSunLightPlanets:
       OrbitSystem(w, a, 3.226836276e-7L, 0.0007195616107787L);
       break;
-    case 22:  // fall to the bottom edge; the last 10 pixels are left alone
+    case kRuleFallToEarth:  // the bottom edge is the Earth; the last 10 pixels are left alone
       if (me.Y < w.WorldHeight - 10) {
         const Real d = w.WorldHeight - me.Y;
         me.DY += g / (d * d);

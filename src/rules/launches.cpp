@@ -84,12 +84,15 @@ void Launch(World& w, LaunchSite site) {
 
 OrbitTickPlan PlanOrbitTick(World& w) {
   // Colour items by the colour draw: speed, time, direction and tag schemes.
-  constexpr std::array<int32_t, 8> kColorItems = {1, 2, 3, 4, 7, 8, 12, 13};
+  constexpr std::array<int32_t, 8> kColorItems = {kColorSpeedSpectrum,     kColorSpeedGrays,
+                                                  kColorTimeSpectrumSync,  kColorTimeGraysSync,
+                                                  kColorDirectionSpectrum, kColorDirectionGrays,
+                                                  kColorTagSpectrum,       kColorTagGrays};
   // Scenarios 1 to 3 by the variant draw: launch velocity, site and rule.
   constexpr std::array<std::array<int32_t, 3>, 3> kVelocities = {
       {{400, 900, 1400}, {500, 1400, 400}, {1600, 1600, 1600}}};
   constexpr std::array<LaunchSite, 3> kSites = {LaunchSite::kMars, LaunchSite::kJupiter, LaunchSite::kRadius};
-  constexpr std::array<int32_t, 3> kRules = {18, 19, 20};
+  constexpr std::array<int32_t, 3> kRules = {kRuleOrbitOneSun, kRuleOrbitTwinSuns, kRuleOrbitSunHeavyPlanets};
 
   AssignTargetsNext(w);
   int32_t a = RandomInt(w, 4);
@@ -111,7 +114,7 @@ OrbitTickPlan PlanOrbitTick(World& w) {
     }
     seek.SetIndependence = true;
     seek.Independence = RandomInt(w, 4) * 100 + 500;
-    seek.Rule = 6;
+    seek.Rule = kRuleSeekAssigned;
   }
   if (a >= 1) {
     OrbitStage& orbit = plan.Stages[plan.StageCount++];

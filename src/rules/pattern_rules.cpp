@@ -112,22 +112,22 @@ void RingAroundCursor(World& w, int32_t a) {
 
 void ApplyPatternRule(World& w, int32_t rule, int32_t a) {
   switch (rule) {
-    case 10:
+    case kRuleTrafficWaves:
       TrafficWave(w, a);
       break;
-    case 11:
+    case kRuleSeekFourPoints:
       SeekFourPoints(w, a);
       break;
-    case 12:
+    case kRuleKeepRadiusFromNearest:
       KeepRadiusFromNearest(w, a);
       break;
-    case 13:
+    case kRuleSeekFigure:
       SeekFigure(w, a);
       break;
-    case 14:
+    case kRuleChaseBySpeed:
       ChaseBySpeed(w, a);
       break;
-    case 15:
+    case kRuleRingAroundCursor:
       RingAroundCursor(w, a);
       break;
     default:

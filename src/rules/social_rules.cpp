@@ -39,39 +39,39 @@ void KeepSpacing(World& w, int32_t a) {
 void ApplySocialRule(World& w, int32_t rule, int32_t a) {
   Agent& me = w.AgentTable[a];
   switch (rule) {
-    case 1: {  // copy the nearest neighbour's velocity exactly
+    case kRuleCopyNearestVelocity: {  // copy the nearest neighbour's velocity exactly
       const Agent& n = w.AgentTable[NearestNeighbor(w, a)];
       me.DX = n.DX;
       me.DY = n.DY;
       break;
     }
-    case 2:  // average the agents in sight
+    case kRuleAverageInSight:  // average the agents in sight
       GatherNeighbors(w, a);
       BlendWithOwnVelocity(w, a);
       SteerToAverage(w, a);
       break;
-    case 3:  // seek the cursor
+    case kRuleSeekCursor:
       SteerByOffset(w, a, w.CursorX - me.X, w.CursorY - me.Y);
       break;
-    case 4:  // flee the cursor
+    case kRuleFleeCursor:
       SteerByOffset(w, a, me.X - w.CursorX, me.Y - w.CursorY);
       break;
-    case 5:  // copy the nearest neighbour's colour, no steering
+    case kRuleCopyNearestColour:  // no steering
       me.Color = w.AgentTable[NearestNeighbor(w, a)].Color;
       break;
-    case 6:
+    case kRuleSeekAssigned:
       SeekAssignedTarget(w, a);
       break;
-    case 7:
+    case kRuleSeekAssignedKeepSpacing:
       SeekAssignedTarget(w, a);
       KeepSpacing(w, a);
       break;
-    case 8: {  // seek the nearest neighbour
+    case kRuleSeekNearest: {
       const Agent& n = w.AgentTable[NearestNeighbor(w, a)];
       SteerByOffset(w, a, n.X - me.X, n.Y - me.Y);
       break;
     }
-    case 9: {  // flee the nearest neighbour
+    case kRuleFleeNearest: {
       const Agent& n = w.AgentTable[NearestNeighbor(w, a)];
       SteerByOffset(w, a, me.X - n.X, me.Y - n.Y);
       break;

@@ -32,6 +32,55 @@ constexpr int32_t kSpaceEvolveRan = 3;
 constexpr int32_t kSpaceEvolveCW = 4;
 constexpr int32_t kSpaceEvolveLV = 5;
 
+// The 23 behavioural rules, the values of RuleIndex (items of " Agent Behavioral Rules ").
+constexpr int32_t kRuleIgnoreEveryone = 0;
+constexpr int32_t kRuleCopyNearestVelocity = 1;
+constexpr int32_t kRuleAverageInSight = 2;
+constexpr int32_t kRuleSeekCursor = 3;
+constexpr int32_t kRuleFleeCursor = 4;
+constexpr int32_t kRuleCopyNearestColour = 5;
+constexpr int32_t kRuleSeekAssigned = 6;
+constexpr int32_t kRuleSeekAssignedKeepSpacing = 7;  // captioned "... empty ...", but it is not
+constexpr int32_t kRuleSeekNearest = 8;
+constexpr int32_t kRuleFleeNearest = 9;
+constexpr int32_t kRuleTrafficWaves = 10;
+constexpr int32_t kRuleSeekFourPoints = 11;
+constexpr int32_t kRuleKeepRadiusFromNearest = 12;
+constexpr int32_t kRuleSeekFigure = 13;
+constexpr int32_t kRuleChaseBySpeed = 14;
+constexpr int32_t kRuleRingAroundCursor = 15;
+constexpr int32_t kRuleOrbitCursor = 16;
+constexpr int32_t kRuleOrbitRepulsors = 17;
+constexpr int32_t kRuleOrbitOneSun = 18;
+constexpr int32_t kRuleOrbitTwinSuns = 19;
+constexpr int32_t kRuleOrbitSunHeavyPlanets = 20;  // Mars and Jupiter a tenth and three tenths of the sun
+constexpr int32_t kRuleOrbitSunLightPlanets = 21;  // Mars and Jupiter at about their true share of the sun
+constexpr int32_t kRuleFallToEarth = 22;
+constexpr int32_t kLastRule = kRuleFallToEarth;
+
+// The agent shapes, the values of ShapeMode (items of " Shape ").
+constexpr int32_t kShapeFixedTriangle = 0;     // AgentSize long at any speed
+constexpr int32_t kShapeVariableTriangle = 1;  // longer the faster the agent goes
+constexpr int32_t kShapeSquare = 2;
+constexpr int32_t kShapeThinLine = 3;  // from the previous position to the current one
+
+// The colour schemes, the values of ColorMode (items of " Color "): the agent's
+// own colour, a value on the colour spectrum or on the gray ramp, or the stereo pair.
+constexpr int32_t kColorAssigned = 0;
+constexpr int32_t kColorSpeedSpectrum = 1;
+constexpr int32_t kColorSpeedGrays = 2;
+constexpr int32_t kColorTimeSpectrumSync = 3;
+constexpr int32_t kColorTimeGraysSync = 4;
+constexpr int32_t kColorTimeSpectrumAsync = 5;
+constexpr int32_t kColorTimeGraysAsync = 6;
+constexpr int32_t kColorDirectionSpectrum = 7;
+constexpr int32_t kColorDirectionGrays = 8;
+constexpr int32_t kColorNeighboursSpectrum = 9;
+constexpr int32_t kColorNeighboursGrays = 10;
+constexpr int32_t kColorStereoAnaglyph = 11;
+constexpr int32_t kColorTagSpectrum = 12;
+constexpr int32_t kColorTagGrays = 13;
+
 struct IntPoint {
   int32_t x = 0;
   int32_t y = 0;
@@ -106,7 +155,7 @@ struct World {
   int32_t WorldHeight = 900;         // world height in pixels
   int32_t Population = 300;          // live slots, 3..700
   int32_t PrevPopulation = 100;      // population before the last bar change
-  int32_t RuleIndex = 2;             // behavioural rule in force, 0..22
+  int32_t RuleIndex = kRuleAverageInSight;  // behavioural rule in force, 0..kLastRule
   int32_t SightRadius = 200;         // half side of the sight box
   int32_t Independence = 300;        // weight of the agent's own velocity
   Real Gravitation = 0;              // strength of the orbit rules
@@ -117,11 +166,11 @@ struct World {
   int32_t StepDelay = 0;             // ms pause after each step
   int32_t RenderInterval = 1;        // steps between screen copies
   bool TrailsOn = false;             // agents are not erased before they move
-  int32_t ShapeMode = 0;             // 0 fixed triangle, 1 var triangle, 2 square, 3 line
+  int32_t ShapeMode = kShapeFixedTriangle;  // kShapeFixedTriangle .. kShapeThinLine
   int32_t AgentSize = 10;            // shape size in pixels
   int32_t OutlineMode = 0;           // pen: 0 black, 1 fill colour, 2 previous agent's fill
   int32_t PenWidth = 1;              // pen width of the off-screen drawing, 1..4
-  int32_t ColorMode = 1;             // colour scheme 0..13
+  int32_t ColorMode = kColorSpeedSpectrum;  // colour scheme kColorAssigned .. kColorTagGrays
   int32_t ColorRange = 500;          // range of the colour schemes
   int32_t SpectrumBand = 0;          // 0 full spectrum, 1..7 one band
   Colour SelectedColor = kWhite;     // colour given by alt-click and "to all"

@@ -69,29 +69,29 @@ void SweepPause(Platform& platform) {
 std::span<const ControlRow> AgentResetControls() { return kResetControls; }
 
 void TForm1::ConnectResetHandlers() {
-  On("TrackBarSetDirection", &TForm1::TrackBarSetDirectionChange);
-  On("TrackBarSetVelocity", &TForm1::TrackBarSetVelocityChange);
-  On("ButtonEqualizeVelocity", &TForm1::ButtonEqualizeVelocityClick);
-  On("ButtonFormRightLane", &TForm1::ButtonFormRightLaneClick);
+  On(ui_.TrackBarSetDirection, &TForm1::TrackBarSetDirectionChange);
+  On(ui_.TrackBarSetVelocity, &TForm1::TrackBarSetVelocityChange);
+  On(ui_.ButtonEqualizeVelocity, &TForm1::ButtonEqualizeVelocityClick);
+  On(ui_.ButtonFormRightLane, &TForm1::ButtonFormRightLaneClick);
   // These two boxes are read-outs that react to a click, not to their text.
-  Edit("EditSetDirection").OnClick = [this] { EditSetDirectionClick(); };
-  Edit("EditSetVelocity").OnClick = [this] { EditSetVelocityClick(); };
+  ui_.EditSetDirection.OnClick = [this] { EditSetDirectionClick(); };
+  ui_.EditSetVelocity.OnClick = [this] { EditSetVelocityClick(); };
 }
 
 void TForm1::TrackBarSetDirectionChange() {
   w_.DirectionChangeCount = Incremented(w_.DirectionChangeCount);
-  Edit("EditDirX").SetText(std::to_string(w_.DirectionChangeCount));
-  const Real h = Bar("TrackBarSetDirection").Position() * 0.0001L;
+  ui_.EditDirX.SetText(std::to_string(w_.DirectionChangeCount));
+  const Real h = ui_.TrackBarSetDirection.Position() * 0.0001L;
   HeadAll(w_, h);
-  Edit("EditSetDirection").SetText(RealText(h));
+  ui_.EditSetDirection.SetText(RealText(h));
 }
 
 void TForm1::TrackBarSetVelocityChange() {
   w_.VelocityChangeCount = Incremented(w_.VelocityChangeCount);
-  Edit("EditVelX").SetText(std::to_string(w_.VelocityChangeCount));
-  const Real s = Bar("TrackBarSetVelocity").Position() * 0.001L;
+  ui_.EditVelX.SetText(std::to_string(w_.VelocityChangeCount));
+  const Real s = ui_.TrackBarSetVelocity.Position() * 0.001L;
   SpeedAll(w_, s);
-  Edit("EditSetVelocity").SetText(RealText(s));
+  ui_.EditSetVelocity.SetText(RealText(s));
 }
 
 void TForm1::EditSetDirectionClick() {
@@ -114,7 +114,7 @@ void TForm1::EditSetVelocityClick() {
 }
 
 void TForm1::ButtonEqualizeVelocityClick() {
-  if (w_.RuleIndex == 7) return;
+  if (w_.RuleIndex == kRuleSeekAssignedKeepSpacing) return;
   RedrawAllNow();
   for (Agent& ag : w_.AgentTable) {
     const double dx = static_cast<double>(ag.DX), dy = static_cast<double>(ag.DY);

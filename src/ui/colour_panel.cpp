@@ -36,17 +36,17 @@ constexpr Colour kCmyg[] = {0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080};
 std::span<const ControlRow> ColourAndObstacleControls() { return kColourControls; }
 
 void TForm1::ConnectColourHandlers() {
-  On("RadioGroupObstacles", &TForm1::RadioGroupObstaclesClick);
-  On("ButtonSelectColor", &TForm1::ButtonSelectColorClick);
-  On("ButtonSetAllToCMYG", &TForm1::ButtonSetAllToCMYGClick);
-  On("ButtonAllSelectedColor", &TForm1::ButtonAllSelectedColorClick);
-  On("TrackBarDepth", &TForm1::TrackBarDepthChange);
-  On("TrackBarCyan", &TForm1::TrackBarCyanChange);
-  On("Button1", &TForm1::Button1Click);
+  On(ui_.RadioGroupObstacles, &TForm1::RadioGroupObstaclesClick);
+  On(ui_.ButtonSelectColor, &TForm1::ButtonSelectColorClick);
+  On(ui_.ButtonSetAllToCMYG, &TForm1::ButtonSetAllToCMYGClick);
+  On(ui_.ButtonAllSelectedColor, &TForm1::ButtonAllSelectedColorClick);
+  On(ui_.TrackBarDepth, &TForm1::TrackBarDepthChange);
+  On(ui_.TrackBarCyan, &TForm1::TrackBarCyanChange);
+  On(ui_.Button1, &TForm1::Button1Click);
 }
 
 void TForm1::RadioGroupObstaclesClick() {
-  const int32_t item = Radio("RadioGroupObstacles").ItemIndex();
+  const int32_t item = ui_.RadioGroupObstacles.ItemIndex();
   w_.ObstaclesOn = item != 0;
   if (item != 0) return;
   for (Obstacle& o : w_.Obstacles) o.Visible = false;
@@ -62,7 +62,7 @@ void TForm1::ButtonSelectColorClick() {
   if (journal_.depth == 1) journal_.Option("--set", "SelectedColor=" + std::to_string(*chosen));
   w_.SelectedColor = *chosen;
 
-  Control& swatch = *Find("ShapeColor");
+  Control& swatch = ui_.ShapeColor;
   swatch.Colour = *chosen;
   if (swatch.OnModelChanged) swatch.OnModelChanged();
 }
@@ -72,8 +72,8 @@ void TForm1::ButtonSetAllToCMYGClick() {
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = kCmyg[i % 4];
     // Scheme 0 shows the agents' own colours; its handler runs only on the first pass.
-    Radio("RadioGroupColor").SetItemIndex(0);
-    w_.ColorMode = 0;
+    ui_.RadioGroupColor.SetItemIndex(kColorAssigned);
+    w_.ColorMode = kColorAssigned;
     DrawAgent(w_, canvas_, i);
   }
   DoStep();
@@ -83,29 +83,29 @@ void TForm1::ButtonAllSelectedColorClick() {
   const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = w_.SelectedColor;
-    Radio("RadioGroupColor").SetItemIndex(0);
-    w_.ColorMode = 0;
+    ui_.RadioGroupColor.SetItemIndex(kColorAssigned);
+    w_.ColorMode = kColorAssigned;
     DrawAgent(w_, canvas_, i);
   }
   DoStep();
 }
 
 void TForm1::TrackBarDepthChange() {
-  int32_t depth = Bar("TrackBarDepth").Position() - 100;
+  int32_t depth = ui_.TrackBarDepth.Position() - 100;
   // The depth divides the stereo shift, so it must never be 0; its neighbours go too.
   if (depth >= -1 && depth <= 1) depth = -2;
   w_.Depth3D = depth;
-  Edit("EditDepth").SetText(std::to_string(depth));
+  ui_.EditDepth.SetText(std::to_string(depth));
 }
 
 void TForm1::TrackBarCyanChange() {
-  const int32_t level = 255 - Bar("TrackBarCyan").Position();
+  const int32_t level = 255 - ui_.TrackBarCyan.Position();
   w_.CyanColor = level * 256 + level * 65536;
-  Edit("EditCyan").SetText(std::to_string(level));
+  ui_.EditCyan.SetText(std::to_string(level));
 }
 
 void TForm1::Button1Click() {
-  Bar("TrackBarDepth").SetPosition(95);
+  ui_.TrackBarDepth.SetPosition(95);
   const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
   for (int32_t i = 0; i < n; ++i) {
     Agent& ag = w_.AgentTable[i];

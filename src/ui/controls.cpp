@@ -6,6 +6,32 @@
 
 namespace swarm {
 
+const char* ControlKindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::GroupBox:
+      return "group box";
+    case ControlKind::TrackBar:
+      return "track bar";
+    case ControlKind::RadioGroup:
+      return "radio group";
+    case ControlKind::Edit:
+      return "edit box";
+    case ControlKind::Button:
+      return "button";
+    case ControlKind::Panel:
+      return "panel";
+    case ControlKind::Label:
+      return "label";
+    case ControlKind::Memo:
+      return "memo";
+    case ControlKind::Shape:
+      return "shape";
+    case ControlKind::Timer:
+      return "timer";
+  }
+  return "control";
+}
+
 void Control::SetVisible(bool v) {
   if (visible_ == v) return;
   visible_ = v;

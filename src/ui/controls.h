@@ -16,6 +16,9 @@ namespace swarm {
 
 enum class ControlKind { GroupBox, TrackBar, RadioGroup, Edit, Button, Panel, Label, Memo, Shape, Timer };
 
+// The kind in words, for messages ("track bar", "radio group" ...).
+const char* ControlKindName(ControlKind kind);
+
 class Control {
  public:
   Control(std::string name, ControlKind kind) : name_(std::move(name)), kind_(kind) {}

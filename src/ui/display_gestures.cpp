@@ -57,13 +57,13 @@ void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {
       PlaceObstacle(w_, x, y);
       break;
     case Gesture::TogglePanel: {
-      Control* panel = Find("GroupBoxControls");
-      panel->SetVisible(!panel->Visible());
+      Control& panel = ui_.GroupBoxControls;
+      panel.SetVisible(!panel.Visible());
       break;
     }
     case Gesture::Probe:
       if (auto pick = PickNearestAgent(w_, x, y)) w_.PickedAgent = *pick;
-      Bar("TrackBarTrackAgent").SetPosition(w_.PickedAgent);
+      ui_.TrackBarTrackAgent.SetPosition(w_.PickedAgent);
       ProbeAgent(w_.PickedAgent);
       break;
     case Gesture::Launch:
@@ -125,12 +125,12 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
   // under the pointer, with no clamping to the window.
   // Summed in 64 bits and held to the 32-bit range: pointer coordinates far outside the
   // window, or a panel already dragged far away, must not overflow.
-  Control* panel = Find("GroupBoxControls");
+  Control& panel = ui_.GroupBoxControls;
   auto moved = [](int32_t at, int32_t pointer, int32_t origin) {
     const int64_t v = static_cast<int64_t>(at) + pointer - origin;
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
   };
-  panel->SetPosition(moved(panel->Left, x, w_.DragOriginX), moved(panel->Top, y, w_.DragOriginY));
+  panel.SetPosition(moved(panel.Left, x, w_.DragOriginX), moved(panel.Top, y, w_.DragOriginY));
 }
 
 void TForm1::GroupBoxControlsMouseUp() {

@@ -35,76 +35,79 @@ int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_
 }  // namespace
 
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
-    : w_(world), canvas_(bitmap), platform_(platform) {
-  BuildControls();
+    : TForm1(world, bitmap, platform, FormDescription()) {}
+
+TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
+    : w_(world), canvas_(bitmap), platform_(platform), ui_(BuildControls(description)) {
   ConnectHandlers();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::BuildControls() {
-  for (const ControlRow& entry : FormDescription()) {
+FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
+  for (const ControlRow& entry : description) {
     std::unique_ptr<Control> c;
-    switch (entry.kind) {
+    switch (entry.Kind) {
       case ControlKind::TrackBar: {
-        auto t = std::make_unique<TrackBar>(entry.name);
-        t->Min = entry.min;
-        t->Max = entry.max;
-        t->Frequency = entry.columns;
-        t->InitPosition(entry.initial);
+        auto t = std::make_unique<TrackBar>(entry.Name);
+        t->Min = entry.Min;
+        t->Max = entry.Max;
+        t->Frequency = entry.Columns;
+        t->InitPosition(entry.Initial);
         c = std::move(t);
         break;
       }
       case ControlKind::RadioGroup: {
-        auto r = std::make_unique<RadioGroup>(entry.name);
-        r->Items = SplitItems(entry.items);
-        r->Columns = entry.columns;
-        r->InitItemIndex(entry.initial);
+        auto r = std::make_unique<RadioGroup>(entry.Name);
+        r->Items = SplitItems(entry.Items);
+        r->Columns = entry.Columns;
+        r->InitItemIndex(entry.Initial);
         c = std::move(r);
         break;
       }
       case ControlKind::Edit: {
-        auto e = std::make_unique<EditBox>(entry.name);
-        e->InitText(entry.caption);
+        auto e = std::make_unique<EditBox>(entry.Name);
+        e->InitText(entry.Caption);
         c = std::move(e);
         break;
       }
       case ControlKind::Timer: {
-        auto t = std::make_unique<Timer>(entry.name);
-        t->InitInterval(entry.initial);
+        auto t = std::make_unique<Timer>(entry.Name);
+        t->InitInterval(entry.Initial);
         c = std::move(t);
         break;
       }
       case ControlKind::Memo:
-        c = std::make_unique<Memo>(entry.name);
+        c = std::make_unique<Memo>(entry.Name);
         break;
       case ControlKind::Button:
       case ControlKind::Panel:
-        c = std::make_unique<Button>(entry.name, entry.kind);
+        c = std::make_unique<Button>(entry.Name, entry.Kind);
         break;
       default:
-        c = std::make_unique<Control>(entry.name, entry.kind);
+        c = std::make_unique<Control>(entry.Name, entry.Kind);
         break;
     }
-    c->Left = entry.left;
-    c->Top = entry.top;
-    c->Width = entry.width;
-    c->Height = entry.height;
-    c->Parent = entry.parent;
-    if (entry.kind != ControlKind::Edit) c->Caption = entry.caption;
-    c->Colour = entry.colour;
-    c->Bold = entry.bold;
+    c->Left = entry.Left;
+    c->Top = entry.Top;
+    c->Width = entry.Width;
+    c->Height = entry.Height;
+    c->Parent = entry.Parent;
+    if (entry.Kind != ControlKind::Edit) c->Caption = entry.Caption;
+    c->Colour = entry.Colour;
+    c->Bold = entry.Bold;
     order_.push_back(c.get());
-    controls_[entry.name] = std::move(c);
+    controls_[entry.Name] = std::move(c);
   }
-  for (const char* input : {"EditPop", "EditAgentToTrack", "EditLaunchVelocity"}) {
-    if (auto* e = FindAs<EditBox>(input)) e->DigitsOnly = e->Input = true;
+  FormControls ui = BindFormControls(controls_);
+  for (EditBox* input : {&ui.EditPop, &ui.EditAgentToTrack, &ui.EditLaunchVelocity}) {
+    input->DigitsOnly = input->Input = true;
   }
+  return ui;
 }
 
-void TForm1::On(const std::string& name, void (TForm1::*handler)()) {
-  Control* c = Find(name);
-  if (!c) return;
+void TForm1::On(Control& control, void (TForm1::*handler)()) {
+  Control* c = &control;
   auto call = [this, handler, c] {
     if (Outermost()) RecordControl(*c);
     ++journal_.depth;
@@ -119,32 +122,32 @@ void TForm1::On(const std::string& name, void (TForm1::*handler)()) {
 }
 
 void TForm1::ConnectHandlers() {
-  auto on = [this](const std::string& name, void (TForm1::*handler)()) { On(name, handler); };
-  on("ButtonRun", &TForm1::ButtonRunClick);
-  on("ButtonStep", &TForm1::ButtonStepClick);
-  on("ButtonStop", &TForm1::ButtonStopClick);
-  on("ButtonReset", &TForm1::ButtonResetClick);
-  on("Panel1", &TForm1::Panel1Click);
-  on("RadioGroupStopAt", &TForm1::RadioGroupStopAtClick);
-  on("TrackBarSimSpeed", &TForm1::TrackBarSimSpeedChange);
-  on("TrackBarPopulation", &TForm1::TrackBarPopulationChange);
-  on("EditPop", &TForm1::EditPopChange);
-  on("ButtonClear", &TForm1::ButtonClearClick);
-  on("RadioGroupClearScreenTimer", &TForm1::RadioGroupClearScreenTimerClick);
-  on("TimerClearScreen", &TForm1::TimerClearScreenTimer);
-  on("ButtonRenderNow", &TForm1::ButtonRenderNowClick);
-  on("RadioGroupRenderInterval", &TForm1::RadioGroupRenderIntervalClick);
-  on("RadioGroupSpace", &TForm1::RadioGroupSpaceClick);
-  on("TrackBarSize", &TForm1::TrackBarSizeChange);
-  on("RadioGroupAgentViz", &TForm1::RadioGroupAgentVizClick);
-  on("RadioGroupColor", &TForm1::RadioGroupColorClick);
-  on("RadioGroupSpectrum", &TForm1::RadioGroupSpectrumClick);
-  on("RadioGroupTrail", &TForm1::RadioGroupTrailClick);
-  on("RadioGroupOutline", &TForm1::RadioGroupOutlineClick);
-  on("RadioGroupPenWidth", &TForm1::RadioGroupPenWidthClick);
-  on("TrackBarColorRange", &TForm1::TrackBarColorRangeChange);
-  on("TrackBarMeasureRadius", &TForm1::TrackBarMeasureRadiusChange);
-  on("ButtonSaveImage", &TForm1::ButtonSaveImageClick);
+  auto on = [this](Control& c, void (TForm1::*handler)()) { On(c, handler); };
+  on(ui_.ButtonRun, &TForm1::ButtonRunClick);
+  on(ui_.ButtonStep, &TForm1::ButtonStepClick);
+  on(ui_.ButtonStop, &TForm1::ButtonStopClick);
+  on(ui_.ButtonReset, &TForm1::ButtonResetClick);
+  on(ui_.Panel1, &TForm1::Panel1Click);
+  on(ui_.RadioGroupStopAt, &TForm1::RadioGroupStopAtClick);
+  on(ui_.TrackBarSimSpeed, &TForm1::TrackBarSimSpeedChange);
+  on(ui_.TrackBarPopulation, &TForm1::TrackBarPopulationChange);
+  on(ui_.EditPop, &TForm1::EditPopChange);
+  on(ui_.ButtonClear, &TForm1::ButtonClearClick);
+  on(ui_.RadioGroupClearScreenTimer, &TForm1::RadioGroupClearScreenTimerClick);
+  on(ui_.TimerClearScreen, &TForm1::TimerClearScreenTimer);
+  on(ui_.ButtonRenderNow, &TForm1::ButtonRenderNowClick);
+  on(ui_.RadioGroupRenderInterval, &TForm1::RadioGroupRenderIntervalClick);
+  on(ui_.RadioGroupSpace, &TForm1::RadioGroupSpaceClick);
+  on(ui_.TrackBarSize, &TForm1::TrackBarSizeChange);
+  on(ui_.RadioGroupAgentViz, &TForm1::RadioGroupAgentVizClick);
+  on(ui_.RadioGroupColor, &TForm1::RadioGroupColorClick);
+  on(ui_.RadioGroupSpectrum, &TForm1::RadioGroupSpectrumClick);
+  on(ui_.RadioGroupTrail, &TForm1::RadioGroupTrailClick);
+  on(ui_.RadioGroupOutline, &TForm1::RadioGroupOutlineClick);
+  on(ui_.RadioGroupPenWidth, &TForm1::RadioGroupPenWidthClick);
+  on(ui_.TrackBarColorRange, &TForm1::TrackBarColorRangeChange);
+  on(ui_.TrackBarMeasureRadius, &TForm1::TrackBarMeasureRadiusChange);
+  on(ui_.ButtonSaveImage, &TForm1::ButtonSaveImageClick);
   ConnectRuleHandlers();
   ConnectMusicHandlers();
   ConnectPopulationHandlers();
@@ -187,7 +190,7 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   seed_ = seed;
   journal_.Start(seed, screenWidth, screenHeight);
   PlaceWorld(w_, screenWidth, screenHeight);
-  Bar("TrackBarMeasureRadius").SetMax(w_.WorldHeight / 2);
+  ui_.TrackBarMeasureRadius.SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
   SelectMidiOutput(w_.MidiDevice);
   DoResetPopulation();
@@ -232,10 +235,10 @@ void TForm1::RecordControl(const Control& c) {
   // Run is journalled as the steps its loop makes; saving changes nothing; opening a
   // file or choosing a colour is journalled by its handler, which knows the answer; Exit ends everything.
 
-  if (name == "ButtonRun" || name == "ButtonSavePopulation" || name == "ButtonSaveImage" ||
-      name == "ButtonOpenPopulation" || name == "Panel1" || name == "ButtonSelectColor")
+  if (&c == &ui_.ButtonRun || &c == &ui_.ButtonSavePopulation || &c == &ui_.ButtonSaveImage ||
+      &c == &ui_.ButtonOpenPopulation || &c == &ui_.Panel1 || &c == &ui_.ButtonSelectColor)
     return;
-  if (name == "ButtonStep") return journal_.Step();
+  if (&c == &ui_.ButtonStep) return journal_.Step();
   switch (c.Kind()) {
     case ControlKind::TrackBar:
       return journal_.Option("--control", name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
@@ -256,7 +259,7 @@ void TForm1::DoStep() {
 void TForm1::DoResetPopulation() {
   platform_.RepaintWindow();
   ResetPopulation(w_, canvas_);
-  Edit("EditEvolvedNewAgents").SetText(std::to_string(w_.EvolvedCount));
+  ui_.EditEvolvedNewAgents.SetText(std::to_string(w_.EvolvedCount));
 }
 
 void TForm1::RedrawAllNow() { RedrawAll(w_, canvas_, *this); }
@@ -289,7 +292,7 @@ void TForm1::ButtonStopClick() { w_.StopRequested = true; }
 
 void TForm1::ButtonResetClick() {
   DoResetPopulation();
-  platform_.SetFocus("EditFocus");
+  platform_.SetFocus(ui_.EditFocus.Name());
 }
 
 void TForm1::Panel1Click() {
@@ -299,30 +302,30 @@ void TForm1::Panel1Click() {
 
 void TForm1::RadioGroupStopAtClick() {
   static constexpr int32_t kLimits[] = {100000, 200000, 500000, 1000000};
-  const int32_t i = Radio("RadioGroupStopAt").ItemIndex();
+  const int32_t i = ui_.RadioGroupStopAt.ItemIndex();
   w_.StopAt = (i >= 0 && i < 4) ? kLimits[i] : -1;
 }
 
 void TForm1::TrackBarSimSpeedChange() {
-  TrackBar& bar = Bar("TrackBarSimSpeed");
+  TrackBar& bar = ui_.TrackBarSimSpeed;
   w_.StepDelay = bar.Max - bar.Position();
-  Edit("EditDelay").SetText(std::to_string(w_.StepDelay));
+  ui_.EditDelay.SetText(std::to_string(w_.StepDelay));
 }
 
 void TForm1::TrackBarPopulationChange() {
   w_.PrevPopulation = w_.Population;
-  w_.Population = Bar("TrackBarPopulation").Position();
-  Edit("EditPop").SetText(std::to_string(w_.Population));
+  w_.Population = ui_.TrackBarPopulation.Position();
+  ui_.EditPop.SetText(std::to_string(w_.Population));
   if (w_.Population < w_.PrevPopulation) platform_.BlankDisplay();
   DoResetPopulation();
 }
 
 void TForm1::EditPopChange() {
-  EditBox& edit = Edit("EditPop");
+  EditBox& edit = ui_.EditPop;
   const std::optional<int32_t> v = ReadInteger(edit);
   if (!v) return;
   if (*v >= kMinPopulation && *v <= kMaxPopulation) {
-    Bar("TrackBarPopulation").SetPosition(*v);
+    ui_.TrackBarPopulation.SetPosition(*v);
   } else {
     edit.SetText(std::to_string(w_.Population));
   }
@@ -332,8 +335,8 @@ void TForm1::ButtonClearClick() { RedrawAllNow(); }
 
 void TForm1::RadioGroupClearScreenTimerClick() {
   static constexpr int32_t kIntervals[] = {0, 3000, 10000, 60000};
-  const int32_t i = Radio("RadioGroupClearScreenTimer").ItemIndex();
-  Timer& timer = Tmr("TimerClearScreen");
+  const int32_t i = ui_.RadioGroupClearScreenTimer.ItemIndex();
+  Timer& timer = ui_.TimerClearScreen;
   if (i <= 0) {
     timer.SetEnabled(false);
     return;
@@ -348,24 +351,24 @@ void TForm1::ButtonRenderNowClick() { RedrawAllNow(); }
 
 void TForm1::RadioGroupRenderIntervalClick() {
   static constexpr int32_t kIntervals[] = {1, 10, 100, 1000};
-  const int32_t i = Radio("RadioGroupRenderInterval").ItemIndex();
+  const int32_t i = ui_.RadioGroupRenderInterval.ItemIndex();
   if (i >= 0) w_.RenderInterval = kIntervals[i];
 }
 
 void TForm1::RadioGroupSpaceClick() {
-  const int32_t i = Radio("RadioGroupSpace").ItemIndex();
+  const int32_t i = ui_.RadioGroupSpace.ItemIndex();
   w_.SpaceMode = i;
-  if (i != 3) {
+  if (i != kSpaceEvolveRan) {
     w_.EvolvedCount = 0;
-    Edit("EditEvolvedNewAgents").SetText(WithThousands(w_.EvolvedCount));
+    ui_.EditEvolvedNewAgents.SetText(WithThousands(w_.EvolvedCount));
   }
 }
 
 // --- " Agent Visualization " ---
 
 void TForm1::TrackBarSizeChange() {
-  w_.AgentSize = Bar("TrackBarSize").Position();
-  Edit("EditSize").SetText(std::to_string(w_.AgentSize));
+  w_.AgentSize = ui_.TrackBarSize.Position();
+  ui_.EditSize.SetText(std::to_string(w_.AgentSize));
 }
 
 void TForm1::RadioGroupAgentVizClick() {
@@ -373,20 +376,20 @@ void TForm1::RadioGroupAgentVizClick() {
   for (int32_t i = 0; i < w_.Population; ++i) EraseAgent(w_, canvas_, i);
   RedrawAllNow();
   platform_.ProcessMessages();
-  const int32_t shape = Radio("RadioGroupAgentViz").ItemIndex();
+  const int32_t shape = ui_.RadioGroupAgentViz.ItemIndex();
   w_.ShapeMode = shape;
   // A line has no fill: a black pen would draw it black on black.
-  Radio("RadioGroupOutline").SetItemIndex(shape == 3 ? 1 : 0);
+  ui_.RadioGroupOutline.SetItemIndex(shape == kShapeThinLine ? 1 : 0);
   RedrawAllNow();
   for (int32_t i = 0; i < w_.Population; ++i) DrawAgent(w_, canvas_, i);
 }
 
 void TForm1::RadioGroupColorClick() {
   platform_.RepaintWindow();
-  const int32_t item = Radio("RadioGroupColor").ItemIndex();
+  const int32_t item = ui_.RadioGroupColor.ItemIndex();
   w_.ColorMode = item;
-  w_.Stereo3D = item == 11;
-  Radio("RadioGroupPenWidth").SetItemIndex(w_.Stereo3D ? 1 : 0);
+  w_.Stereo3D = item == kColorStereoAnaglyph;
+  ui_.RadioGroupPenWidth.SetItemIndex(w_.Stereo3D ? 1 : 0);
   RedrawAllNow();
   for (int32_t i = 0; i < w_.Population; ++i) {
     EraseAgent(w_, canvas_, i);
@@ -394,34 +397,34 @@ void TForm1::RadioGroupColorClick() {
   }
 }
 
-void TForm1::RadioGroupSpectrumClick() { w_.SpectrumBand = Radio("RadioGroupSpectrum").ItemIndex(); }
+void TForm1::RadioGroupSpectrumClick() { w_.SpectrumBand = ui_.RadioGroupSpectrum.ItemIndex(); }
 
 void TForm1::RadioGroupTrailClick() {
-  const int32_t i = Radio("RadioGroupTrail").ItemIndex();
+  const int32_t i = ui_.RadioGroupTrail.ItemIndex();
   w_.TrailsOn = i != 0;
   if (i == 0) RedrawAllNow();
 }
 
 void TForm1::RadioGroupOutlineClick() {
   // "..." outlines each agent in the fill colour of the agent drawn before it.
-  const int32_t i = Radio("RadioGroupOutline").ItemIndex();
+  const int32_t i = ui_.RadioGroupOutline.ItemIndex();
   w_.OutlineMode = i <= 0 ? 0 : (i == 1 ? 1 : 2);
 }
 
 void TForm1::RadioGroupPenWidthClick() {
-  w_.PenWidth = Radio("RadioGroupPenWidth").ItemIndex() + 1;
+  w_.PenWidth = ui_.RadioGroupPenWidth.ItemIndex() + 1;
   canvas_.SetPenWidth(w_.PenWidth);
   RedrawAllNow();
 }
 
 void TForm1::TrackBarColorRangeChange() {
-  w_.ColorRange = Bar("TrackBarColorRange").Position();
-  Edit("EditColorRange").SetText(std::to_string(w_.ColorRange));
+  w_.ColorRange = ui_.TrackBarColorRange.Position();
+  ui_.EditColorRange.SetText(std::to_string(w_.ColorRange));
 }
 
 void TForm1::TrackBarMeasureRadiusChange() {
-  w_.MeasureRadius = Bar("TrackBarMeasureRadius").Position();
-  Edit("EditMeasureRadius").SetText(std::to_string(w_.MeasureRadius));
+  w_.MeasureRadius = ui_.TrackBarMeasureRadius.Position();
+  ui_.EditMeasureRadius.SetText(std::to_string(w_.MeasureRadius));
 }
 
 // --- " Image " ---
@@ -448,7 +451,7 @@ void TForm1::Run1Click() {
 
 // The menu's own entries are journalled as the panel operations or menu items that do the same.
 void TForm1::Step1Click() {
-  if (Outermost()) journal_.Option("--control", "ButtonStop");
+  if (Outermost()) journal_.Option("--control", ui_.ButtonStop.Name());
   ButtonStopClick();
 }
 
@@ -461,7 +464,7 @@ void TForm1::Reset1Click() {
 }
 
 void TForm1::ClearScreen1Click() {
-  if (Outermost()) journal_.Option("--control", "ButtonClear");
+  if (Outermost()) journal_.Option("--control", ui_.ButtonClear.Name());
   ++journal_.depth;
   ButtonClearClick();
   --journal_.depth;
@@ -469,10 +472,10 @@ void TForm1::ClearScreen1Click() {
 
 void TForm1::SaveReplay1Click() {
   FileDialogOptions options;
-  options.title = "Save Replay";
-  options.defaultExtension = "sh";
-  options.filter = "Replays|*.sh";
-  options.confirmOverwrite = true;
+  options.Title = "Save Replay";
+  options.DefaultExtension = "sh";
+  options.Filter = "Replays|*.sh";
+  options.ConfirmOverwrite = true;
 
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
@@ -483,8 +486,8 @@ void TForm1::SaveReplay1Click() {
 
 void TForm1::Exit2Click() { Panel1Click(); }
 
-void TForm1::Hidden1Click() { Find("GroupBoxControls")->SetVisible(false); }
-void TForm1::Visible1Click() { Find("GroupBoxControls")->SetVisible(true); }
+void TForm1::Hidden1Click() { ui_.GroupBoxControls.SetVisible(false); }
+void TForm1::Visible1Click() { ui_.GroupBoxControls.SetVisible(true); }
 
 // --- Presenter ---
 
@@ -493,8 +496,8 @@ void TForm1::BlitDisplay() { platform_.BlitDisplay(); }
 void TForm1::DrawMeasureLine(int32_t y, int32_t width) { platform_.DrawMeasureLine(y, width); }
 
 void TForm1::ShowCounters(int32_t iterations, int32_t evolved) {
-  Edit("EditIterations").SetText(WithThousands(iterations));
-  Edit("EditEvolvedNewAgents").SetText(WithThousands(evolved));
+  ui_.EditIterations.SetText(WithThousands(iterations));
+  ui_.EditEvolvedNewAgents.SetText(WithThousands(evolved));
 }
 
 void TForm1::Pause(int32_t ms) { platform_.Sleep(ms); }

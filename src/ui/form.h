@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "render/presenter.h"
 #include "sim/world.h"
 #include "ui/controls.h"
+#include "ui/form_controls.h"
+#include "ui/form_description.h"
 #include "ui/journal.h"
 #include "ui/platform.h"
 
@@ -29,6 +32,9 @@ class TForm1 : public Presenter {
  public:
   // The form's controls are built from the form description, at their defaults.
   TForm1(World& world, Canvas& bitmap, Platform& platform);
+  // The same from another description; throws std::logic_error naming the
+  // control when one the handlers use is missing or of another kind.
+  TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description);
   ~TForm1() override;
 
   // Start-up, as the window's constructor does it: seed the generator, size the
@@ -38,7 +44,10 @@ class TForm1 : public Presenter {
   World& world() { return w_; }
   Canvas& bitmap() { return canvas_; }
 
-  // Controls by name; nullptr when there is none of that name and kind.
+  // The controls the handlers use, bound when the form was built.
+  const FormControls& Ui() const { return ui_; }
+  // Controls by a name from outside (scripts, sessions, the Qt panel, tests);
+  // nullptr when there is none of that name and kind.
   Control* Find(const std::string& name) const;
   template <class T>
   T* FindAs(const std::string& name) const {
@@ -225,7 +234,8 @@ class TForm1 : public Presenter {
   void Pause(int32_t ms) override;
 
  private:
-  void BuildControls();
+  // Builds the controls of description and binds the handlers' references to them.
+  FormControls BuildControls(std::span<const ControlRow> description);
   void ConnectHandlers();
   // Each family of handlers ties its own controls to them.
   void ConnectRuleHandlers();
@@ -238,8 +248,8 @@ class TForm1 : public Presenter {
   // The edit box's text as a whole number; when it is none, shows the widget
   // set's conversion error and gives nothing, and the handler leaves things as they are.
   std::optional<int32_t> ReadInteger(const EditBox& edit);
-  // Runs handler when the named control changes, is clicked or ticks.
-  void On(const std::string& name, void (TForm1::*handler)());
+  // Runs handler when the control changes, is clicked or ticks.
+  void On(Control& c, void (TForm1::*handler)());
   // Writes an operation of c into the journal, as swarm-batch would make it.
   void RecordControl(const Control& c);
   // True when the change under way comes from outside any handler (and so is journalled).
@@ -257,7 +267,8 @@ class TForm1 : public Presenter {
   std::string midiProblem_;         // why it makes no sound; empty when it does
   uint32_t seed_ = 0;               // seed of Start, or of the session opened
   Journal journal_;                 // changes to the world since Start
-
+  // Bound from controls_ while it is built, so it comes after every other member.
+  FormControls ui_;
 };
 
 }  // namespace swarm

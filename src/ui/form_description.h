@@ -13,16 +13,16 @@ namespace swarm {
 
 // One control's row of the form description: what it is, where it sits and how it starts.
 struct ControlRow {
-  const char* name;
-  ControlKind kind;
-  const char* parent;   // "" for the window itself
-  int32_t left, top, width, height;
-  const char* caption;  // caption, label text, or an edit box's initial text
-  const char* items;    // radio items separated by '|'
-  int32_t min, max, initial;  // track bar range and position; radio default index; timer interval
-  int32_t columns;      // radio columns; track bar tick frequency
-  int32_t colour;       // background 0x00BBGGRR, -1 for the parent's
-  bool bold;
+  const char* Name;
+  ControlKind Kind;
+  const char* Parent;   // "" for the window itself
+  int32_t Left, Top, Width, Height;
+  const char* Caption;  // caption, label text, or an edit box's initial text
+  const char* Items;    // radio items separated by '|'
+  int32_t Min, Max, Initial;  // track bar range and position; radio default index; timer interval
+  int32_t Columns;      // radio columns; track bar tick frequency
+  int32_t Colour;       // background 0x00BBGGRR, -1 for the parent's
+  bool Bold;
 };
 
 // The whole form, parents before their children.

@@ -7,8 +7,8 @@
 namespace swarm {
 
 int32_t MouseStateCode(const MouseState& s) {
-  return (s.shift ? 1 : 0) | (s.alt ? 2 : 0) | (s.ctrl ? 4 : 0) | (s.left ? 8 : 0) | (s.right ? 16 : 0) |
-         (s.middle ? 32 : 0) | (s.double_click ? 64 : 0);
+  return (s.Shift ? 1 : 0) | (s.Alt ? 2 : 0) | (s.Ctrl ? 4 : 0) | (s.Left ? 8 : 0) | (s.Right ? 16 : 0) |
+         (s.Middle ? 32 : 0) | (s.DoubleClick ? 64 : 0);
 }
 
 namespace {

@@ -15,13 +15,13 @@ namespace swarm {
 // press, the pressed one included) and whether it is the second press of a
 // double-click.
 struct MouseState {
-  bool shift = false;         // Shift key held
-  bool alt = false;           // Alt key held
-  bool ctrl = false;          // Ctrl key held
-  bool left = false;          // left button down
-  bool right = false;         // right button down
-  bool middle = false;        // middle (wheel) button down
-  bool double_click = false;  // second press of a double-click
+  bool Shift = false;        // Shift key held
+  bool Alt = false;          // Alt key held
+  bool Ctrl = false;         // Ctrl key held
+  bool Left = false;         // left button down
+  bool Right = false;        // right button down
+  bool Middle = false;       // middle (wheel) button down
+  bool DoubleClick = false;  // second press of a double-click
 };
 
 // Bits: Shift 1, Alt 2, Ctrl 4, left 8, right 16, middle 32, double-click 64.

@@ -44,59 +44,57 @@ class NoMidiOut : public MidiOut {
 std::span<const ControlRow> MusicControls() { return kMusic; }
 
 void TForm1::ConnectMusicHandlers() {
-  On("RadioGroupSound", &TForm1::RadioGroupSoundClick);
-  On("RadioGroupVoices", &TForm1::RadioGroupVoicesClick);
-  On("RadioGroupKeyboard", &TForm1::RadioGroupKeyboardClick);
-  On("RadioGroupInstrument1", &TForm1::RadioGroupInstrument1Click);
-  On("RadioGroupInstrument2", &TForm1::RadioGroupInstrument2Click);
-  On("RadioGroupBeatsPerSecond", &TForm1::RadioGroupBeatsPerSecondClick);
-  On("TimerSound", &TForm1::TimerSoundTimer);
-  On("TimerBeatsPerSecond", &TForm1::TimerBeatsPerSecondTimer);
+  On(ui_.RadioGroupSound, &TForm1::RadioGroupSoundClick);
+  On(ui_.RadioGroupVoices, &TForm1::RadioGroupVoicesClick);
+  On(ui_.RadioGroupKeyboard, &TForm1::RadioGroupKeyboardClick);
+  On(ui_.RadioGroupInstrument1, &TForm1::RadioGroupInstrument1Click);
+  On(ui_.RadioGroupInstrument2, &TForm1::RadioGroupInstrument2Click);
+  On(ui_.RadioGroupBeatsPerSecond, &TForm1::RadioGroupBeatsPerSecondClick);
+  On(ui_.TimerSound, &TForm1::TimerSoundTimer);
+  On(ui_.TimerBeatsPerSecond, &TForm1::TimerBeatsPerSecondTimer);
   // The memo's model starts empty; its heading is its first line.
-  if (auto* memo = FindAs<Memo>("MemoProbe"); memo && memo->Lines().empty()) memo->AddLine(kMemoHeading);
+  if (ui_.MemoProbe.Lines().empty()) ui_.MemoProbe.AddLine(kMemoHeading);
 }
 
 void TForm1::RadioGroupSoundClick() {
   // Nothing is sent and the last notes are kept: the first tick plays only what changed.
-  w_.MusicOn = Radio("RadioGroupSound").ItemIndex() == 1;
-  Tmr("TimerSound").SetEnabled(w_.MusicOn);
+  w_.MusicOn = ui_.RadioGroupSound.ItemIndex() == 1;
+  ui_.TimerSound.SetEnabled(w_.MusicOn);
 }
 
-void TForm1::RadioGroupVoicesClick() { w_.OnePlayer = Radio("RadioGroupVoices").ItemIndex() == 0; }
+void TForm1::RadioGroupVoicesClick() { w_.OnePlayer = ui_.RadioGroupVoices.ItemIndex() == 0; }
 
-void TForm1::RadioGroupKeyboardClick() { w_.KeyboardMode = Radio("RadioGroupKeyboard").ItemIndex(); }
+void TForm1::RadioGroupKeyboardClick() { w_.KeyboardMode = ui_.RadioGroupKeyboard.ItemIndex(); }
 
 void TForm1::RadioGroupInstrument1Click() {
-  if (auto program = ProgramForInstrumentItem(Radio("RadioGroupInstrument1").ItemIndex()))
+  if (auto program = ProgramForInstrumentItem(ui_.RadioGroupInstrument1.ItemIndex()))
     w_.Instrument1 = *program;
 }
 
 void TForm1::RadioGroupInstrument2Click() {
-  if (auto program = ProgramForInstrumentItem(Radio("RadioGroupInstrument2").ItemIndex()))
+  if (auto program = ProgramForInstrumentItem(ui_.RadioGroupInstrument2.ItemIndex()))
     w_.Instrument2 = *program;
 }
 
 void TForm1::RadioGroupBeatsPerSecondClick() {
-  if (auto ms = SoundIntervalForItem(Radio("RadioGroupBeatsPerSecond").ItemIndex()))
-    Tmr("TimerSound").SetInterval(*ms);
+  if (auto ms = SoundIntervalForItem(ui_.RadioGroupBeatsPerSecond.ItemIndex()))
+    ui_.TimerSound.SetInterval(*ms);
 }
 
 void TForm1::TimerSoundTimer() {
   NoMidiOut none;
   const std::vector<std::string> lines = SoundTick(w_, midi_ ? *midi_ : static_cast<MidiOut&>(none));
-  if (auto* memo = FindAs<Memo>("MemoProbe")) {
-    for (const std::string& line : lines) memo->AddLine(line);
-  }
+  for (const std::string& line : lines) ui_.MemoProbe.AddLine(line);
 }
 
 void TForm1::TimerBeatsPerSecondTimer() {
-  RadioGroup& music = Radio("RadioGroupSound");
+  RadioGroup& music = ui_.RadioGroupSound;
   const MusicVariation v = DrawMusicVariation(w_, music.ItemIndex());
   // Selecting through the groups runs their handlers, as a click would.
-  if (v.toggle_music) {
-    music.SetItemIndex(v.item);
+  if (v.ToggleMusic) {
+    music.SetItemIndex(v.Item);
   } else {
-    Radio("RadioGroupBeatsPerSecond").SetItemIndex(v.item);
+    ui_.RadioGroupBeatsPerSecond.SetItemIndex(v.Item);
   }
 }
 

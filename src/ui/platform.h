@@ -13,12 +13,12 @@
 namespace swarm {
 
 struct FileDialogOptions {
-  std::string title;
-  std::string defaultExtension;  // without the dot: "bmp"
-  std::string filter;            // "Bitmaps|*.bmp"
-  bool confirmOverwrite = false;
-  std::string initialName;       // the name field's starting text: "*.txt"
-  bool mustExist = true;         // an open dialog that accepts only existing files
+  std::string Title;
+  std::string DefaultExtension;  // without the dot: "bmp"
+  std::string Filter;            // "Bitmaps|*.bmp"
+  bool ConfirmOverwrite = false;
+  std::string InitialName;       // the name field's starting text: "*.txt"
+  bool MustExist = true;         // an open dialog that accepts only existing files
 };
 
 class Platform {

@@ -28,8 +28,8 @@ std::string WithoutStop(std::string text) {
 }  // namespace
 
 void TForm1::ConnectPopulationHandlers() {
-  On("ButtonSavePopulation", &TForm1::ButtonSavePopulationClick);
-  On("ButtonOpenPopulation", &TForm1::ButtonOpenPopulationClick);
+  On(ui_.ButtonSavePopulation, &TForm1::ButtonSavePopulationClick);
+  On(ui_.ButtonOpenPopulation, &TForm1::ButtonOpenPopulationClick);
 }
 
 void TForm1::ButtonSavePopulationClick() {
@@ -60,7 +60,7 @@ void TForm1::ButtonOpenPopulationClick() {
     if (path) {
       journal_.Option("--load", *path);
     } else {
-      journal_.Option("--control", "ButtonOpenPopulation");
+      journal_.Option("--control", ui_.ButtonOpenPopulation.Name());
     }
   }
   if (path) {
@@ -75,7 +75,7 @@ void TForm1::ButtonOpenPopulationClick() {
       const PopulationFile file = ReadPopulationFile(in);
       opened = true;
       ApplyPopulationFile(w_, file, [this](int32_t population) {
-        TrackBar& bar = Bar("TrackBarPopulation");
+        TrackBar& bar = ui_.TrackBarPopulation;
         // The bar clamps, and resets the agents only when its position changes; the
         // population follows the bar even when it held that position already.
         bar.SetPosition(population);

@@ -63,71 +63,71 @@ constexpr ControlRow kAgentSettings[] = {
 std::span<const ControlRow> AgentSettingsControls() { return kAgentSettings; }
 
 void TForm1::ConnectRuleHandlers() {
-  On("RadioGroupRules", &TForm1::RadioGroupRulesClick);
-  On("TrackBarRadius", &TForm1::TrackBarRadiusChange);
-  On("TrackBarIndependence", &TForm1::TrackBarIndependenceChange);
-  On("TrackBarVariance", &TForm1::TrackBarVarianceChange);
-  On("ButtonFollowRandomAgent", &TForm1::ButtonFollowRandomAgentClick);
-  On("ButtonFollowNext", &TForm1::ButtonFollowNextClick);
-  On("ButtonFollow139Hierarchy", &TForm1::ButtonFollow139HierarchyClick);
-  On("ButtonFollowThree", &TForm1::ButtonFollowThreeClick);
-  On("RadioGroupAgent0Follows", &TForm1::RadioGroupAgent0FollowsClick);
-  On("ButtonLaunchAsteroidsFromMars", &TForm1::ButtonLaunchAsteroidsFromMarsClick);
-  On("ButtonLaunchAsteroidsFromJupiter", &TForm1::ButtonLaunchAsteroidsFromJupiterClick);
-  On("ButtonLaunchAsteroidsFromRadius", &TForm1::ButtonLaunchAsteroidsFromRadiusClick);
-  On("ButtonLaunchAsteroidsFromTop", &TForm1::ButtonLaunchAsteroidsFromTopClick);
-  On("TrackBarLaunchVelocity", &TForm1::TrackBarLaunchVelocityChange);
-  On("EditLaunchVelocity", &TForm1::EditLaunchVelocityChange);
-  On("TimerOrbits", &TForm1::TimerOrbitsTimer);
+  On(ui_.RadioGroupRules, &TForm1::RadioGroupRulesClick);
+  On(ui_.TrackBarRadius, &TForm1::TrackBarRadiusChange);
+  On(ui_.TrackBarIndependence, &TForm1::TrackBarIndependenceChange);
+  On(ui_.TrackBarVariance, &TForm1::TrackBarVarianceChange);
+  On(ui_.ButtonFollowRandomAgent, &TForm1::ButtonFollowRandomAgentClick);
+  On(ui_.ButtonFollowNext, &TForm1::ButtonFollowNextClick);
+  On(ui_.ButtonFollow139Hierarchy, &TForm1::ButtonFollow139HierarchyClick);
+  On(ui_.ButtonFollowThree, &TForm1::ButtonFollowThreeClick);
+  On(ui_.RadioGroupAgent0Follows, &TForm1::RadioGroupAgent0FollowsClick);
+  On(ui_.ButtonLaunchAsteroidsFromMars, &TForm1::ButtonLaunchAsteroidsFromMarsClick);
+  On(ui_.ButtonLaunchAsteroidsFromJupiter, &TForm1::ButtonLaunchAsteroidsFromJupiterClick);
+  On(ui_.ButtonLaunchAsteroidsFromRadius, &TForm1::ButtonLaunchAsteroidsFromRadiusClick);
+  On(ui_.ButtonLaunchAsteroidsFromTop, &TForm1::ButtonLaunchAsteroidsFromTopClick);
+  On(ui_.TrackBarLaunchVelocity, &TForm1::TrackBarLaunchVelocityChange);
+  On(ui_.EditLaunchVelocity, &TForm1::EditLaunchVelocityChange);
+  On(ui_.TimerOrbits, &TForm1::TimerOrbitsTimer);
 }
 
 // --- rule selector and sliders ---
 
 void TForm1::RadioGroupRulesClick() {
-  const int32_t rule = Radio("RadioGroupRules").ItemIndex();
+  const int32_t rule = ui_.RadioGroupRules.ItemIndex();
   w_.RuleIndex = rule;
   // Each control below runs its own handler, so the settings behind it follow;
   // one already showing the value is left alone.
-  if (rule == 22) {
-    Bar("TrackBarLaunchVelocity").SetPosition(100);
-    Radio("RadioGroupSpace").SetItemIndex(0);
-    Bar("TrackBarColorRange").SetPosition(3000);
-    Bar("TrackBarIndependence").SetPosition(1000);
+  if (rule == kRuleFallToEarth) {
+    ui_.TrackBarLaunchVelocity.SetPosition(100);
+    ui_.RadioGroupSpace.SetItemIndex(kSpaceBounded);
+    ui_.TrackBarColorRange.SetPosition(3000);
+    ui_.TrackBarIndependence.SetPosition(1000);
   }
-  if (rule >= 16 && rule <= 21) {
-    Find("Label5")->SetCaption("Gravitation");
-    Radio("RadioGroupAgentViz").SetItemIndex(3);
-    Bar("TrackBarSize").SetPosition(1);
+  if (rule >= kRuleOrbitCursor && rule <= kRuleOrbitSunLightPlanets) {
+    ui_.Label5.SetCaption("Gravitation");
+    ui_.RadioGroupAgentViz.SetItemIndex(kShapeThinLine);
+    ui_.TrackBarSize.SetPosition(1);
     // Index 3 of the two-item group clamps to its last item, "Yes".
-    Radio("RadioGroupTrail").SetItemIndex(3);
-    Bar("TrackBarIndependence").SetPosition(1000);
-    Radio("RadioGroupOutline").SetItemIndex(1);
-    Bar("TrackBarColorRange").SetPosition(3000);
-    Radio("RadioGroupSpace").SetItemIndex(3);
-    if (rule >= 20) PlaceMarsAndJupiter(w_);
-  } else if (rule == 10) {
-    Bar("TrackBarSize").SetPosition(20);
+    ui_.RadioGroupTrail.SetItemIndex(3);
+    ui_.TrackBarIndependence.SetPosition(1000);
+    ui_.RadioGroupOutline.SetItemIndex(1);
+    ui_.TrackBarColorRange.SetPosition(3000);
+    ui_.RadioGroupSpace.SetItemIndex(kSpaceEvolveRan);
+    if (rule >= kRuleOrbitSunHeavyPlanets) PlaceMarsAndJupiter(w_);
+  } else if (rule == kRuleTrafficWaves) {
+    ui_.TrackBarSize.SetPosition(20);
   } else {
-    Find("Label5")->SetCaption("Independence");
-    Radio("RadioGroupPenWidth").SetItemIndex(0);
+    ui_.Label5.SetCaption("Independence");
+    ui_.RadioGroupPenWidth.SetItemIndex(0);
   }
 }
 
 void TForm1::TrackBarRadiusChange() {
-  w_.SightRadius = Bar("TrackBarRadius").Position();
-  Edit("EditRadius").SetText(std::to_string(w_.SightRadius));
+  w_.SightRadius = ui_.TrackBarRadius.Position();
+  ui_.EditRadius.SetText(std::to_string(w_.SightRadius));
 }
 
 void TForm1::TrackBarIndependenceChange() {
-  w_.Independence = Bar("TrackBarIndependence").Position();
+  w_.Independence = ui_.TrackBarIndependence.Position();
   // The orbit rules read the same slider as their field strength.
   w_.Gravitation = static_cast<Real>(w_.Independence);
-  Edit("EditStubbornness").SetText(std::to_string(w_.Independence));
+  ui_.EditStubbornness.SetText(std::to_string(w_.Independence));
 }
 
 void TForm1::TrackBarVarianceChange() {
-  w_.Variance = Bar("TrackBarVariance").Position();
-  Edit("EditVariance").SetText(std::to_string(w_.Variance));
+  w_.Variance = ui_.TrackBarVariance.Position();
+  ui_.EditVariance.SetText(std::to_string(w_.Variance));
 }
 
 // --- follow assignments ---
@@ -138,7 +138,7 @@ void TForm1::ButtonFollow139HierarchyClick() { AssignTargetsHierarchy(w_); }
 void TForm1::ButtonFollowThreeClick() { AssignTargetsThree(w_); }
 
 void TForm1::RadioGroupAgent0FollowsClick() {
-  w_.Agent0FollowsCursor = Radio("RadioGroupAgent0Follows").ItemIndex() == 0;
+  w_.Agent0FollowsCursor = ui_.RadioGroupAgent0Follows.ItemIndex() == 0;
 }
 
 // --- launches ---
@@ -170,36 +170,36 @@ void TForm1::LaunchFromCursorGesture() {
 }
 
 void TForm1::TrackBarLaunchVelocityChange() {
-  w_.LaunchVelocity = Bar("TrackBarLaunchVelocity").Position();
+  w_.LaunchVelocity = ui_.TrackBarLaunchVelocity.Position();
   // The edit's own handler finds the slider already there and stops.
-  Edit("EditLaunchVelocity").SetText(std::to_string(w_.LaunchVelocity));
+  ui_.EditLaunchVelocity.SetText(std::to_string(w_.LaunchVelocity));
   w_.LaunchSpeed = w_.LaunchVelocity * 0.001L;
 }
 
 void TForm1::EditLaunchVelocityChange() {
-  const std::optional<int32_t> v = ReadInteger(Edit("EditLaunchVelocity"));
+  const std::optional<int32_t> v = ReadInteger(ui_.EditLaunchVelocity);
   if (!v) return;
   w_.LaunchVelocity = *v;
   // The slider limits the value; when it moves, its handler rewrites the edit.
-  Bar("TrackBarLaunchVelocity").SetPosition(*v);
+  ui_.TrackBarLaunchVelocity.SetPosition(*v);
 }
 
 void TForm1::TimerOrbitsTimer() {
-  Radio("RadioGroupSpace").SetItemIndex(2);
-  Bar("TrackBarPopulation").SetPosition(700);
+  ui_.RadioGroupSpace.SetItemIndex(kSpaceInfinite);
+  ui_.TrackBarPopulation.SetPosition(700);
   // No handler run below draws from the generator, so every draw of the tick
   // is made here, in its order.
   const OrbitTickPlan plan = PlanOrbitTick(w_);
-  Radio("RadioGroupColor").SetItemIndex(plan.ColorItem);
+  ui_.RadioGroupColor.SetItemIndex(plan.ColorItem);
   for (int32_t i = 0; i < plan.StageCount; ++i) {
     const OrbitStage& s = plan.Stages[i];
     if (s.Launch) {
-      Bar("TrackBarLaunchVelocity").SetPosition(s.LaunchVelocity);
+      ui_.TrackBarLaunchVelocity.SetPosition(s.LaunchVelocity);
       RedrawAllNow();
       Launch(w_, s.Site);
     }
-    if (s.SetIndependence) Bar("TrackBarIndependence").SetPosition(s.Independence);
-    Radio("RadioGroupRules").SetItemIndex(s.Rule);
+    if (s.SetIndependence) ui_.TrackBarIndependence.SetPosition(s.Independence);
+    ui_.RadioGroupRules.SetItemIndex(s.Rule);
   }
 }
 

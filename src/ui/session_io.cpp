@@ -131,10 +131,10 @@ std::string TForm1::OpenSession(const std::string& path) {
 
 void TForm1::SaveSession1Click() {
   FileDialogOptions options;
-  options.title = "Save Session";
-  options.defaultExtension = "json";
-  options.filter = "Sessions|*.json";
-  options.confirmOverwrite = true;
+  options.Title = "Save Session";
+  options.DefaultExtension = "json";
+  options.Filter = "Sessions|*.json";
+  options.ConfirmOverwrite = true;
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
   if (const std::string why = SaveSession(*path); !why.empty())
@@ -143,9 +143,9 @@ void TForm1::SaveSession1Click() {
 
 void TForm1::OpenSession1Click() {
   FileDialogOptions options;
-  options.title = "Open Session";
-  options.defaultExtension = "json";
-  options.filter = "Sessions|*.json";
+  options.Title = "Open Session";
+  options.DefaultExtension = "json";
+  options.Filter = "Sessions|*.json";
 
   const auto path = platform_.AskOpenFileName(options);
   if (!path) return;

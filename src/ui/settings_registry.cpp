@@ -9,7 +9,7 @@ namespace swarm {
 
 namespace {
 
-using Field = std::variant<int32_t World::*, bool World::*, Real World::*>;
+using FieldPointer = std::variant<int32_t World::*, bool World::*, Real World::*>;
 
 constexpr int64_t kIntMin = INT32_MIN;
 constexpr int64_t kIntMax = INT32_MAX;
@@ -17,10 +17,10 @@ constexpr int64_t kIntMax = INT32_MAX;
 // Each whole-number setting accepts what the panel can produce, so every expression it
 // feeds stays in range; the counters and the cursor take any 32-bit value.
 struct Entry {
-  const char* name;
-  Field field;
-  int64_t lo = kIntMin;
-  int64_t hi = kIntMax;
+  const char* Name;
+  FieldPointer Field;
+  int64_t Lo = kIntMin;
+  int64_t Hi = kIntMax;
 };
 
 const Entry kSettings[] = {
@@ -28,22 +28,22 @@ const Entry kSettings[] = {
     {"WorldHeight", &World::WorldHeight, 1, 16384},
     {"Population", &World::Population, kMinPopulation, kMaxPopulation},
     {"PrevPopulation", &World::PrevPopulation, kMinPopulation, kMaxPopulation},
-    {"RuleIndex", &World::RuleIndex, 0, 22},
+    {"RuleIndex", &World::RuleIndex, kRuleIgnoreEveryone, kLastRule},
     {"SightRadius", &World::SightRadius, 1, 800},
     {"Independence", &World::Independence, 1, 2000},
     {"Gravitation", &World::Gravitation},
     {"Variance", &World::Variance, 0, 200},
-    {"SpaceMode", &World::SpaceMode, 0, 5},
+    {"SpaceMode", &World::SpaceMode, kSpaceBounded, kSpaceEvolveLV},
     {"ObstaclesOn", &World::ObstaclesOn},
     {"StopAt", &World::StopAt, -1, kIntMax},
     {"StepDelay", &World::StepDelay, 0, 50},
     {"RenderInterval", &World::RenderInterval, 1, 1000},
     {"TrailsOn", &World::TrailsOn},
-    {"ShapeMode", &World::ShapeMode, 0, 3},
+    {"ShapeMode", &World::ShapeMode, kShapeFixedTriangle, kShapeThinLine},
     {"AgentSize", &World::AgentSize, 1, 80},
     {"OutlineMode", &World::OutlineMode, 0, 2},
     {"PenWidth", &World::PenWidth, 1, 4},
-    {"ColorMode", &World::ColorMode, 0, 13},
+    {"ColorMode", &World::ColorMode, kColorAssigned, kColorTagGrays},
     {"ColorRange", &World::ColorRange, 0, 10000},
     {"SpectrumBand", &World::SpectrumBand, 0, 7},
     {"SelectedColor", &World::SelectedColor, 0, 0xFFFFFF},
@@ -77,17 +77,17 @@ const Entry kSettings[] = {
 
 std::string SetSettingByName(World& w, const std::string& name, const std::string& value) {
   for (const Entry& e : kSettings) {
-    if (name != e.name) continue;
-    if (auto* f = std::get_if<int32_t World::*>(&e.field)) {
+    if (name != e.Name) continue;
+    if (auto* f = std::get_if<int32_t World::*>(&e.Field)) {
       int64_t v = 0;
-      if (!ParseIntIn(value, e.lo, e.hi, &v))
-        return name + "=" + value + ": not a whole number in " + RangeText(e.lo, e.hi);
+      if (!ParseIntIn(value, e.Lo, e.Hi, &v))
+        return name + "=" + value + ": not a whole number in " + RangeText(e.Lo, e.Hi);
       w.*(*f) = static_cast<int32_t>(v);
-    } else if (auto* b = std::get_if<bool World::*>(&e.field)) {
+    } else if (auto* b = std::get_if<bool World::*>(&e.Field)) {
       if (value == "1" || value == "true") w.*(*b) = true;
       else if (value == "0" || value == "false") w.*(*b) = false;
       else return name + "=" + value + ": not a boolean (0/1/true/false)";
-    } else if (auto* r = std::get_if<Real World::*>(&e.field)) {
+    } else if (auto* r = std::get_if<Real World::*>(&e.Field)) {
       Real v = 0;
       if (!ParseReal(value, &v) || !std::isfinite(v)) return name + "=" + value + ": not a finite number";
       w.*(*r) = v;
@@ -99,9 +99,9 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
 
 bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi) {
   for (const Entry& e : kSettings) {
-    if (name != e.name || !std::holds_alternative<int32_t World::*>(e.field)) continue;
-    *lo = e.lo;
-    *hi = e.hi;
+    if (name != e.Name || !std::holds_alternative<int32_t World::*>(e.Field)) continue;
+    *lo = e.Lo;
+    *hi = e.Hi;
     return true;
   }
   return false;
@@ -109,7 +109,7 @@ bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi) {
 
 std::vector<std::string> SettingNames() {
   std::vector<std::string> names;
-  for (const Entry& e : kSettings) names.emplace_back(e.name);
+  for (const Entry& e : kSettings) names.emplace_back(e.Name);
   return names;
 }
 

@@ -57,16 +57,16 @@ constexpr ControlRow kTrackingControls[] = {
 std::span<const ControlRow> TrackingControls() { return kTrackingControls; }
 
 void TForm1::ConnectTrackingHandlers() {
-  On("RadioGroupTrack", &TForm1::RadioGroupTrackClick);
-  On("TrackBarTrackAgent", &TForm1::TrackBarTrackAgentChange);
-  On("EditAgentToTrack", &TForm1::EditAgentToTrackChange);
-  On("PanelNudgeLeft", &TForm1::PanelNudgeLeftClick);
-  On("PanelNudgeRight", &TForm1::PanelNudgeRightClick);
+  On(ui_.RadioGroupTrack, &TForm1::RadioGroupTrackClick);
+  On(ui_.TrackBarTrackAgent, &TForm1::TrackBarTrackAgentChange);
+  On(ui_.EditAgentToTrack, &TForm1::EditAgentToTrackChange);
+  On(ui_.PanelNudgeLeft, &TForm1::PanelNudgeLeftClick);
+  On(ui_.PanelNudgeRight, &TForm1::PanelNudgeRightClick);
 }
 
 void TForm1::TrackBarTrackAgentChange() {
-  w_.TrackedAgent = Bar("TrackBarTrackAgent").Position();
-  Edit("EditAgentToTrack").SetText(std::to_string(w_.TrackedAgent));
+  w_.TrackedAgent = ui_.TrackBarTrackAgent.Position();
+  ui_.EditAgentToTrack.SetText(std::to_string(w_.TrackedAgent));
   // Works on slots, tracking on or off: the others stay hidden until Track "No" or a reset.
   for (Agent& ag : w_.AgentTable) ag.Hidden = 1;
   if (w_.TrackedAgent >= 0 && w_.TrackedAgent < kSlotCount) w_.AgentTable[w_.TrackedAgent].Hidden = 0;
@@ -74,14 +74,14 @@ void TForm1::TrackBarTrackAgentChange() {
 }
 
 void TForm1::EditAgentToTrackChange() {
-  const std::optional<int32_t> v = ReadInteger(Edit("EditAgentToTrack"));
+  const std::optional<int32_t> v = ReadInteger(ui_.EditAgentToTrack);
   if (!v) return;
   // The bar clamps into 0..699; when that moves it, its handler writes the clamped value back here.
-  Bar("TrackBarTrackAgent").SetPosition(*v);
+  ui_.TrackBarTrackAgent.SetPosition(*v);
 }
 
 void TForm1::RadioGroupTrackClick() {
-  w_.TrackOn = Radio("RadioGroupTrack").ItemIndex() != 0;
+  w_.TrackOn = ui_.RadioGroupTrack.ItemIndex() != 0;
   if (!w_.TrackOn) {
     for (Agent& ag : w_.AgentTable) ag.Hidden = 0;
   }
@@ -89,34 +89,34 @@ void TForm1::RadioGroupTrackClick() {
 }
 
 void TForm1::PanelNudgeLeftClick() {
-  TrackBar& bar = Bar("TrackBarTrackAgent");
+  TrackBar& bar = ui_.TrackBarTrackAgent;
   bar.SetPosition(bar.Position() - 1);
 }
 
 void TForm1::PanelNudgeRightClick() {
-  TrackBar& bar = Bar("TrackBarTrackAgent");
+  TrackBar& bar = ui_.TrackBarTrackAgent;
   bar.SetPosition(bar.Position() + 1);
 }
 
 void TForm1::ProbeAgent(int32_t agent) {
   if (agent < 0 || agent >= kSlotCount) return;
   // Choosing the agent first: an unchanged position does nothing.
-  Bar("TrackBarTrackAgent").SetPosition(agent);
+  ui_.TrackBarTrackAgent.SetPosition(agent);
   const Agent& ag = w_.AgentTable[agent];
-  Edit("EditWho").SetText(std::to_string(ag.Tag));
-  Edit("EditDX").SetText(RealText(ag.DX));
-  Edit("EditDY").SetText(RealText(ag.DY));
-  Edit("EditDir").SetText(RealText(Heading(ag)));
-  Edit("EditVel").SetText(RealText(Speed(ag)));
-  Edit("EditX").SetText(RealText(ag.X));
-  Edit("EditY").SetText(RealText(ag.Y));
-  Edit("EditAlive").SetText(std::to_string(ag.Alive));
-  Edit("EditAge").SetText(std::to_string(ag.Age));
-  Edit("EditSex").SetText(std::to_string(ag.Sex));
-  Edit("EditHunger").SetText(std::to_string(ag.Hunger));
-  Edit("EditWealth").SetText(std::to_string(ag.Wealth));
-  Edit("EditNN").SetText(std::to_string(ag.Nearest));
-  Edit("EditNNR").SetText(std::to_string(ag.LeaderIndex));
+  ui_.EditWho.SetText(std::to_string(ag.Tag));
+  ui_.EditDX.SetText(RealText(ag.DX));
+  ui_.EditDY.SetText(RealText(ag.DY));
+  ui_.EditDir.SetText(RealText(Heading(ag)));
+  ui_.EditVel.SetText(RealText(Speed(ag)));
+  ui_.EditX.SetText(RealText(ag.X));
+  ui_.EditY.SetText(RealText(ag.Y));
+  ui_.EditAlive.SetText(std::to_string(ag.Alive));
+  ui_.EditAge.SetText(std::to_string(ag.Age));
+  ui_.EditSex.SetText(std::to_string(ag.Sex));
+  ui_.EditHunger.SetText(std::to_string(ag.Hunger));
+  ui_.EditWealth.SetText(std::to_string(ag.Wealth));
+  ui_.EditNN.SetText(std::to_string(ag.Nearest));
+  ui_.EditNNR.SetText(std::to_string(ag.LeaderIndex));
 }
 
 }  // namespace swarm

@@ -55,7 +55,7 @@ class BuiltInSynthTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     if (!HaveFluidSynth() || FindSoundfont().empty()) return;
-    synth_ = new FluidSynthOut(FluidSynthOptions{.offline = true, .sample_rate = kRate, .soundfont = {}});
+    synth_ = new FluidSynthOut(FluidSynthOptions{.Offline = true, .SampleRate = kRate, .Soundfont = {}});
   }
   static void TearDownTestSuite() {
     delete synth_;
@@ -103,7 +103,7 @@ TEST_F(BuiltInSynthTest, SilenceWithoutANoteAndAfterSilenceAll) {
 TEST(BuiltInSynth, MissingSoundfontLeavesItSilentAndSaysWhy) {
   if (!HaveFluidSynth()) GTEST_SKIP() << "no FluidSynth in this build";
   FluidSynthOut synth(
-      FluidSynthOptions{.offline = true, .sample_rate = 44100, .soundfont = "/nonexistent.sf2"});
+      FluidSynthOptions{.Offline = true, .SampleRate = 44100, .Soundfont = "/nonexistent.sf2"});
   EXPECT_FALSE(synth.Sounding());
   EXPECT_TRUE(OneLine(synth.Problem())) << synth.Problem();
   EXPECT_NE(synth.Problem().find("/nonexistent.sf2"), std::string::npos);
@@ -117,45 +117,45 @@ TEST(BuiltInSynth, MissingSoundfontLeavesItSilentAndSaysWhy) {
 
 TEST(BuiltInSynth, OpeningDeviceZeroEitherSoundsOrSaysWhy) {
   OpenedMidiOut opened = OpenMidiOutput(0);
-  ASSERT_NE(opened.out, nullptr);
-  auto* synth = dynamic_cast<FluidSynthOut*>(opened.out.get());
+  ASSERT_NE(opened.Out, nullptr);
+  auto* synth = dynamic_cast<FluidSynthOut*>(opened.Out.get());
   ASSERT_NE(synth, nullptr);
   if (synth->Sounding()) {
-    EXPECT_TRUE(opened.problem.empty());
+    EXPECT_TRUE(opened.Problem.empty());
   } else {
-    EXPECT_TRUE(OneLine(opened.problem));
+    EXPECT_TRUE(OneLine(opened.Problem));
   }
-  opened.out->Send(ProgramChangeMessage(10));
-  opened.out->Close();
-  opened.out->Send(NoteOnMessage(60));
+  opened.Out->Send(ProgramChangeMessage(10));
+  opened.Out->Close();
+  opened.Out->Send(NoteOnMessage(60));
 }
 
 TEST(SystemMidiPorts, NoSequencerListsNoPortsWithoutAFault) {
   std::error_code error;
   if (std::filesystem::exists("/dev/snd/seq", error)) GTEST_SKIP() << "this machine has an ALSA sequencer";
   const MidiPortList ports = RtMidiOut::ListPorts();
-  EXPECT_TRUE(ports.ports.empty());
-  EXPECT_TRUE(OneLine(ports.problem));
+  EXPECT_TRUE(ports.Ports.empty());
+  EXPECT_TRUE(OneLine(ports.Problem));
 
   const MidiOutputList outputs = ListMidiOutputs();
-  ASSERT_EQ(outputs.outputs.size(), 1u);
-  EXPECT_EQ(outputs.outputs[0].name, "Built-in synthesizer");
-  EXPECT_EQ(outputs.outputs[0].available, HaveFluidSynth() && !FindSoundfont().empty());
-  EXPECT_EQ(outputs.ports_problem, ports.problem);
+  ASSERT_EQ(outputs.Outputs.size(), 1u);
+  EXPECT_EQ(outputs.Outputs[0].Name, "Built-in synthesizer");
+  EXPECT_EQ(outputs.Outputs[0].Available, HaveFluidSynth() && !FindSoundfont().empty());
+  EXPECT_EQ(outputs.PortsProblem, ports.Problem);
 
   OpenedMidiOut opened = OpenMidiOutput(1);
-  ASSERT_NE(opened.out, nullptr);
-  EXPECT_TRUE(OneLine(opened.problem));
-  opened.out->Send(NoteOnMessage(60));
-  opened.out->Close();
+  ASSERT_NE(opened.Out, nullptr);
+  EXPECT_TRUE(OneLine(opened.Problem));
+  opened.Out->Send(NoteOnMessage(60));
+  opened.Out->Close();
 }
 
 TEST(MidiOutputs, UnknownDeviceIsSilentAndSaysWhy) {
   OpenedMidiOut opened = OpenMidiOutput(-1);
-  ASSERT_NE(opened.out, nullptr);
-  EXPECT_TRUE(OneLine(opened.problem));
-  opened.out->Send(NoteOnMessage(60));
-  opened.out->Close();
+  ASSERT_NE(opened.Out, nullptr);
+  EXPECT_TRUE(OneLine(opened.Problem));
+  opened.Out->Send(NoteOnMessage(60));
+  opened.Out->Close();
 }
 
 }  // namespace

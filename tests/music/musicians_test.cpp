@@ -166,13 +166,13 @@ TEST(MusicVariation, TogglesOneTimeInSixElseChoosesOneToFive) {
     const MusicVariation v = DrawMusicVariation(w, i % 3 - 1);
     // The first draw decides; only the notes-per-second choice draws again.
     const bool toggled = RandomInt(shadow, 6) == 5;
-    ASSERT_EQ(v.toggle_music, toggled);
+    ASSERT_EQ(v.ToggleMusic, toggled);
     if (toggled) {
       ++toggles;
-      EXPECT_EQ(v.item, i % 3 - 1 == 0 ? 1 : 0);
+      EXPECT_EQ(v.Item, i % 3 - 1 == 0 ? 1 : 0);
       EXPECT_EQ(w.Rng.State, shadow.Rng.State);
     } else {
-      EXPECT_EQ(v.item, RandomInt(shadow, 5));
+      EXPECT_EQ(v.Item, RandomInt(shadow, 5));
       EXPECT_EQ(w.Rng.State, shadow.Rng.State);
     }
   }

@@ -72,9 +72,9 @@ TEST(ControlModel, IntegerTextAndThousands) {
 TEST(FormDescription, NamesAreUniqueAndParentsComeFirst) {
   std::set<std::string> seen;
   for (const ControlRow& c : FormDescription()) {
-    EXPECT_TRUE(seen.insert(c.name).second) << "duplicate " << c.name;
-    if (*c.parent) {
-      EXPECT_TRUE(seen.count(c.parent)) << c.name << " before its parent " << c.parent;
+    EXPECT_TRUE(seen.insert(c.Name).second) << "duplicate " << c.Name;
+    if (*c.Parent) {
+      EXPECT_TRUE(seen.count(c.Parent)) << c.Name << " before its parent " << c.Parent;
     }
   }
 }
@@ -168,9 +168,9 @@ TEST(PanelHandlers, ImageSaveReportsAFailedWrite) {
   f.platform.nextSaveName = std::nullopt;
   f.form.Btn("ButtonSaveImage").Click();
   EXPECT_TRUE(f.platform.savedBitmaps.empty()) << "cancel writes nothing";
-  EXPECT_EQ(f.platform.lastDialog.defaultExtension, "bmp");
-  EXPECT_EQ(f.platform.lastDialog.filter, "Bitmaps|*.bmp");
-  EXPECT_TRUE(f.platform.lastDialog.confirmOverwrite);
+  EXPECT_EQ(f.platform.lastDialog.DefaultExtension, "bmp");
+  EXPECT_EQ(f.platform.lastDialog.Filter, "Bitmaps|*.bmp");
+  EXPECT_TRUE(f.platform.lastDialog.ConfirmOverwrite);
   f.platform.nextSaveName = "/no/such/folder/x.bmp";
   f.platform.saveBitmapResult = "No such file or directory";
   f.form.Btn("ButtonSaveImage").Click();

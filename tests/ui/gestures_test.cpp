@@ -21,15 +21,15 @@ TEST(MouseStateCode, EachFlagHasItsBit) {
   };
   const Case cases[] = {
       {{}, 0},
-      {{.left = true}, 8},
-      {{.shift = true, .left = true}, 9},
-      {{.alt = true, .left = true}, 10},
-      {{.ctrl = true, .left = true}, 12},
-      {{.right = true}, 16},
-      {{.middle = true}, 32},
-      {{.shift = true, .middle = true}, 33},
-      {{.ctrl = true, .middle = true}, 36},
-      {{.left = true, .double_click = true}, 72},
+      {{.Left = true}, 8},
+      {{.Shift = true, .Left = true}, 9},
+      {{.Alt = true, .Left = true}, 10},
+      {{.Ctrl = true, .Left = true}, 12},
+      {{.Right = true}, 16},
+      {{.Middle = true}, 32},
+      {{.Shift = true, .Middle = true}, 33},
+      {{.Ctrl = true, .Middle = true}, 36},
+      {{.Left = true, .DoubleClick = true}, 72},
       {{true, true, true, true, true, true, true}, 127},
   };
   for (const Case& c : cases) EXPECT_EQ(MouseStateCode(c.state), c.code);

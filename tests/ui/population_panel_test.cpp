@@ -105,15 +105,15 @@ std::string AgentFile(int32_t population, int32_t lines, int32_t iterations = 10
 
 TEST_F(PopulationPanel, DialogsAsTheFormDescribesThem) {
   Save(PathOf("agents.txt"));
-  EXPECT_EQ(platform.lastDialog.title, "Save Agent Data");
-  EXPECT_EQ(platform.lastDialog.defaultExtension, "txt");
-  EXPECT_EQ(platform.lastDialog.filter, "Text|*.txt");
-  EXPECT_TRUE(platform.lastDialog.confirmOverwrite);
+  EXPECT_EQ(platform.lastDialog.Title, "Save Agent Data");
+  EXPECT_EQ(platform.lastDialog.DefaultExtension, "txt");
+  EXPECT_EQ(platform.lastDialog.Filter, "Text|*.txt");
+  EXPECT_TRUE(platform.lastDialog.ConfirmOverwrite);
 
   Open(PathOf("agents.txt"));
-  EXPECT_EQ(platform.lastDialog.defaultExtension, "txt");
-  EXPECT_EQ(platform.lastDialog.filter, "Text|*.txt");
-  EXPECT_FALSE(platform.lastDialog.confirmOverwrite);
+  EXPECT_EQ(platform.lastDialog.DefaultExtension, "txt");
+  EXPECT_EQ(platform.lastDialog.Filter, "Text|*.txt");
+  EXPECT_FALSE(platform.lastDialog.ConfirmOverwrite);
   EXPECT_TRUE(platform.errors.empty());
 }
 
