@@ -510,11 +510,17 @@ std::string ParseSession(std::string_view text, Session* out) {
 }
 
 void ApplySessionWorld(const World& from, World& w) {
-  // The grid is rebuilt at the start of every step, and the scan choice belongs to the process.
+  // The grid is rebuilt at the start of every step. The scan choice, whether the
+  // picture is drawn and the MIDI output that is open belong to the process: taking
+  // the session's device number would name an output this process never opened.
   const bool brute = w.BruteForceScan;
+  const bool unread = w.PictureUnread;
+  const int32_t device = w.MidiDevice;
   w = from;
   w.Grid.Active = false;
   w.BruteForceScan = brute;
+  w.PictureUnread = unread;
+  w.MidiDevice = device;
 }
 
 }  // namespace swarm

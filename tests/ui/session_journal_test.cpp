@@ -106,6 +106,13 @@ TEST(RestoreSession, RefusalsLeaveWorldAndPanelAlone) {
   EXPECT_EQ(FormatSession(f.form.CaptureSession()), FormatSession(good));
   EXPECT_EQ(f.form.Radio("RadioGroupRules").ItemIndex(), good.State->RuleIndex);
   EXPECT_EQ(f.form.Seed(), 7u);
+
+  // A session from a process that had another MIDI output open keeps this one's:
+  // the output in use is the one the form opened.
+  Session otherDevice = good;
+  otherDevice.State->MidiDevice = 3;
+  ASSERT_EQ(f.form.RestoreSession(otherDevice), "");
+  EXPECT_EQ(f.form.world().MidiDevice, 0);
 }
 
 }  // namespace
