@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "fake_midi_platform.h"
+#include "private_settings.h"
 
 Q_DECLARE_METATYPE(swarm::MidiOutputList)
 
@@ -79,10 +80,7 @@ class DesktopTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(config_.isValid());
-    QCoreApplication::setOrganizationName("swarmsim-test");
-    QCoreApplication::setApplicationName("swarmsim-test");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
-    QApplication::setFont(MainWindow::BaseFont());
+    UsePrivateSettings(config_.path());
   }
 
   void init() {

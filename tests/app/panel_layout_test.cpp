@@ -16,6 +16,7 @@
 #include "app/panel_widgets.h"
 #include "app/qt_platform.h"
 #include "fake_midi_platform.h"
+#include "private_settings.h"
 
 namespace swarm {
 
@@ -119,10 +120,7 @@ class PanelLayoutTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(config_.isValid());
-    QCoreApplication::setOrganizationName("swarmsim-test");
-    QCoreApplication::setApplicationName("swarmsim-test");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
-    QApplication::setFont(MainWindow::BaseFont());
+    UsePrivateSettings(config_.path());
   }
 
   void cleanup() { platform_.Attach(nullptr); }
