@@ -118,6 +118,17 @@ void TForm1::On(const std::string& name, void (TForm1::*handler)()) {
   if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
 }
 
+void TForm1::OnEditClick(const std::string& name, void (TForm1::*handler)()) {
+  EditBox* e = FindAs<EditBox>(name);
+  if (!e) return;
+  e->OnClick = [this, handler, e] {
+    if (Outermost()) journal_.Option("--control", e->Name());
+    ++journal_.depth;
+    (this->*handler)();
+    --journal_.depth;
+  };
+}
+
 void TForm1::ConnectHandlers() {
   auto on = [this](const std::string& name, void (TForm1::*handler)()) { On(name, handler); };
   on("ButtonRun", &TForm1::ButtonRunClick);
@@ -253,6 +264,12 @@ void TForm1::DoStep() {
   StepWorld(w_, canvas_, *this);
 }
 
+void TForm1::PumpMessages() {
+  journal_.PumpBegin();
+  platform_.ProcessMessages();
+  journal_.PumpEnd();
+}
+
 void TForm1::DoResetPopulation() {
   platform_.RepaintWindow();
   ResetPopulation(w_, canvas_);
@@ -372,7 +389,7 @@ void TForm1::RadioGroupAgentVizClick() {
   // The old outlines go first, drawn in the old shape, so nothing of them is left behind.
   for (int32_t i = 0; i < w_.Population; ++i) EraseAgent(w_, canvas_, i);
   RedrawAllNow();
-  platform_.ProcessMessages();
+  PumpMessages();
   const int32_t shape = Radio("RadioGroupAgentViz").ItemIndex();
   w_.ShapeMode = shape;
   // A line has no fill: a black pen would draw it black on black.

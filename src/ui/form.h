@@ -66,6 +66,9 @@ class TForm1 : public Presenter {
   // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
   void RunLoopStep();
   void DoStep();
+  // Lets pending messages run from inside a handler. What they change is journalled
+  // as delivered at this pump of the handler under way, so a replay changes it there too.
+  void PumpMessages();
   void DoResetPopulation();
   void RedrawAllNow();
 
@@ -240,6 +243,8 @@ class TForm1 : public Presenter {
   std::optional<int32_t> ReadInteger(const EditBox& edit);
   // Runs handler when the named control changes, is clicked or ticks.
   void On(const std::string& name, void (TForm1::*handler)());
+  // Runs handler when the named edit box is clicked (journalled as --control NAME).
+  void OnEditClick(const std::string& name, void (TForm1::*handler)());
   // Writes an operation of c into the journal, as swarm-batch would make it.
   void RecordControl(const Control& c);
   // True when the change under way comes from outside any handler (and so is journalled).
