@@ -527,9 +527,11 @@ int main(int argc, char** argv) {
     if (status == kGoOn && platform.failed != kGoOn) status = platform.failed;
     if (status == kGoOn && frame.next < frame.items->size()) {
       const ReplayItem& waiting = (*frame.items)[frame.next];
+      std::string option;
+      for (const std::string& part : item.args) option += (option.empty() ? "" : " ") + part;
       status = Fail("--pump " + std::to_string(waiting.pump) + " " + waiting.args[0],
-                    item.args[0] + " let messages run " + std::to_string(frame.pumps) +
-                        " times only: this is not the run the replay was made from");
+                    "the handler of " + option + " let messages run " + std::to_string(frame.pumps) +
+                        (frame.pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
     }
     return status;
   };
