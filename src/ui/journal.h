@@ -28,7 +28,7 @@ class Journal {
   // A run loop starting (--run, which clears the stop request), and one pass of it:
   // passes right after the start count into the --run, passes after another change
   // are --pass (more passes of the loop under way, the request left as it is).
-  void RunStart() { entries_.push_back({"--run", "0"}); }
+  void RunStart() { Add({"--run", "0"}); }
   void RunStep();
   // A session opened from path.
   void Loaded(const std::string& path);

@@ -205,6 +205,11 @@ class ReplayTest : public QObject {
           QTimer::singleShot(0, &window, [&] { QTest::keyClick(window.windowHandle(), Qt::Key_Left); });
           Pick(window, "RadioGroupAgentViz", 2);
           break;
+        case 20:
+          // A run started inside the sweep's pause, stopped two of its pumps later.
+          QTimer::singleShot(0, &window, [&] { QTimer::singleShot(0, &window, [&] { click("ButtonStop"); }); });
+          click("ButtonRun");
+          break;
         case 30:
           Pick(window, "RadioGroupSound", 0);
           Pick(window, "RadioGroupSpace", 0);
@@ -217,6 +222,14 @@ class ReplayTest : public QObject {
     ticker.stop();
     QVERIFY(pumps >= 30);
     QCOMPARE(form.world().ShapeMode, 2);
+
+    // The shape changed during a run, and the run stopped at the shape handler's pump.
+    QTimer::singleShot(0, &window, [&] {
+      QTimer::singleShot(0, &window, [&] { click("ButtonStop"); });
+      Pick(window, "RadioGroupAgentViz", 0);
+    });
+    click("ButtonRun");
+    QCOMPARE(form.world().ShapeMode, 0);
 
     // A population file cut short: the window keeps what it read and says so.
     const QString population = dir.filePath("agents.txt");
@@ -233,7 +246,8 @@ class ReplayTest : public QObject {
     const QByteArray script = ReplaySavesTheSameSession(window, platform, dir);
     for (const char* part : {"'--control' 'RadioGroupAgentViz=1' \\\n  '--pump' '1' '--control' 'RadioGroupRules=5'",
                              "'--control' 'EditSetVelocity'", "'--control' 'TimerSound'",
-                             "'--key' 'Left'", "'--load-partial'"}) {
+                             "'--key' 'Left'", "'--load-partial'",
+                             "'--pump' '20' '--run'", "'--pump' '1' '--control' 'ButtonStop'"}) {
       QVERIFY2(script.contains(part), qPrintable(QString(part) + " missing from\n" + QString::fromUtf8(script)));
     }
     // The key came at the shape handler's pump, inside the sweep's pump.
