@@ -34,8 +34,64 @@ int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_
 
 }  // namespace
 
+// The window's platform as the handlers see it. A dialog or a message box runs the
+// window's messages until it is answered: a timer that ticks meanwhile comes from
+// outside the handler that opened it, so it is journalled as what the run loop's pump
+// delivers is. Entries written after the dialog (the file opened) come after the ticks.
+class DialogJournalPlatform final : public Platform {
+ public:
+  DialogJournalPlatform(Platform& platform, Journal& journal) : p_(platform), journal_(journal) {}
+
+  void ProcessMessages() override { p_.ProcessMessages(); }
+  void RepaintWindow() override { p_.RepaintWindow(); }
+  void BlankDisplay() override { p_.BlankDisplay(); }
+  void BlitDisplay() override { p_.BlitDisplay(); }
+  void DrawMeasureLine(int32_t y, int32_t width) override { p_.DrawMeasureLine(y, width); }
+  void Sleep(int32_t ms) override { p_.Sleep(ms); }
+  void SetFocus(const std::string& control) override { p_.SetFocus(control); }
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
+    const Outside outside(journal_);
+    return p_.AskSaveFileName(options);
+  }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
+    const Outside outside(journal_);
+    return p_.AskOpenFileName(options);
+  }
+  std::optional<Colour> AskColour(Colour initial) override {
+    const Outside outside(journal_);
+    return p_.AskColour(initial);
+  }
+  std::string SaveBitmap(const std::string& path) override { return p_.SaveBitmap(path); }
+  void ShowError(const std::string& message) override {
+    const Outside outside(journal_);
+    p_.ShowError(message);
+  }
+  void ShowMessage(const std::string& message) override {
+    const Outside outside(journal_);
+    p_.ShowMessage(message);
+  }
+  void CloseWindow() override { p_.CloseWindow(); }
+  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {
+    return p_.OpenMidiOutput(device, problem);
+  }
+
+ private:
+  // While a dialog is open, changes are the outermost ones again.
+  struct Outside {
+    Journal& journal;
+    int32_t depth;
+    explicit Outside(Journal& j) : journal(j), depth(std::exchange(j.depth, 0)) {}
+    ~Outside() { journal.depth = depth; }
+  };
+  Platform& p_;
+  Journal& journal_;
+};
+
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
-    : w_(world), canvas_(bitmap), platform_(platform) {
+    : w_(world),
+      canvas_(bitmap),
+      journalled_(std::make_unique<DialogJournalPlatform>(platform, journal_)),
+      platform_(*journalled_) {
   BuildControls();
   ConnectHandlers();
 }

@@ -21,6 +21,7 @@
 namespace swarm {
 
 class MidiOut;
+class DialogJournalPlatform;
 
 // Keys the form reacts to, whatever control has the focus.
 enum class Key { Left, Right, Up, Down, Other };
@@ -252,6 +253,9 @@ class TForm1 : public Presenter {
 
   World& w_;
   Canvas& canvas_;
+  // The platform the handlers use: the window's, but what arrives while a dialog is open
+  // is journalled (form.cpp). Declared first, since platform_ refers to it.
+  std::unique_ptr<DialogJournalPlatform> journalled_;
   Platform& platform_;
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;

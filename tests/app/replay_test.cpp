@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -25,6 +26,7 @@ class ScriptedPlatform : public QtPlatform {
  public:
   std::deque<std::string> answers;
   std::vector<std::string> errors;
+  int dialogOpenMs = 0;  // how long a dialog runs the window's messages before it answers
   std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return Next(); }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return Next(); }
   void ShowError(const std::string& message) override { errors.push_back(message); }
@@ -32,6 +34,7 @@ class ScriptedPlatform : public QtPlatform {
 
  private:
   std::optional<std::string> Next() {
+    if (dialogOpenMs > 0) QTest::qWait(dialogOpenMs);
     if (answers.empty()) return std::nullopt;
     std::string a = answers.front();
     answers.pop_front();
@@ -161,10 +164,10 @@ class ReplayTest : public QObject {
   }
 
   // Handlers that let messages run are handed input in the middle of their work: the
-  // shape change once between erasing and drawing, a sweep at every slice of its pauses.
-  // What arrives there (clicks, gestures, keys, a timer drawing from the generator, a
-  // shape change that pumps in turn) replays at the same point; so does a population
-  // file read only in part.
+  // shape change once between erasing and drawing, a sweep at every slice of its pauses,
+  // a file dialog while it is open. What arrives there (clicks, gestures, keys, a timer's
+  // ticks, Run and Stop, a shape change that pumps in turn) replays at the same point;
+  // so does a population file read only in part.
   void inputDuringAHandlersPumpsReplays() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -231,13 +234,20 @@ class ReplayTest : public QObject {
     click("ButtonRun");
     QCOMPARE(form.world().ShapeMode, 0);
 
-    // A population file cut short: the window keeps what it read and says so.
+    // A population file cut short: the window keeps what it read and says so. The
+    // musicians' timer ticks while the file dialogs are open, on a flock turned just before:
+    // its notes are new.
+    Pick(window, "RadioGroupSound", 1);
+    Child<QSlider>(window, "TrackBarSetDirection")->setValue(-20000);
+    platform.dialogOpenMs = 250;
     const QString population = dir.filePath("agents.txt");
     platform.answers = {population.toStdString()};
     click("ButtonSavePopulation");
     QVERIFY(QFile::resize(population, 300));
     platform.answers = {population.toStdString()};
     click("ButtonOpenPopulation");
+    platform.dialogOpenMs = 0;
+    Pick(window, "RadioGroupSound", 0);
     QCOMPARE(platform.errors.size(), size_t{1});
     QVERIFY(QString::fromStdString(platform.errors.front()).contains("read only in part"));
     platform.errors.clear();
