@@ -27,6 +27,8 @@ cases=(
   "--control RadioGroupRules=14 --control RadioGroupSpace=1 --control RadioGroupColor=11 --control RadioGroupTrail=1"
   "--control RadioGroupRules=10 --control RadioGroupAgent0Follows=1 --cursor 100,80 --key Up --gesture ctrl-left@200,150 --control RadioGroupObstacles=1"
   "--control RadioGroupRules=3 --control RadioGroupAgentViz=2 --control ButtonFollowRandomAgent --run 7"
+  # Auto-run starts a run loop from its handler; without a window its passes are the --run.
+  "--control RadioGroupRules=4 --control RadioGroupAuto=1 --run 5 --control ButtonStop --pass 1"
 )
 k=25
 for setup in "${cases[@]}"; do

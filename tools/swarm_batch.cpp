@@ -140,6 +140,8 @@ void Usage() {
                "  --run N                a run of the window's loop for N passes (a run counts each step\n"
                "                         twice and clears the stop request when it starts)\n"
                "  --pass N               N more passes of the run under way\n"
+               "                         (a handler that starts a run, such as --control ButtonRun or\n"
+               "                         RadioGroupAuto, only clears the stop request: its passes are these)\n"
                "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
                "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
                "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
@@ -381,6 +383,8 @@ int main(int argc, char** argv) {
   Canvas& canvas = image ? static_cast<Canvas&>(*image) : blank;
   BatchPlatform platform(image.get());
   TForm1 form(*world, canvas, platform);
+  // Nothing would ever stop a run loop here: its passes are --run and --pass.
+  form.runPassesReplayed = true;
   form.Start(width, height, seed);
 
   int64_t stepsRun = 0;
