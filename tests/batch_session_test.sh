@@ -27,6 +27,8 @@ cases=(
   "--control RadioGroupRules=14 --control RadioGroupSpace=1 --control RadioGroupColor=11 --control RadioGroupTrail=1"
   "--control RadioGroupRules=10 --control RadioGroupAgent0Follows=1 --cursor 100,80 --key Up --gesture ctrl-left@200,150 --control RadioGroupObstacles=1"
   "--control RadioGroupRules=3 --control RadioGroupAgentViz=2 --control ButtonFollowRandomAgent --run 7"
+  # Auto-run starts a run loop from its handler; without a window its passes are the --run.
+  "--control RadioGroupRules=4 --control RadioGroupAuto=1 --run 5 --control ButtonStop --pass 1"
 )
 k=25
 for setup in "${cases[@]}"; do
@@ -63,6 +65,14 @@ expect_refusal "needs G@X,Y" $world --gesture ctrl-left@1
 expect_refusal "needs Left, Right, Up or Down" $world --key Sideways
 expect_refusal "needs X,Y" $world --cursor 1,2,3
 expect_refusal "whole number of passes" $world --run -1
+# Input journalled at a handler's pumps must fit the handlers the replay runs.
+expect_refusal "no option before it" $world --pump 1 --steps 1
+expect_refusal "let messages run 1 time:" $world --control RadioGroupAgentViz=1 --pump 2 --steps 1
+expect_refusal "after a later pump" $world --control EditSetVelocity --pump 3 --steps 1 --pump 2 --steps 1
+expect_refusal "not under the pumps" $world --control EditSetVelocity --pump 3 --control RadioGroupAgentViz=1 \
+  --pump 4 --pump 1 --key Up
+expect_refusal "the number of a pump" $world --control RadioGroupAgentViz=1 --pump 0 --steps 1
+expect_refusal "needs an option after it" $world --control RadioGroupAgentViz=1 --pump 1
 # A value that looks like an option is still the value of the option before it.
 "$batch" $world --save-session --measure 2>/dev/null && [ -f ./--measure ] || fail "--save-session took no file named --measure"
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "ui/form.h"
 #include "ui/gestures.h"
 #include "ui/headless_platform.h"
+#include "ui/journal.h"
 #include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
@@ -33,13 +36,36 @@ namespace {
 using namespace swarm;
 
 // The headless platform, but a file dialog answers with the name an option gave,
-// and while an option runs its handler, the errors shown are kept for that option to report.
+// while an option runs its handler, the errors shown are kept for that option to report,
+// and a handler letting messages run is handed the options journalled at that pump.
 class BatchPlatform : public HeadlessPlatform {
  public:
   // picture is null when nothing in the run reads the picture.
   explicit BatchPlatform(BatchPicture* picture) : picture_(picture) {}
   std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
   std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
+
+  // An option under way (innermost last): the options waiting for its handler's pumps.
+  struct PumpFrame {
+    const std::deque<ReplayItem>* items;  // in the order of their pumps
+    size_t next = 0;                      // the first not yet delivered
+    int32_t pumps = 0;                    // the pumps its handler has made so far
+  };
+  std::vector<PumpFrame> frames;
+  std::function<int(const ReplayItem&)> runItem;  // runs an option: -1, or the exit status it failed with
+  int failed = -1;                                // the status of a delivered option that failed
+
+  // Counts the pump and delivers what the window got there. After a failure nothing
+  // more is delivered; the handler under way finishes and the run ends with it.
+  void ProcessMessages() override {
+    if (frames.empty() || failed >= 0) return;
+    const size_t f = frames.size() - 1;  // runItem pushes frames of its own: no reference held
+    const int32_t pump = ++frames[f].pumps;
+    while (failed < 0 && frames[f].next < frames[f].items->size() &&
+           (*frames[f].items)[frames[f].next].pump == pump) {
+      failed = runItem((*frames[f].items)[frames[f].next++]);
+    }
+  }
 
   std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
     return std::exchange(fileAnswer, {});
@@ -71,9 +97,9 @@ class BatchPlatform : public HeadlessPlatform {
 std::string ClickWithFile(BatchPlatform& platform, Button& button, const std::string& path) {
   std::vector<std::string> shown;
   platform.fileAnswer = path;
-  platform.kept = &shown;
+  std::vector<std::string>* outer = std::exchange(platform.kept, &shown);
   button.Click();
-  platform.kept = nullptr;
+  platform.kept = outer;
   platform.fileAnswer.reset();
   std::string joined;
   for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
@@ -100,6 +126,9 @@ void Usage() {
                "  --save FILE            save the population file, as the panel's \"Save\" does\n"
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
+               "  --load-partial FILE    the same, but a file read only in part (or not at all) is not\n"
+               "                         an error: the reader's message goes to stderr and the script goes\n"
+               "                         on, as the window did (a replay writes it for such a load)\n"
                "  --image FILE [--scale K]  write the display as a picture, its kind by the\n"
                "                         extension: .png, .svg, else BMP; K 1 to 4 (default 1) draws\n"
                "                         the agents anew K times larger (1x BMP and PNG: the bitmap)\n"
@@ -109,6 +138,8 @@ void Usage() {
                "  --run N                a run of the window's loop for N passes (a run counts each step\n"
                "                         twice and clears the stop request when it starts)\n"
                "  --pass N               N more passes of the run under way\n"
+               "                         (a handler that starts a run, such as --control ButtonRun or\n"
+               "                         RadioGroupAuto, only clears the stop request: its passes are these)\n"
                "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
                "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
                "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
@@ -116,6 +147,9 @@ void Usage() {
                "  --cursor X,Y           the pointer moved to (X, Y) on the display\n"
                "  --key K                an arrow key: Left, Right, Up or Down\n"
                "  --menu NAME            a pop-up menu item by name: Reset1\n"
+               "  --pump K OPTION        OPTION arrives while the handler of the option before it lets\n"
+               "                         messages run for the K-th time (one --pump per handler under way,\n"
+               "                         outermost first); the window's replays write these\n"
                "run options, anywhere in the script, for the whole run:\n"
                "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
                "                         output); rows go to FILE.partial until the run ends\n"
@@ -165,12 +199,25 @@ struct RecordOptions {
 // hold for the whole run, wherever they stand. An --every (or --fps) directly after
 // --record FILE is the film's; any other --every is the measure's. The values of the
 // other options are passed over untouched.
+// The script options that take a value.
+constexpr const char* kTakesValue[] = {"--set",          "--control", "--steps",   "--dump",   "--save",
+                                       "--load",         "--image",   "--scale",   "--save-session",
+                                       "--load-session", "--run",     "--gesture", "--cursor", "--key",
+                                       "--menu",         "--pass",    "--load-partial", "--pump"};
+
+// How many values follow the option at args[k]: --image may be followed by --scale K,
+// and a global option out of place still takes its value along.
+size_t ScriptOptionValues(const std::vector<std::string>& args, size_t k) {
+  const std::string& a = args[k];
+  if (a == "--image") return k + 2 < args.size() && args[k + 2] == "--scale" ? 3 : 1;
+  if (a == "--seed" || a == "--world") return 1;
+  for (const char* option : kTakesValue)
+    if (a == option) return 1;
+  return 0;
+}
+
 std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
                                int64_t& every, RecordOptions& record) {
-  static const char* const kTakesValue[] = {"--set",          "--control", "--steps",   "--dump",   "--save",
-                                            "--load",         "--image",   "--scale",   "--save-session",
-                                            "--load-session", "--run",     "--gesture", "--cursor", "--key",
-                                            "--menu",         "--pass"};
   std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
   std::string owner;  // the run option the options just taken belong to
   for (size_t k = from; k < args.size(); ++k) {
@@ -260,7 +307,8 @@ bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from) {
     if (a == "--control") {
       if (k + 1 < args.size() && ControlReadsPicture(args[k + 1])) return true;
       ++k;
-    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load") {
+    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load" ||
+               a == "--load-partial" || a == "--pump") {
       ++k;
     } else if (a != "--time") {
       return true;
@@ -338,6 +386,8 @@ int main(int argc, char** argv) {
   Canvas& canvas = picture ? picture->Bitmap() : static_cast<Canvas&>(blank);
   BatchPlatform platform(picture.get());
   TForm1 form(*world, canvas, platform);
+  // Nothing would ever stop a run loop here: its passes are --run and --pass.
+  form.runPassesReplayed = true;
   form.Start(width, height, seed);
 
   int64_t stepsRun = 0;
@@ -358,7 +408,10 @@ int main(int argc, char** argv) {
     if (const std::string problems = picture->FilmProblems(); !problems.empty())
       std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
-  for (; i < args.size(); ++i) {
+  // Runs the script option at args[i]; leaves i on its last value. -1 to go on, else
+  // the exit status.
+  constexpr int kGoOn = -1;
+  auto runOption = [&](const std::vector<std::string>& args, size_t& i) -> int {
     const std::string& a = args[i];
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) return std::nullopt;
@@ -400,12 +453,14 @@ int main(int argc, char** argv) {
       if (!v) return Fail(a, "needs a file name");
       const std::string error = WriteDump(*world, *v);
       if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--save" || a == "--load") {
+    } else if (a == "--save" || a == "--load" || a == "--load-partial") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
       Button& button = form.Btn(a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation");
       const std::string error = ClickWithFile(platform, button, *v);
-      if (!error.empty()) return Fail(a, error);
+      if (!error.empty() && a != "--load-partial") return Fail(a, error);
+      // The window keeps what it read and goes on after showing the message; so does this.
+      if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";
     } else if (a == "--image") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
@@ -466,6 +521,33 @@ int main(int argc, char** argv) {
     } else {
       return Fail(a, "unknown option (see --help)");
     }
+    return kGoOn;
+  };
+  // An option with the options delivered at its handler's pumps.
+  platform.runItem = [&](const ReplayItem& item) -> int {
+    platform.frames.push_back({&item.pumped});
+    size_t k = 0;
+    int status = runOption(item.args, k);
+    const BatchPlatform::PumpFrame frame = platform.frames.back();
+    platform.frames.pop_back();
+    if (status == kGoOn && platform.failed != kGoOn) status = platform.failed;
+    if (status == kGoOn && frame.next < frame.items->size()) {
+      const ReplayItem& waiting = (*frame.items)[frame.next];
+      std::string option;
+      for (const std::string& part : item.args) option += (option.empty() ? "" : " ") + part;
+      status = Fail("--pump " + std::to_string(waiting.pump) + " " + waiting.args[0],
+                    "the handler of " + option + " let messages run " + std::to_string(frame.pumps) +
+                        (frame.pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
+    }
+    return status;
+  };
+  std::deque<ReplayItem> script;
+  if (const std::string error = ReadReplayItems(args, i, ScriptOptionValues, &script); !error.empty()) {
+    std::cerr << "swarm-batch: " << error << "\n";
+    return 2;
+  }
+  for (const ReplayItem& item : script) {
+    if (const int status = platform.runItem(item); status != kGoOn) return status;
     if (stopSignal != 0) break;
   }
   if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);

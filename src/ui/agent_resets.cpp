@@ -57,9 +57,9 @@ void SpeedAll(World& w, Real s) {
   for (Agent& ag : w.AgentTable) SetSpeed(ag, s);
 }
 
-void SweepPause(Platform& platform) {
+void SweepPause(TForm1& form, Platform& platform) {
   for (int32_t waited = 0; waited < kSweepPauseMs; waited += kPauseSliceMs) {
-    platform.ProcessMessages();
+    form.PumpMessages();
     platform.Sleep(kPauseSliceMs);
   }
 }
@@ -74,8 +74,8 @@ void TForm1::ConnectResetHandlers() {
   On(ui_.ButtonEqualizeVelocity, &TForm1::ButtonEqualizeVelocityClick);
   On(ui_.ButtonFormRightLane, &TForm1::ButtonFormRightLaneClick);
   // These two boxes are read-outs that react to a click, not to their text.
-  ui_.EditSetDirection.OnClick = [this] { EditSetDirectionClick(); };
-  ui_.EditSetVelocity.OnClick = [this] { EditSetVelocityClick(); };
+  OnEditClick(ui_.EditSetDirection, &TForm1::EditSetDirectionClick);
+  OnEditClick(ui_.EditSetVelocity, &TForm1::EditSetVelocityClick);
 }
 
 void TForm1::TrackBarSetDirectionChange() {
@@ -99,7 +99,7 @@ void TForm1::EditSetDirectionClick() {
   for (size_t k = 0; k < n && !closing_; ++k) {
     HeadAll(w_, kDirectionSweep[k]);
     DoStep();
-    if (k + 1 < n) SweepPause(platform_);
+    if (k + 1 < n) SweepPause(*this, platform_);
   }
 }
 
@@ -108,7 +108,7 @@ void TForm1::EditSetVelocityClick() {
     if (closing_) return;
     SpeedAll(w_, s);
     DoStep();
-    SweepPause(platform_);
+    SweepPause(*this, platform_);
   }
   SpeedAll(w_, kVelocitySweep[0]);
 }

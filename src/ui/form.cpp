@@ -34,11 +34,68 @@ int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_
 
 }  // namespace
 
+// The window's platform as the handlers see it. A dialog or a message box runs the
+// window's messages until it is answered: a timer that ticks meanwhile comes from
+// outside the handler that opened it, so it is journalled as what the run loop's pump
+// delivers is. Entries written after the dialog (the file opened) come after the ticks.
+class DialogJournalPlatform final : public Platform {
+ public:
+  DialogJournalPlatform(Platform& platform, Journal& journal) : p_(platform), journal_(journal) {}
+
+  void ProcessMessages() override { p_.ProcessMessages(); }
+  void RepaintWindow() override { p_.RepaintWindow(); }
+  void BlankDisplay() override { p_.BlankDisplay(); }
+  void BlitDisplay() override { p_.BlitDisplay(); }
+  void DrawMeasureLine(int32_t y, int32_t width) override { p_.DrawMeasureLine(y, width); }
+  void Sleep(int32_t ms) override { p_.Sleep(ms); }
+  void SetFocus(const std::string& control) override { p_.SetFocus(control); }
+  std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
+    const Outside outside(journal_);
+    return p_.AskSaveFileName(options);
+  }
+  std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
+    const Outside outside(journal_);
+    return p_.AskOpenFileName(options);
+  }
+  std::optional<Colour> AskColour(Colour initial) override {
+    const Outside outside(journal_);
+    return p_.AskColour(initial);
+  }
+  std::string SaveBitmap(const std::string& path) override { return p_.SaveBitmap(path); }
+  void ShowError(const std::string& message) override {
+    const Outside outside(journal_);
+    p_.ShowError(message);
+  }
+  void ShowMessage(const std::string& message) override {
+    const Outside outside(journal_);
+    p_.ShowMessage(message);
+  }
+  void CloseWindow() override { p_.CloseWindow(); }
+  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {
+    return p_.OpenMidiOutput(device, problem);
+  }
+
+ private:
+  // While a dialog is open, changes are the outermost ones again.
+  struct Outside {
+    Journal& journal;
+    int32_t depth;
+    explicit Outside(Journal& j) : journal(j), depth(std::exchange(j.depth, 0)) {}
+    ~Outside() { journal.depth = depth; }
+  };
+  Platform& p_;
+  Journal& journal_;
+};
+
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
     : TForm1(world, bitmap, platform, FormDescription()) {}
 
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
-    : w_(world), canvas_(bitmap), platform_(platform), ui_(BuildControls(description)) {
+    : w_(world),
+      canvas_(bitmap),
+      journalled_(std::make_unique<DialogJournalPlatform>(platform, journal_)),
+      platform_(*journalled_),
+      ui_(BuildControls(description)) {
   ConnectHandlers();
 }
 
@@ -121,6 +178,15 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
   if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
 }
 
+void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
+  e.OnClick = [this, handler, &e] {
+    if (Outermost()) journal_.Option("--control", e.Name());
+    ++journal_.depth;
+    (this->*handler)();
+    --journal_.depth;
+  };
+}
+
 void TForm1::ConnectHandlers() {
   auto on = [this](Control& c, void (TForm1::*handler)()) { On(c, handler); };
   on(ui_.ButtonRun, &TForm1::ButtonRunClick);
@@ -201,6 +267,7 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 void TForm1::RunLoop() {
   w_.StopRequested = false;
   journal_.RunStart();
+  if (runPassesReplayed) return;
   struct Depth {
     int32_t& n;
     explicit Depth(int32_t& d) : n(d) { ++n; }
@@ -254,6 +321,12 @@ void TForm1::RecordControl(const Control& c) {
 void TForm1::DoStep() {
   if (closing_) return;
   StepWorld(w_, canvas_, *this);
+}
+
+void TForm1::PumpMessages() {
+  journal_.PumpBegin();
+  platform_.ProcessMessages();
+  journal_.PumpEnd();
 }
 
 void TForm1::DoResetPopulation() {
@@ -375,7 +448,7 @@ void TForm1::RadioGroupAgentVizClick() {
   // The old outlines go first, drawn in the old shape, so nothing of them is left behind.
   for (int32_t i = 0; i < w_.Population; ++i) EraseAgent(w_, canvas_, i);
   RedrawAllNow();
-  platform_.ProcessMessages();
+  PumpMessages();
   const int32_t shape = ui_.RadioGroupAgentViz.ItemIndex();
   w_.ShapeMode = shape;
   // A line has no fill: a black pen would draw it black on black.

@@ -24,6 +24,7 @@
 namespace swarm {
 
 class MidiOut;
+class DialogJournalPlatform;
 
 // Keys the form reacts to, whatever control has the focus.
 enum class Key { Left, Right, Up, Down, Other };
@@ -71,10 +72,17 @@ class TForm1 : public Presenter {
 
   // --- run control ---
   void RunLoop();
+  // Without a window (swarm-batch) a run loop started by a handler (Run, auto-run)
+  // makes no pass of its own: it clears the stop request and is journalled, and its
+  // passes come from the replay's --run and --pass, as the window journalled them.
+  bool runPassesReplayed = false;
   // One pass of the run loop less its message pump: counted, checked against the
   // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
   void RunLoopStep();
   void DoStep();
+  // Lets pending messages run from inside a handler. What they change is journalled
+  // as delivered at this pump of the handler under way, so a replay changes it there too.
+  void PumpMessages();
   void DoResetPopulation();
   void RedrawAllNow();
 
@@ -250,6 +258,8 @@ class TForm1 : public Presenter {
   std::optional<int32_t> ReadInteger(const EditBox& edit);
   // Runs handler when the control changes, is clicked or ticks.
   void On(Control& c, void (TForm1::*handler)());
+  // Runs handler when the edit box is clicked (journalled as --control NAME).
+  void OnEditClick(EditBox& e, void (TForm1::*handler)());
   // Writes an operation of c into the journal, as swarm-batch would make it.
   void RecordControl(const Control& c);
   // True when the change under way comes from outside any handler (and so is journalled).
@@ -257,6 +267,9 @@ class TForm1 : public Presenter {
 
   World& w_;
   Canvas& canvas_;
+  // The platform the handlers use: the window's, but what arrives while a dialog is open
+  // is journalled (form.cpp). Declared first, since platform_ refers to it.
+  std::unique_ptr<DialogJournalPlatform> journalled_;
   Platform& platform_;
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;

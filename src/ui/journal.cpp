@@ -1,6 +1,8 @@
 #include "ui/journal.h"
 
+#include <algorithm>
 
+#include "io/number_text.h"
 
 namespace swarm {
 
@@ -9,31 +11,114 @@ void Journal::Start(uint32_t seed, int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   entries_.clear();
+  pumpPrefix_.clear();
+  pumps_ = {0};
+  depths_.clear();
+}
+
+void Journal::Add(std::vector<std::string> entry) {
+  entry.insert(entry.begin(), pumpPrefix_.begin(), pumpPrefix_.end());
+  entries_.push_back(std::move(entry));
+  // Pumps from here on belong to the handler of this entry.
+  pumps_.back() = 0;
+}
+
+std::vector<std::string>* Journal::Last(const char* option, const char* other) {
+  if (entries_.empty()) return nullptr;
+  std::vector<std::string>& last = entries_.back();
+  const size_t p = pumpPrefix_.size();
+  if (last.size() != p + 2 || !std::equal(pumpPrefix_.begin(), pumpPrefix_.end(), last.begin())) return nullptr;
+  if (last[p] != option && (!other || last[p] != other)) return nullptr;
+  return &last;
 }
 
 void Journal::Option(const std::string& option, const std::string& value) {
   if (value.empty()) {
-    entries_.push_back({option});
+    Add({option});
   } else {
-    entries_.push_back({option, value});
+    Add({option, value});
   }
 }
 
+// A counted entry grows in place: replayed as one option, its handler's pumps go on
+// counting across the steps it holds, as they do here.
 void Journal::Count(const char* option) {
-  if (!entries_.empty() && entries_.back().size() == 2 && entries_.back()[0] == option) {
-    entries_.back()[1] = std::to_string(std::stoll(entries_.back()[1]) + 1);
+  if (auto* last = Last(option)) {
+    last->back() = std::to_string(std::stoll(last->back()) + 1);
   } else {
-    entries_.push_back({option, "1"});
+    Add({option, "1"});
   }
 }
 
 void Journal::Step() { Count("--steps"); }
 void Journal::RunStep() {
-  if (!entries_.empty() && (entries_.back()[0] == "--run" || entries_.back()[0] == "--pass")) {
-    entries_.back()[1] = std::to_string(std::stoll(entries_.back()[1]) + 1);
+  if (auto* last = Last("--run", "--pass")) {
+    last->back() = std::to_string(std::stoll(last->back()) + 1);
   } else {
-    entries_.push_back({"--pass", "1"});
+    Add({"--pass", "1"});
   }
+}
+
+void Journal::PumpBegin() {
+  const int32_t pump = ++pumps_.back();
+  pumpPrefix_.push_back("--pump");
+  pumpPrefix_.push_back(std::to_string(pump));
+  pumps_.push_back(0);
+  depths_.push_back(depth);
+  depth = 0;
+}
+
+void Journal::PumpEnd() {
+  if (depths_.empty()) return;
+  pumps_.pop_back();
+  pumpPrefix_.resize(pumpPrefix_.size() - 2);
+  depth = depths_.back();
+  depths_.pop_back();
+}
+
+std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
+                            const std::function<size_t(const std::vector<std::string>&, size_t)>& takesValues,
+                            std::deque<ReplayItem>* items) {
+  std::deque<ReplayItem> top;
+  // chain[d]: the last item read at nesting depth d (deque elements stay where they are).
+  std::vector<ReplayItem*> chain;
+  size_t k = from;
+  while (k < args.size()) {
+    std::vector<int32_t> path;
+    while (k < args.size() && args[k] == "--pump") {
+      int64_t pump = 0;
+      if (k + 1 >= args.size() || !ParseIntIn(args[k + 1], 1, INT32_MAX, &pump))
+        return "--pump: needs the number of a pump, a whole number in " + RangeText(1, INT32_MAX);
+      path.push_back(static_cast<int32_t>(pump));
+      k += 2;
+    }
+    const std::string marker = path.empty() ? std::string() : "--pump " + std::to_string(path.back());
+    if (k >= args.size()) return marker + ": needs an option after it";
+    const size_t n = 1 + std::min(takesValues(args, k), args.size() - k - 1);
+    ReplayItem item;
+    item.args.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k + n));
+    k += n;
+    const size_t d = path.size();
+    if (d == 0) {
+      top.push_back(std::move(item));
+      chain = {&top.back()};
+      continue;
+    }
+    if (d > chain.size()) return marker + ": no option before it whose handler it could reach";
+    for (size_t j = 0; j + 1 < d; ++j) {
+      if (chain[j + 1]->pump != path[j])
+        return marker + ": " + item.args[0] + " is not under the pumps of the options before it";
+    }
+    ReplayItem& parent = *chain[d - 1];
+    if (!parent.pumped.empty() && parent.pumped.back().pump > path.back())
+      return marker + ": comes after a later pump of the same handler";
+    item.pump = path.back();
+    parent.pumped.push_back(std::move(item));
+    chain.resize(d);
+    chain.push_back(&parent.pumped.back());
+  }
+  *items = std::move(top);
+  return {};
 }
 
 void Journal::Loaded(const std::string& path) { Option("--load-session", path); }

@@ -2,9 +2,16 @@
 // order it happened, kept as the swarm-batch options that make the same change.
 // Steps in a row are counted together. Saved, it is a replay: a shell script
 // running swarm-batch with the seed, the world size and then the options.
+//
+// A handler that lets pending messages run (the shape change, the sweeps' pauses)
+// can be handed input in the middle of its work. What arrives at its k-th pump is
+// written after the handler's own entry behind "--pump K", one such marker for
+// each pump under way, so a replay delivers it at the same point of the same handler.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +28,15 @@ class Journal {
   // A run loop starting (--run, which clears the stop request), and one pass of it:
   // passes right after the start count into the --run, passes after another change
   // are --pass (more passes of the loop under way, the request left as it is).
-  void RunStart() { entries_.push_back({"--run", "0"}); }
+  void RunStart() { Add({"--run", "0"}); }
   void RunStep();
   // A session opened from path.
   void Loaded(const std::string& path);
+  // A handler letting messages run, and that pump over: in between, the changes that
+  // arrive are the outermost ones again, written behind this pump's number. The
+  // number counts the pumps since the entry they happen under was written.
+  void PumpBegin();
+  void PumpEnd();
 
   // The options so far, one vector per option (the option, then its value).
   const std::vector<std::vector<std::string>>& Entries() const { return entries_; }
@@ -38,13 +50,37 @@ class Journal {
 
  private:
   void Count(const char* option);
+  // Writes entry behind the markers of the pumps under way.
+  void Add(std::vector<std::string> entry);
+  // The last entry when it was written behind the same pumps as a new one would be
+  // and is option (or, with two options, either); else null.
+  std::vector<std::string>* Last(const char* option, const char* other = nullptr);
 
   uint32_t seed_ = 0;
-
-
   int32_t width_ = 0, height_ = 0;
   std::vector<std::vector<std::string>> entries_;
+  // "--pump", "K" for each pump under way, outermost first.
+  std::vector<std::string> pumpPrefix_;
+  // For the entries outside any pump and then inside each pump under way: the pumps
+  // made since the last entry there, and the depth each pump set aside.
+  std::vector<int32_t> pumps_ = {0};
+  std::vector<int32_t> depths_;
 };
+
+// A replay's script options read back as the window journalled them: each option
+// with its values, and the options delivered at the pumps of its handler.
+struct ReplayItem {
+  std::vector<std::string> args;  // the option and its values
+  int32_t pump = 0;               // the pump of the handler before it that delivered it (0: none)
+  std::deque<ReplayItem> pumped;  // delivered while this option's handler pumped, in order
+};
+
+// Splits script options into items; takesValues(args, k) says how many values follow
+// the option at args[k] (fewer when the script ends first). An error (a --pump with no
+// option to belong to, numbers out of order) names the reason; no item is given then.
+std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
+                            const std::function<size_t(const std::vector<std::string>&, size_t)>& takesValues,
+                            std::deque<ReplayItem>* items);
 
 // Quotes text for a POSIX shell: inside single quotes, each ' written as '\''.
 std::string ShellQuoted(const std::string& text);

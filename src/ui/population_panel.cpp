@@ -55,14 +55,6 @@ void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
   bool opened = false;
   const auto path = platform_.AskOpenFileName(OpenDialogOptions());
-  // Called straight from the button (one handler deep), the load is journalled with its file.
-  if (journal_.depth == 1) {
-    if (path) {
-      journal_.Option("--load", *path);
-    } else {
-      journal_.Option("--control", ui_.ButtonOpenPopulation.Name());
-    }
-  }
   if (path) {
     std::string text;
 
@@ -85,6 +77,15 @@ void TForm1::ButtonOpenPopulationClick() {
         problem = "The population file " + Quoted(*path) +
                   " was read only in part; what was read is loaded. " + DescribeStop(file);
       }
+    }
+  }
+  // Called straight from the button (one handler deep), the load is journalled with its
+  // file; one that showed a problem as --load-partial, which goes on as the window does.
+  if (journal_.depth == 1) {
+    if (path) {
+      journal_.Option(problem.empty() ? "--load" : "--load-partial", *path);
+    } else {
+      journal_.Option("--control", ui_.ButtonOpenPopulation.Name());
     }
   }
   DoStep();

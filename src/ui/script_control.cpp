@@ -32,10 +32,17 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
       group->SetItemIndex(static_cast<int32_t>(v));
       return {};
     }
-    case ControlKind::Edit:
+    case ControlKind::Edit: {
+      auto* edit = static_cast<EditBox*>(c);
+      // Without a text, a box that reacts to a click (the sweeps) is clicked.
+      if (!value && edit->OnClick) {
+        edit->OnClick();
+        return {};
+      }
       if (!value) return "an edit box needs a text";
-      static_cast<EditBox*>(c)->SetText(*value);
+      edit->SetText(*value);
       return {};
+    }
     case ControlKind::Button:
     case ControlKind::Panel:
       if (value) return "a button takes no value";

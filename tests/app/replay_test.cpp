@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -24,6 +26,7 @@ class ScriptedPlatform : public QtPlatform {
  public:
   std::deque<std::string> answers;
   std::vector<std::string> errors;
+  int dialogOpenMs = 0;  // how long a dialog runs the window's messages before it answers
   std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return Next(); }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return Next(); }
   void ShowError(const std::string& message) override { errors.push_back(message); }
@@ -31,6 +34,7 @@ class ScriptedPlatform : public QtPlatform {
 
  private:
   std::optional<std::string> Next() {
+    if (dialogOpenMs > 0) QTest::qWait(dialogOpenMs);
     if (answers.empty()) return std::nullopt;
     std::string a = answers.front();
     answers.pop_front();
@@ -61,6 +65,31 @@ class ReplayTest : public QObject {
     for (QAction* a : window.PopupMenu()->actions())
       if (a->text() == text) return a;
     return nullptr;
+  }
+  // "Save Replay..." and "Save Session..." in the window, then swarm-batch running the
+  // replay must save the same session; gives the replay's text.
+  static QByteArray ReplaySavesTheSameSession(MainWindow& window, ScriptedPlatform& platform, const QTemporaryDir& dir) {
+    const QString replay = dir.filePath("replay it's.sh");
+    const QString windowSession = dir.filePath("window.json");
+    const QString batchSession = dir.filePath("batch.json");
+    platform.answers = {replay.toStdString(), windowSession.toStdString()};
+    MenuItem(window, "Save Replay...")->trigger();
+    MenuItem(window, "Save Session...")->trigger();
+    if (!platform.errors.empty()) qFatal("%s", platform.errors.front().c_str());
+
+    QProcess batch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SWARM_BATCH", SWARM_BATCH_PATH);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    batch.setProcessEnvironment(env);
+    batch.start("sh", {replay, "--save-session", batchSession});
+    const QByteArray script = Contents(replay);
+    if (!batch.waitForFinished(600000) || batch.exitCode() != 0)
+      qFatal("the replay failed: %s\n%s", batch.readAllStandardError().constData(), script.constData());
+    const QByteArray expected = Contents(windowSession);
+    if (expected.isEmpty() || Contents(batchSession) != expected)
+      qFatal("the replay saved another session:\n%s", script.constData());
+    return script;
   }
 
  private slots:
@@ -114,34 +143,15 @@ class ReplayTest : public QObject {
     QTest::mouseClick(display, Qt::MiddleButton, Qt::ShiftModifier, QPoint(960, 540));  // probe
     click("ButtonStep");
 
-    const QString replay = dir.filePath("replay it's.sh");
-    const QString windowSession = dir.filePath("window.json");
-    const QString batchSession = dir.filePath("batch.json");
-    platform.answers = {replay.toStdString(), windowSession.toStdString()};
-    MenuItem(window, "Save Replay...")->trigger();
-    MenuItem(window, "Save Session...")->trigger();
-    QVERIFY2(platform.errors.empty(), platform.errors.empty() ? "" : platform.errors.front().c_str());
-
-    QProcess batch;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SWARM_BATCH", SWARM_BATCH_PATH);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    batch.setProcessEnvironment(env);
-    batch.start("sh", {replay, "--save-session", batchSession});
-    QVERIFY(batch.waitForFinished(600000));
-    QVERIFY2(batch.exitCode() == 0, batch.readAllStandardError().constData());
-
+    const QByteArray script = ReplaySavesTheSameSession(window, platform, dir);
     // Each kind of change reached the journal.
-    const QByteArray script = Contents(replay);
     for (const char* part : {"--seed 7 --world 1920x1080", "'EditPop=7'", "'EditPop=70'", "'EditPop=700'",
                              "'--gesture' 'ctrl-left@700,600'", "'--key' 'Up'", "'--cursor' '333,222'", "'--run'",
                              "'--control' 'ButtonStop'", "'RadioGroupRules=2'", "'--gesture' 'shift-middle@960,540'"}) {
       QVERIFY2(script.contains(part), qPrintable(QString(part) + " missing from\n" + QString::fromUtf8(script)));
     }
-    const QByteArray expected = Contents(windowSession);
-
-    QVERIFY(!expected.isEmpty());
-    QVERIFY2(Contents(batchSession) == expected, qPrintable("replay:\n" + QString::fromUtf8(Contents(replay))));
+    const QString batchSession = dir.filePath("batch.json");
+    const QByteArray expected = Contents(batchSession);
 
     // Opened again in the window, the session is where the window stood.
     platform.answers = {batchSession.toStdString()};
@@ -151,6 +161,107 @@ class ReplayTest : public QObject {
     platform.answers = {again.toStdString()};
     MenuItem(window, "Save Session...")->trigger();
     QCOMPARE(Contents(again), expected);
+  }
+
+  // Handlers that let messages run are handed input in the middle of their work: the
+  // shape change once between erasing and drawing, a sweep at every slice of its pauses,
+  // a file dialog while it is open. What arrives there (clicks, gestures, keys, a timer's
+  // ticks, Run and Stop, a shape change that pumps in turn) replays at the same point;
+  // so does a population file read only in part.
+  void inputDuringAHandlersPumpsReplays() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedPlatform platform;
+    MainWindow window(platform, QSize(1920, 1080), 11);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TForm1& form = window.Form();
+    QWidget* display = window.Display();
+    auto click = [&](const char* name) { Child<QPushButton>(window, name)->click(); };
+    click("ButtonStep");
+
+    // Delivered by the shape handler's own pump.
+    QTimer::singleShot(0, &window, [&] {
+      Pick(window, "RadioGroupRules", 5);
+      click("ButtonStep");
+      QTest::mouseClick(display, Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+    });
+    Pick(window, "RadioGroupAgentViz", 1);
+    QCOMPARE(form.world().ShapeMode, 1);
+    QCOMPARE(form.world().RuleIndex, 5);
+
+    // A zero timer fires once per pump of the velocity sweep (20 pumps to each pause).
+    int pumps = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      switch (++pumps) {
+        case 3:
+          click("ButtonStep");
+          break;
+        case 5:
+          // The musicians' timer ticks five times a second from here; each tick plays the flock.
+          Pick(window, "RadioGroupSound", 1);
+          break;
+        case 12:
+          // A shape change inside the sweep, with a key arriving at its own pump.
+          QTimer::singleShot(0, &window, [&] { QTest::keyClick(window.windowHandle(), Qt::Key_Left); });
+          Pick(window, "RadioGroupAgentViz", 2);
+          break;
+        case 20:
+          // A run started inside the sweep's pause, stopped two of its pumps later.
+          QTimer::singleShot(0, &window, [&] { QTimer::singleShot(0, &window, [&] { click("ButtonStop"); }); });
+          click("ButtonRun");
+          break;
+        case 30:
+          Pick(window, "RadioGroupSound", 0);
+          Pick(window, "RadioGroupSpace", 0);
+          ticker.stop();
+          break;
+      }
+    });
+    ticker.start();
+    QTest::mouseClick(Child<QLineEdit>(window, "EditSetVelocity"), Qt::LeftButton);
+    ticker.stop();
+    QVERIFY(pumps >= 30);
+    QCOMPARE(form.world().ShapeMode, 2);
+
+    // The shape changed during a run, and the run stopped at the shape handler's pump.
+    QTimer::singleShot(0, &window, [&] {
+      QTimer::singleShot(0, &window, [&] { click("ButtonStop"); });
+      Pick(window, "RadioGroupAgentViz", 0);
+    });
+    click("ButtonRun");
+    QCOMPARE(form.world().ShapeMode, 0);
+
+    // A population file cut short: the window keeps what it read and says so. The
+    // musicians' timer ticks while the file dialogs are open, on a flock turned just before:
+    // its notes are new.
+    Pick(window, "RadioGroupSound", 1);
+    Child<QSlider>(window, "TrackBarSetDirection")->setValue(-20000);
+    platform.dialogOpenMs = 250;
+    const QString population = dir.filePath("agents.txt");
+    platform.answers = {population.toStdString()};
+    click("ButtonSavePopulation");
+    QVERIFY(QFile::resize(population, 300));
+    platform.answers = {population.toStdString()};
+    click("ButtonOpenPopulation");
+    platform.dialogOpenMs = 0;
+    Pick(window, "RadioGroupSound", 0);
+    QCOMPARE(platform.errors.size(), size_t{1});
+    QVERIFY(QString::fromStdString(platform.errors.front()).contains("read only in part"));
+    platform.errors.clear();
+    click("ButtonStep");
+
+    const QByteArray script = ReplaySavesTheSameSession(window, platform, dir);
+    for (const char* part : {"'--control' 'RadioGroupAgentViz=1' \\\n  '--pump' '1' '--control' 'RadioGroupRules=5'",
+                             "'--control' 'EditSetVelocity'", "'--control' 'TimerSound'",
+                             "'--key' 'Left'", "'--load-partial'",
+                             "'--pump' '20' '--run'", "'--pump' '1' '--control' 'ButtonStop'"}) {
+      QVERIFY2(script.contains(part), qPrintable(QString(part) + " missing from\n" + QString::fromUtf8(script)));
+    }
+    // The key came at the shape handler's pump, inside the sweep's pump.
+    QVERIFY2(QString::fromUtf8(script).contains(QRegularExpression("'--pump' '[0-9]+' '--pump' '1' '--key' 'Left'")), script.constData());
   }
 };
 
