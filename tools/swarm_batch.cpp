@@ -62,7 +62,7 @@ class BatchPlatform : public HeadlessPlatform {
     const size_t f = frames.size() - 1;  // runItem pushes frames of its own: no reference held
     const int32_t pump = ++frames[f].pumps;
     while (failed < 0 && frames[f].next < frames[f].items->size() &&
-           (*frames[f].items)[frames[f].next].pump == pump) {
+           (*frames[f].items)[frames[f].next].Pump == pump) {
       failed = runItem((*frames[f].items)[frames[f].next++]);
     }
   }
@@ -456,7 +456,7 @@ int main(int argc, char** argv) {
     } else if (a == "--save" || a == "--load" || a == "--load-partial") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
-      Button& button = form.Btn(a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation");
+      Button& button = a == "--save" ? form.Ui().ButtonSavePopulation : form.Ui().ButtonOpenPopulation;
       const std::string error = ClickWithFile(platform, button, *v);
       if (!error.empty() && a != "--load-partial") return Fail(a, error);
       // The window keeps what it read and goes on after showing the message; so does this.
@@ -525,17 +525,17 @@ int main(int argc, char** argv) {
   };
   // An option with the options delivered at its handler's pumps.
   platform.runItem = [&](const ReplayItem& item) -> int {
-    platform.frames.push_back({&item.pumped});
+    platform.frames.push_back({&item.Pumped});
     size_t k = 0;
-    int status = runOption(item.args, k);
+    int status = runOption(item.Args, k);
     const BatchPlatform::PumpFrame frame = platform.frames.back();
     platform.frames.pop_back();
     if (status == kGoOn && platform.failed != kGoOn) status = platform.failed;
     if (status == kGoOn && frame.next < frame.items->size()) {
       const ReplayItem& waiting = (*frame.items)[frame.next];
       std::string option;
-      for (const std::string& part : item.args) option += (option.empty() ? "" : " ") + part;
-      status = Fail("--pump " + std::to_string(waiting.pump) + " " + waiting.args[0],
+      for (const std::string& part : item.Args) option += (option.empty() ? "" : " ") + part;
+      status = Fail("--pump " + std::to_string(waiting.Pump) + " " + waiting.Args[0],
                     "the handler of " + option + " let messages run " + std::to_string(frame.pumps) +
                         (frame.pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
     }

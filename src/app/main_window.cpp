@@ -93,9 +93,10 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   widgets_ = BuildPanel(*form_, this);
   display_->SetCover(WidgetFor("GroupBoxControls"));
   // "N" hides the obstacles, which the display paints above the bitmap.
-  if (Control* obstacles = form_->Find("RadioGroupObstacles")) {
-    auto mirror = std::move(obstacles->OnModelChanged);
-    obstacles->OnModelChanged = [this, mirror = std::move(mirror)] {
+  {
+    Control& obstacles = form_->Ui().RadioGroupObstacles;
+    auto mirror = std::move(obstacles.OnModelChanged);
+    obstacles.OnModelChanged = [this, mirror = std::move(mirror)] {
       if (mirror) mirror();
       display_->update();
     };
@@ -132,7 +133,7 @@ QWidget* MainWindow::PanelHolder() const {
 void MainWindow::FitPanelToScreen(QSize screen) {
   screen_ = screen;
   auto* frame = static_cast<PanelFrame*>(WidgetFor("GroupBoxControls"));
-  Control& model = *form_->Find("GroupBoxControls");
+  Control& model = form_->Ui().GroupBoxControls;
   // The drag itself follows the pointer freely; the window keeps a grip of the panel on the screen.
   auto drag = std::move(frame->OnDragMove);
   frame->OnDragMove = [this, drag = std::move(drag)](int32_t x, int32_t y) {
@@ -209,7 +210,7 @@ void MainWindow::ShowSoundTrouble() {
 }
 
 void MainWindow::KeepPanelOnScreen() {
-  Control& model = *form_->Find("GroupBoxControls");
+  Control& model = form_->Ui().GroupBoxControls;
   const QRect at(model.Left, model.Top, PanelHolder()->width(), PanelHolder()->height());
   const QPoint kept = KeptOnScreen(at, screen_);
   if (kept != at.topLeft()) model.SetPosition(kept.x(), kept.y());
@@ -254,13 +255,13 @@ void MainWindow::QuitAfterAsking() {
 
 void MainWindow::RestoreSettings() {
   QSettings settings;
-  Control& panel = *form_->Find("GroupBoxControls");
+  Control& panel = form_->Ui().GroupBoxControls;
   RestorePanelPlace(settings, panel, PanelHolder()->size(), screen_);
 }
 
 void MainWindow::SaveSettings() {
   QSettings settings;
-  SavePanelPlace(settings, *form_->Find("GroupBoxControls"));
+  SavePanelPlace(settings, form_->Ui().GroupBoxControls);
   settings.sync();
 }
 

@@ -225,8 +225,8 @@ void VisitAgent(V& v, Agent& a) {
   v.Long("SpacingNow", a.SpacingNow, RealKind::Any);
   v.Long("SpacingPrev", a.SpacingPrev, RealKind::Any);
   auto point = [](auto& pv, IntPoint& p) {
-    pv.Int("x", p.x);
-    pv.Int("y", p.y);
+    pv.Int("x", p.X);
+    pv.Int("y", p.Y);
   };
   v.Array("TrianglePoints", a.TrianglePoints, point);
   v.Array("StereoPoints", a.StereoPoints, point);

@@ -102,14 +102,14 @@ void ImageCanvas::Polygon(const IntPoint* points, int count) {
   if (PaintStencil(points, count)) return;
   QPoint q[8];
   if (count > 8) count = 8;
-  for (int i = 0; i < count; ++i) q[i] = QPoint(Near(points[i].x), Near(points[i].y));
+  for (int i = 0; i < count; ++i) q[i] = QPoint(Near(points[i].X), Near(points[i].Y));
   Painter().drawPolygon(q, count);
 }
 
 void ImageCanvas::Line(IntPoint a, IntPoint b) {
   const IntPoint ends[2] = {a, b};
   if (PaintStencil(ends, 0)) return;
-  Painter().drawLine(QPoint(Near(a.x), Near(a.y)), QPoint(Near(b.x), Near(b.y)));
+  Painter().drawLine(QPoint(Near(a.X), Near(a.Y)), QPoint(Near(b.X), Near(b.Y)));
 }
 
 void ImageCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -161,8 +161,8 @@ inline const ImageCanvas::Stencil* ImageCanvas::FindStencil(uint64_t key) const 
   if (stencils_.empty()) return nullptr;
   const size_t mask = stencils_.size() - 1;
   for (size_t h = SlotOf(key, mask);; h = (h + 1) & mask) {
-    if (stencils_[h].key == key) return &stencils_[h];
-    if (stencils_[h].key == 0) return nullptr;
+    if (stencils_[h].Key == key) return &stencils_[h];
+    if (stencils_[h].Key == 0) return nullptr;
   }
 }
 
@@ -182,7 +182,7 @@ bool ImageCanvas::PaintStencil(const IntPoint* points, int count) {
   const int n = count == 0 ? 2 : count;
   const IntPoint o = points[0];
   for (int i = 1; i < n; ++i) {
-    const int64_t dx = static_cast<int64_t>(points[i].x) - o.x, dy = static_cast<int64_t>(points[i].y) - o.y;
+    const int64_t dx = static_cast<int64_t>(points[i].X) - o.X, dy = static_cast<int64_t>(points[i].Y) - o.Y;
     if (dx < -kStencilReach || dx > kStencilReach || dy < -kStencilReach || dy > kStencilReach) return false;
     key |= (static_cast<uint64_t>(static_cast<uint8_t>(dx)) << 8 | static_cast<uint8_t>(dy))
            << (16 * (i - 1));
@@ -191,23 +191,23 @@ bool ImageCanvas::PaintStencil(const IntPoint* points, int count) {
   constexpr int kClear = 4;
   const Stencil* found = FindStencil(key);
   const Stencil& st = found ? *found : NewStencil(key, points, count, width, solid);
-  const int64_t ox = o.x, oy = o.y;
-  if (!st.usable || ox + st.minX < kClear || oy + st.minY < kClear ||
-      ox + st.maxX >= image_.width() - kClear || oy + st.maxY >= image_.height() - kClear)
+  const int64_t ox = o.X, oy = o.Y;
+  if (!st.Usable || ox + st.MinX < kClear || oy + st.MinY < kClear ||
+      ox + st.MaxX >= image_.width() - kClear || oy + st.MaxY >= image_.height() - kClear)
     return false;
 
   if (!painter_) Painter();  // opened (and the image made its own) before its pixels are touched
   if (!bits_) bits_ = image_.bits();
   const QRgb pen = ToRgb(pen_), brush = ToRgb(brush_);
-  QRgb* const origin = reinterpret_cast<QRgb*>(bits_) + static_cast<qsizetype>(o.y) * rowPixels_ + o.x;
+  QRgb* const origin = reinterpret_cast<QRgb*>(bits_) + static_cast<qsizetype>(o.Y) * rowPixels_ + o.X;
   // One colour for the whole shape (erasing, or a pen in the fill colour): the runs of a row merge.
-  const Span* const runs = runs_.data() + st.first;
+  const Span* const runs = runs_.data() + st.First;
   if (pen == brush || !solid) {
-    for (const Span* sp = runs + st.spans; sp != runs + st.spans + st.merged; ++sp)
-      std::fill_n(origin + sp->offset, sp->count, pen);
+    for (const Span* sp = runs + st.Spans; sp != runs + st.Spans + st.Merged; ++sp)
+      std::fill_n(origin + sp->Offset, sp->Count, pen);
   } else {
-    for (const Span* sp = runs; sp != runs + st.spans; ++sp)
-      std::fill_n(origin + sp->offset, sp->count, sp->pen ? pen : brush);
+    for (const Span* sp = runs; sp != runs + st.Spans; ++sp)
+      std::fill_n(origin + sp->Offset, sp->Count, sp->Pen ? pen : brush);
   }
   return true;
 }
@@ -224,28 +224,28 @@ const ImageCanvas::Stencil& ImageCanvas::NewStencil(uint64_t key, const IntPoint
     std::vector<Stencil> table(std::max<size_t>(4096, stencils_.size() * 2));
     const size_t mask = table.size() - 1;
     for (const Stencil& old : stencils_) {
-      if (old.key == 0) continue;
-      size_t h = SlotOf(old.key, mask);
-      while (table[h].key != 0) h = (h + 1) & mask;
+      if (old.Key == 0) continue;
+      size_t h = SlotOf(old.Key, mask);
+      while (table[h].Key != 0) h = (h + 1) & mask;
       table[h] = old;
     }
     stencils_.swap(table);
   }
   const size_t mask = stencils_.size() - 1;
   size_t h = SlotOf(key, mask);
-  while (stencils_[h].key != 0) h = (h + 1) & mask;
+  while (stencils_[h].Key != 0) h = (h + 1) & mask;
   ++stencilCount_;
   Stencil& st = stencils_[h];
   st = Stencil{};
-  st.key = key;
-  st.first = static_cast<uint32_t>(runs_.size());
+  st.Key = key;
+  st.First = static_cast<uint32_t>(runs_.size());
 
   // Draw the shape alone, with the first point at the scratch origin, in two
   // marker colours, the way Painter() would draw it.
   const int n = count == 0 ? 2 : count;
   QPoint q[8];
   for (int i = 0; i < n; ++i)
-    q[i] = QPoint(kScratchOrigin + (points[i].x - points[0].x), kScratchOrigin + (points[i].y - points[0].y));
+    q[i] = QPoint(kScratchOrigin + (points[i].X - points[0].X), kScratchOrigin + (points[i].Y - points[0].Y));
   // Only a window around the points is cleared and read; a shape that
   // reaches its edge is left to QPainter.
   constexpr int kPad = 24;
@@ -274,8 +274,8 @@ const ImageCanvas::Stencil& ImageCanvas::NewStencil(uint64_t key, const IntPoint
     }
   }
 
-  st.minX = st.minY = INT16_MAX;
-  st.maxX = st.maxY = INT16_MIN;
+  st.MinX = st.MinY = INT16_MAX;
+  st.MaxX = st.MaxY = INT16_MIN;
   std::vector<Span> spans, merged;
   int mergedRow = -1;  // the scratch row of the last merged run
   for (int y = y0; y <= y1; ++y) {
@@ -297,25 +297,25 @@ const ImageCanvas::Stencil& ImageCanvas::NewStencil(uint64_t key, const IntPoint
       const auto run = static_cast<int16_t>(sx1 - sx0);
       spans.push_back({offset, run, c == kScratchPen});
       // Runs of one row that touch merge.
-      if (mergedRow == y && merged.back().offset + merged.back().count == offset) {
-        merged.back().count = static_cast<int16_t>(merged.back().count + run);
+      if (mergedRow == y && merged.back().Offset + merged.back().Count == offset) {
+        merged.back().Count = static_cast<int16_t>(merged.back().Count + run);
       } else {
         merged.push_back({offset, run, true});
       }
       mergedRow = y;
-      st.minX = std::min(st.minX, sx0);
-      st.maxX = std::max(st.maxX, static_cast<int16_t>(sx1 - 1));
-      st.minY = std::min(st.minY, dy);
-      st.maxY = std::max(st.maxY, dy);
+      st.MinX = std::min(st.MinX, sx0);
+      st.MaxX = std::max(st.MaxX, static_cast<int16_t>(sx1 - 1));
+      st.MinY = std::min(st.MinY, dy);
+      st.MaxY = std::max(st.MaxY, dy);
       x = end;
     }
   }
   if (spans.size() > UINT16_MAX || runs_.size() + 2 * spans.size() > UINT32_MAX) return st;
   runs_.insert(runs_.end(), spans.begin(), spans.end());
   runs_.insert(runs_.end(), merged.begin(), merged.end());
-  st.spans = static_cast<uint16_t>(spans.size());
-  st.merged = static_cast<uint16_t>(merged.size());
-  st.usable = true;
+  st.Spans = static_cast<uint16_t>(spans.size());
+  st.Merged = static_cast<uint16_t>(merged.size());
+  st.Usable = true;
   return st;
 }
 

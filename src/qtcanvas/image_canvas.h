@@ -41,21 +41,21 @@ class ImageCanvas : public Canvas {
  private:
   // One run of pixels of one row, relative to the first point.
   struct Span {
-    int32_t offset = 0;  // of its first pixel from the first point's, in pixels of this image's rows
-    int16_t count = 0;   // pixels in the run
-    bool pen = false;    // painted by the pen (else by the brush)
+    int32_t Offset = 0;  // of its first pixel from the first point's, in pixels of this image's rows
+    int16_t Count = 0;   // pixels in the run
+    bool Pen = false;    // painted by the pen (else by the brush)
   };
   // What QPainter painted for a shape, kept in the hash table's slot itself so
-  // that finding it costs one memory access, its runs in one pool; usable =
+  // that finding it costs one memory access, its runs in one pool; Usable =
   // false when it reached the edge of the scratch image and so must always be
   // painted by QPainter.
   struct Stencil {
-    uint64_t key = 0;                                // the shape (0: a free slot)
-    int16_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // painted box, relative to the first point
-    uint32_t first = 0;                              // its runs in runs_: each in its own colour...
-    uint16_t spans = 0;                              // ...this many...
-    uint16_t merged = 0;  // ...then this many: touching runs of a row joined, all marked pen
-    bool usable = false;
+    uint64_t Key = 0;                                // the shape (0: a free slot)
+    int16_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;  // painted box, relative to the first point
+    uint32_t First = 0;                              // its runs in runs_: each in its own colour...
+    uint16_t Spans = 0;                              // ...this many...
+    uint16_t Merged = 0;  // ...then this many: touching runs of a row joined, all marked pen
+    bool Usable = false;
   };
   // The painter, open and holding the current pen and brush.
   QPainter& Painter();

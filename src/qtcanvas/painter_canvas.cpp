@@ -43,13 +43,13 @@ void PainterCanvas::Polygon(const IntPoint* points, int count) {
   ApplyPen();
   ApplyBrush();
   QPolygon polygon(count);
-  for (int i = 0; i < count; ++i) polygon[i] = QPoint(Near(points[i].x), Near(points[i].y));
+  for (int i = 0; i < count; ++i) polygon[i] = QPoint(Near(points[i].X), Near(points[i].Y));
   painter_.drawPolygon(polygon);
 }
 
 void PainterCanvas::Line(IntPoint a, IntPoint b) {
   ApplyPen();
-  painter_.drawLine(QPoint(Near(a.x), Near(a.y)), QPoint(Near(b.x), Near(b.y)));
+  painter_.drawLine(QPoint(Near(a.X), Near(a.Y)), QPoint(Near(b.X), Near(b.Y)));
 }
 
 void PainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

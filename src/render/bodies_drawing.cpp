@@ -52,10 +52,10 @@ RuleBodiesInputs BodiesInputsOf(const World& w) {
   // they cannot tell two equal drawings apart. Reals compare by value: the
   // only equal values of other bits, 0 and -0, truncate alike once a radius is added.
   RuleBodiesInputs in;
-  in.rule = w.RuleIndex;
+  in.Rule = w.RuleIndex;
   auto place = [&](int k, const Agent& body) {
-    in.x[k] = body.X;
-    in.y[k] = body.Y;
+    in.X[k] = body.X;
+    in.Y[k] = body.Y;
   };
   switch (w.RuleIndex) {
     case 18:
@@ -70,8 +70,8 @@ RuleBodiesInputs BodiesInputsOf(const World& w) {
       place(0, w.SystemSun);
       place(1, w.AgentTable[0]);
       place(2, w.AgentTable[1]);
-      in.iteration = w.IterationCount;
-      in.colourRange = w.ColorRange;
+      in.Iteration = w.IterationCount;
+      in.ColourRange = w.ColorRange;
       break;
     default:
       break;

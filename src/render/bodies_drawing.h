@@ -26,10 +26,10 @@ bool HasRuleBodies(const World& w);
 // Everything of the world DrawRuleBodies reads. Two equal values make the same
 // calls, so a caller may replay the calls it saw last instead of drawing again.
 struct RuleBodiesInputs {
-  int32_t rule = -1;
-  Real x[3] = {0, 0, 0}, y[3] = {0, 0, 0};  // the bodies' places, in drawing order
-  int32_t iteration = 0;                     // the planets' colours change with it...
-  int32_t colourRange = 0;                   // ...and with the colour range
+  int32_t Rule = -1;
+  Real X[3] = {0, 0, 0}, Y[3] = {0, 0, 0};  // the bodies' places, in drawing order
+  int32_t Iteration = 0;                     // the planets' colours change with it...
+  int32_t ColourRange = 0;                   // ...and with the colour range
   bool operator==(const RuleBodiesInputs&) const = default;
 };
 RuleBodiesInputs BodiesInputsOf(const World& w);

@@ -5,28 +5,28 @@
 namespace swarm {
 
 void CoalescingCanvas::Calls::Clear() {
-  ops.clear();
-  points.clear();
+  Ops.clear();
+  Points.clear();
 }
 
 bool CoalescingCanvas::Calls::SameAs(const Calls& other) const {
-  return UsedStart() == other.UsedStart() && ops == other.ops && points == other.points;
+  return UsedStart() == other.UsedStart() && Ops == other.Ops && Points == other.Points;
 }
 
 CoalescingCanvas::State CoalescingCanvas::Calls::UsedStart() const {
   // A part set before the first paint does not matter where the group starts.
-  State used = start;
-  for (const Op& op : ops) {
-    if (op.kind == Kind::Pen) {
-      used.penKnown = false;
-      used.pen = 0;
-    } else if (op.kind == Kind::Width) {
-      used.widthKnown = false;
-      used.width = 0;
-    } else if (op.kind == Kind::Brush) {
-      used.brushKnown = false;
-      used.brush = 0;
-      used.solid = false;
+  State used = Start;
+  for (const Op& op : Ops) {
+    if (op.Type == Kind::Pen) {
+      used.PenKnown = false;
+      used.Pen = 0;
+    } else if (op.Type == Kind::Width) {
+      used.WidthKnown = false;
+      used.Width = 0;
+    } else if (op.Type == Kind::Brush) {
+      used.BrushKnown = false;
+      used.Brush = 0;
+      used.Solid = false;
     } else {
       break;
     }
@@ -37,16 +37,16 @@ CoalescingCanvas::State CoalescingCanvas::Calls::UsedStart() const {
 void CoalescingCanvas::BeginGroup() {
   inGroup_ = true;
   group_.Clear();
-  group_.start = state_;
+  group_.Start = state_;
 }
 
 void CoalescingCanvas::EndGroup() {
   inGroup_ = false;
-  group_.end = state_;
+  group_.End = state_;
   if (held_) {
     if (heldGroup_.SameAs(group_)) {
       // Everything after the held group ran from the pen and brush it left.
-      Sync(heldGroup_.end);
+      Sync(heldGroup_.End);
       ++leftOut_;
     } else {
       Play(heldGroup_);
@@ -62,9 +62,9 @@ bool CoalescingCanvas::RepeatGroup() {
   if (!held_ || inGroup_) return false;
   BeginGroup();
   // What recording each call would have done: the state follows them, the calls are kept.
-  for (const Op& op : heldGroup_.ops) Apply(state_, op);
-  group_.ops = heldGroup_.ops;
-  group_.points = heldGroup_.points;
+  for (const Op& op : heldGroup_.Ops) Apply(state_, op);
+  group_.Ops = heldGroup_.Ops;
+  group_.Points = heldGroup_.Points;
   EndGroup();
   return true;
 }
@@ -78,19 +78,19 @@ void CoalescingCanvas::Finish() {
 }
 
 void CoalescingCanvas::Apply(State& s, const Op& op) const {
-  switch (op.kind) {
+  switch (op.Type) {
     case Kind::Pen:
-      s.penKnown = true;
-      s.pen = static_cast<Colour>(op.v[0]);
+      s.PenKnown = true;
+      s.Pen = static_cast<Colour>(op.V[0]);
       break;
     case Kind::Width:
-      s.widthKnown = true;
-      s.width = op.v[0];
+      s.WidthKnown = true;
+      s.Width = op.V[0];
       break;
     case Kind::Brush:
-      s.brushKnown = true;
-      s.brush = static_cast<Colour>(op.v[0]);
-      s.solid = op.v[1] != 0;
+      s.BrushKnown = true;
+      s.Brush = static_cast<Colour>(op.V[0]);
+      s.Solid = op.V[1] != 0;
       break;
     default:
       break;
@@ -105,50 +105,50 @@ void CoalescingCanvas::Add(const Op& op, const IntPoint* points, int count) {
     return;
   }
   Op kept = op;
-  if (op.kind == Kind::Polygon) {
-    kept.v[0] = static_cast<int32_t>(into->points.size());
-    into->points.insert(into->points.end(), points, points + count);
+  if (op.Type == Kind::Polygon) {
+    kept.V[0] = static_cast<int32_t>(into->Points.size());
+    into->Points.insert(into->Points.end(), points, points + count);
   }
-  into->ops.push_back(kept);
+  into->Ops.push_back(kept);
 }
 
 void CoalescingCanvas::Play(const Calls& calls) {
-  for (const Op& op : calls.ops)
-    PlayOp(op, op.kind == Kind::Polygon ? calls.points.data() + op.v[0] : nullptr);
+  for (const Op& op : calls.Ops)
+    PlayOp(op, op.Type == Kind::Polygon ? calls.Points.data() + op.V[0] : nullptr);
 }
 
 void CoalescingCanvas::PlayOp(const Op& op, const IntPoint* points) {
   Apply(given_, op);
-  switch (op.kind) {
+  switch (op.Type) {
     case Kind::Pen:
-      target_.SetPenColor(static_cast<Colour>(op.v[0]));
+      target_.SetPenColor(static_cast<Colour>(op.V[0]));
       break;
     case Kind::Width:
-      target_.SetPenWidth(op.v[0]);
+      target_.SetPenWidth(op.V[0]);
       break;
     case Kind::Brush:
-      target_.SetBrush(static_cast<Colour>(op.v[0]), op.v[1] != 0);
+      target_.SetBrush(static_cast<Colour>(op.V[0]), op.V[1] != 0);
       break;
     case Kind::Polygon:
-      target_.Polygon(points, op.v[1]);
+      target_.Polygon(points, op.V[1]);
       break;
     case Kind::Line:
-      target_.Line(IntPoint{op.v[0], op.v[1]}, IntPoint{op.v[2], op.v[3]});
+      target_.Line(IntPoint{op.V[0], op.V[1]}, IntPoint{op.V[2], op.V[3]});
       break;
     case Kind::Ellipse:
-      target_.Ellipse(op.v[0], op.v[1], op.v[2], op.v[3]);
+      target_.Ellipse(op.V[0], op.V[1], op.V[2], op.V[3]);
       break;
     case Kind::FillRect:
-      target_.FillRect(op.v[0], op.v[1], op.v[2], op.v[3]);
+      target_.FillRect(op.V[0], op.V[1], op.V[2], op.V[3]);
       break;
   }
 }
 
 void CoalescingCanvas::Sync(const State& s) {
-  if (s.penKnown && (!given_.penKnown || given_.pen != s.pen)) target_.SetPenColor(s.pen);
-  if (s.widthKnown && (!given_.widthKnown || given_.width != s.width)) target_.SetPenWidth(s.width);
-  if (s.brushKnown && (!given_.brushKnown || given_.brush != s.brush || given_.solid != s.solid))
-    target_.SetBrush(s.brush, s.solid);
+  if (s.PenKnown && (!given_.PenKnown || given_.Pen != s.Pen)) target_.SetPenColor(s.Pen);
+  if (s.WidthKnown && (!given_.WidthKnown || given_.Width != s.Width)) target_.SetPenWidth(s.Width);
+  if (s.BrushKnown && (!given_.BrushKnown || given_.Brush != s.Brush || given_.Solid != s.Solid))
+    target_.SetBrush(s.Brush, s.Solid);
   given_ = s;
 }
 
@@ -165,7 +165,7 @@ void CoalescingCanvas::Polygon(const IntPoint* points, int count) {
   Add({Kind::Polygon, {0, count, 0, 0}}, points, count);
 }
 
-void CoalescingCanvas::Line(IntPoint a, IntPoint b) { Add({Kind::Line, {a.x, a.y, b.x, b.y}}); }
+void CoalescingCanvas::Line(IntPoint a, IntPoint b) { Add({Kind::Line, {a.X, a.Y, b.X, b.Y}}); }
 
 void CoalescingCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Add({Kind::Ellipse, {x1, y1, x2, y2}});

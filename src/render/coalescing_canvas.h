@@ -49,27 +49,27 @@ class CoalescingCanvas : public Canvas {
   // Pen and brush; a part not set through this canvas is unknown, which is
   // whatever the target held when this canvas was made.
   struct State {
-    bool penKnown = false, widthKnown = false, brushKnown = false;
-    Colour pen = 0;
-    int32_t width = 0;
-    Colour brush = 0;
-    bool solid = false;
+    bool PenKnown = false, WidthKnown = false, BrushKnown = false;
+    Colour Pen = 0;
+    int32_t Width = 0;
+    Colour Brush = 0;
+    bool Solid = false;
     bool operator==(const State&) const = default;
   };
   enum class Kind : uint8_t { Pen, Width, Brush, Polygon, Line, Ellipse, FillRect };
   struct Op {
-    Kind kind = Kind::Pen;
-    int32_t v[4] = {0, 0, 0, 0};  // colour, width or box; for a polygon its first point and count
+    Kind Type = Kind::Pen;
+    int32_t V[4] = {0, 0, 0, 0};  // colour, width or box; for a polygon its first point and count
     bool operator==(const Op&) const = default;
   };
   struct Calls {
-    State start;  // pen and brush before the first call
-    State end;    // and after the last
-    std::vector<Op> ops;
-    std::vector<IntPoint> points;  // the polygons' points
+    State Start;  // pen and brush before the first call
+    State End;    // and after the last
+    std::vector<Op> Ops;
+    std::vector<IntPoint> Points;  // the polygons' points
     void Clear();
     bool SameAs(const Calls& other) const;
-    // start, less the parts the calls set before they first paint: two
+    // Start, less the parts the calls set before they first paint: two
     // groups of the same calls paint alike when these agree.
     State UsedStart() const;
   };

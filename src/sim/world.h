@@ -82,8 +82,8 @@ constexpr int32_t kColorTagSpectrum = 12;
 constexpr int32_t kColorTagGrays = 13;
 
 struct IntPoint {
-  int32_t x = 0;
-  int32_t y = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
   bool operator==(const IntPoint&) const = default;
 };
 

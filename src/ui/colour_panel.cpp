@@ -59,7 +59,7 @@ void TForm1::ButtonSelectColorClick() {
   const auto chosen = platform_.AskColour(w_.SelectedColor);
   if (!chosen) return;
   // Journalled as the colour chosen: a replay has no colour dialog to ask.
-  if (journal_.depth == 1) journal_.Option("--set", "SelectedColor=" + std::to_string(*chosen));
+  if (journal_.Depth == 1) journal_.Option("--set", "SelectedColor=" + std::to_string(*chosen));
   w_.SelectedColor = *chosen;
 
   Control& swatch = ui_.ShapeColor;

@@ -22,9 +22,9 @@ void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
   const bool outermost = Outermost();
   if (outermost && GestureForCode(code) != Gesture::None)
     journal_.Option("--gesture", GestureName(code) + "@" + std::to_string(x) + "," + std::to_string(y));
-  ++journal_.depth;
+  ++journal_.Depth;
   PaintBox1MouseDownGesture(code, x, y);
-  --journal_.depth;
+  --journal_.Depth;
 }
 
 void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {

@@ -78,10 +78,10 @@ class DialogJournalPlatform final : public Platform {
  private:
   // While a dialog is open, changes are the outermost ones again.
   struct Outside {
-    Journal& journal;
-    int32_t depth;
-    explicit Outside(Journal& j) : journal(j), depth(std::exchange(j.depth, 0)) {}
-    ~Outside() { journal.depth = depth; }
+    Journal& Kept;
+    int32_t Depth;
+    explicit Outside(Journal& j) : Kept(j), Depth(std::exchange(j.Depth, 0)) {}
+    ~Outside() { Kept.Depth = Depth; }
   };
   Platform& p_;
   Journal& journal_;
@@ -167,9 +167,9 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
   Control* c = &control;
   auto call = [this, handler, c] {
     if (Outermost()) RecordControl(*c);
-    ++journal_.depth;
+    ++journal_.Depth;
     (this->*handler)();
-    --journal_.depth;
+    --journal_.Depth;
   };
   if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
   if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
@@ -181,9 +181,9 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
 void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
   e.OnClick = [this, handler, &e] {
     if (Outermost()) journal_.Option("--control", e.Name());
-    ++journal_.depth;
+    ++journal_.Depth;
     (this->*handler)();
-    --journal_.depth;
+    --journal_.Depth;
   };
 }
 
@@ -277,9 +277,9 @@ void TForm1::RunLoop() {
 
     {
       // What the pump delivers comes from the user, not from the handler that started the run.
-      const int32_t depth = std::exchange(journal_.depth, 0);
+      const int32_t depth = std::exchange(journal_.Depth, 0);
       platform_.ProcessMessages();
-      journal_.depth = depth;
+      journal_.Depth = depth;
     }
     // A close asked for while messages ran ends the loop before another step.
     if (closing_) break;
@@ -517,9 +517,9 @@ void TForm1::Exit1Click() { RunLoop(); }
 // The pop-up items that do what a panel button does run that button's handler.
 void TForm1::Run1Click() {
   if (Outermost()) journal_.Step();
-  ++journal_.depth;
+  ++journal_.Depth;
   ButtonStepClick();
-  --journal_.depth;
+  --journal_.Depth;
 }
 
 // The menu's own entries are journalled as the panel operations or menu items that do the same.
@@ -530,17 +530,17 @@ void TForm1::Step1Click() {
 
 void TForm1::Reset1Click() {
   if (Outermost()) journal_.Option("--menu", "Reset1");
-  ++journal_.depth;
+  ++journal_.Depth;
   DoResetPopulation();
-  --journal_.depth;
+  --journal_.Depth;
   platform_.RepaintWindow();
 }
 
 void TForm1::ClearScreen1Click() {
   if (Outermost()) journal_.Option("--control", ui_.ButtonClear.Name());
-  ++journal_.depth;
+  ++journal_.Depth;
   ButtonClearClick();
-  --journal_.depth;
+  --journal_.Depth;
 }
 
 void TForm1::SaveReplay1Click() {

@@ -263,7 +263,7 @@ class TForm1 : public Presenter {
   // Writes an operation of c into the journal, as swarm-batch would make it.
   void RecordControl(const Control& c);
   // True when the change under way comes from outside any handler (and so is journalled).
-  bool Outermost() const { return journal_.depth == 0; }
+  bool Outermost() const { return journal_.Depth == 0; }
 
   World& w_;
   Canvas& canvas_;

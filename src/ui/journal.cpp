@@ -64,15 +64,15 @@ void Journal::PumpBegin() {
   pumpPrefix_.push_back("--pump");
   pumpPrefix_.push_back(std::to_string(pump));
   pumps_.push_back(0);
-  depths_.push_back(depth);
-  depth = 0;
+  depths_.push_back(Depth);
+  Depth = 0;
 }
 
 void Journal::PumpEnd() {
   if (depths_.empty()) return;
   pumps_.pop_back();
   pumpPrefix_.resize(pumpPrefix_.size() - 2);
-  depth = depths_.back();
+  Depth = depths_.back();
   depths_.pop_back();
 }
 
@@ -96,7 +96,7 @@ std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
     if (k >= args.size()) return marker + ": needs an option after it";
     const size_t n = 1 + std::min(takesValues(args, k), args.size() - k - 1);
     ReplayItem item;
-    item.args.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k + n));
+    item.Args.assign(args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k + n));
     k += n;
     const size_t d = path.size();
     if (d == 0) {
@@ -106,16 +106,16 @@ std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
     }
     if (d > chain.size()) return marker + ": no option before it whose handler it could reach";
     for (size_t j = 0; j + 1 < d; ++j) {
-      if (chain[j + 1]->pump != path[j])
-        return marker + ": " + item.args[0] + " is not under the pumps of the options before it";
+      if (chain[j + 1]->Pump != path[j])
+        return marker + ": " + item.Args[0] + " is not under the pumps of the options before it";
     }
     ReplayItem& parent = *chain[d - 1];
-    if (!parent.pumped.empty() && parent.pumped.back().pump > path.back())
+    if (!parent.Pumped.empty() && parent.Pumped.back().Pump > path.back())
       return marker + ": comes after a later pump of the same handler";
-    item.pump = path.back();
-    parent.pumped.push_back(std::move(item));
+    item.Pump = path.back();
+    parent.Pumped.push_back(std::move(item));
     chain.resize(d);
-    chain.push_back(&parent.pumped.back());
+    chain.push_back(&parent.Pumped.back());
   }
   *items = std::move(top);
   return {};

@@ -46,7 +46,7 @@ class Journal {
 
   // Handlers running inside one another: only the outermost change is written,
   // since replaying it makes the inner ones again.
-  int32_t depth = 0;
+  int32_t Depth = 0;
 
  private:
   void Count(const char* option);
@@ -70,9 +70,9 @@ class Journal {
 // A replay's script options read back as the window journalled them: each option
 // with its values, and the options delivered at the pumps of its handler.
 struct ReplayItem {
-  std::vector<std::string> args;  // the option and its values
-  int32_t pump = 0;               // the pump of the handler before it that delivered it (0: none)
-  std::deque<ReplayItem> pumped;  // delivered while this option's handler pumped, in order
+  std::vector<std::string> Args;  // the option and its values
+  int32_t Pump = 0;               // the pump of the handler before it that delivered it (0: none)
+  std::deque<ReplayItem> Pumped;  // delivered while this option's handler pumped, in order
 };
 
 // Splits script options into items; takesValues(args, k) says how many values follow

@@ -81,7 +81,7 @@ void TForm1::ButtonOpenPopulationClick() {
   }
   // Called straight from the button (one handler deep), the load is journalled with its
   // file; one that showed a problem as --load-partial, which goes on as the window does.
-  if (journal_.depth == 1) {
+  if (journal_.Depth == 1) {
     if (path) {
       journal_.Option(problem.empty() ? "--load" : "--load-partial", *path);
     } else {

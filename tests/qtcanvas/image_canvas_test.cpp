@@ -37,7 +37,7 @@ std::string FirstDifference(const std::vector<Shape>& shapes, const std::vector<
         for (const IntPoint& o : origins) {
           for (const Shape& s : shapes) {
             std::vector<IntPoint> p;
-            for (const IntPoint& q : s.points) p.push_back({q.x + o.x, q.y + o.y});
+            for (const IntPoint& q : s.points) p.push_back({q.X + o.X, q.Y + o.Y});
             // Black outline on a fill, a pen in the fill colour (as erasing
             // paints), and a hollow outline (the stereo pair).
             const Colour fill = 0x3366CC + 0x010203 * static_cast<int>(p.size());

@@ -28,14 +28,14 @@ class PixelCanvas : public Canvas {
   }
   void Polygon(const IntPoint* p, int n) override {
     if (n <= 0) return;
-    int32_t x1 = p[0].x, y1 = p[0].y, x2 = x1, y2 = y1;
+    int32_t x1 = p[0].X, y1 = p[0].Y, x2 = x1, y2 = y1;
     for (int k = 1; k < n; ++k) {
-      x1 = std::min(x1, p[k].x), y1 = std::min(y1, p[k].y);
-      x2 = std::max(x2, p[k].x), y2 = std::max(y2, p[k].y);
+      x1 = std::min(x1, p[k].X), y1 = std::min(y1, p[k].Y);
+      x2 = std::max(x2, p[k].X), y2 = std::max(y2, p[k].Y);
     }
     Box(x1, y1, x2, y2);
   }
-  void Line(IntPoint a, IntPoint b) override { Box(a.x, a.y, b.x, b.y); }
+  void Line(IntPoint a, IntPoint b) override { Box(a.X, a.Y, b.X, b.Y); }
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { Box(x1, y1, x2, y2); }
   void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { Box(x1, y1, x2, y2); }
 
@@ -184,7 +184,7 @@ TEST(CoalescingCanvas, PassesCallsOnInOrderAndKeepsOnlyTheLastOfARun) {
   // order.
   std::vector<std::pair<test::DrawOp::Kind, int32_t>> seen;
   for (const test::DrawOp& op : target.ops)
-    seen.emplace_back(op.kind, op.kind == test::DrawOp::Ellipse ? op.points[1].y : op.points[0].x);
+    seen.emplace_back(op.kind, op.kind == test::DrawOp::Ellipse ? op.points[1].Y : op.points[0].X);
   const std::vector<std::pair<test::DrawOp::Kind, int32_t>> want = {
       {test::DrawOp::Polygon, 0}, {test::DrawOp::Polygon, 1}, {test::DrawOp::Ellipse, 20},
       {test::DrawOp::Polygon, 2}, {test::DrawOp::Polygon, 3}, {test::DrawOp::Polygon, 4},

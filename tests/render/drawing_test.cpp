@@ -106,7 +106,7 @@ TEST_F(Drawing, RunawayCoordinatesStayDefined) {
     EXPECT_EQ(DrawOnly(3).points, (Points{{c.want, 100}, {c.want, 100}})) << c.x;
     const Points square = DrawOnly(2).points;
     ASSERT_EQ(square.size(), 4u);
-    for (const IntPoint& p : square) EXPECT_EQ(p.x, c.want) << c.x;
+    for (const IntPoint& p : square) EXPECT_EQ(p.X, c.want) << c.x;
     for (const int shape : {0, 1}) {
       EXPECT_EQ(DrawOnly(shape).points.size(), 3u) << c.x;
       canvas.ops.clear();
