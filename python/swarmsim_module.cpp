@@ -130,6 +130,8 @@ class PyWorld {
     // With a picture from the start every drawing of the start-up lands in it, as in swarm-batch.
     if (picture) StartPicture();
     form_ = std::make_unique<TForm1>(*world_, canvas_, platform_);
+    // Nothing here could ever stop a run loop: Run and auto-run start none, step() steps.
+    form_->RunPassesReplayed = true;
     form_->Start(width_, height_, seed_);
     platform_.Take();
   }
@@ -372,7 +374,8 @@ PYBIND11_MODULE(swarmsim, m) {
            "starts at the first picture().")
       .def("control", &PyWorld::Control, py::arg("name"), py::arg("value") = py::none(),
            "Operate a control by name, running its handler (swarm-batch --control NAME[=VALUE]). "
-           "ValueError for an unknown name or a value the control cannot take.")
+           "ValueError for an unknown name or a value the control cannot take. Run and auto-run "
+           "start no endless run here (as in swarm-batch): step(n) makes the steps.")
       .def("set", &PyWorld::Set, py::arg("name"), py::arg("value"),
            "Set a setting or counter by name (swarm-batch --set NAME=VALUE). ValueError when refused.")
       .def("step", &PyWorld::Step, py::arg("n") = 1,

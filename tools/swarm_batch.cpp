@@ -387,7 +387,7 @@ int main(int argc, char** argv) {
   BatchPlatform platform(picture.get());
   TForm1 form(*world, canvas, platform);
   // Nothing would ever stop a run loop here: its passes are --run and --pass.
-  form.runPassesReplayed = true;
+  form.RunPassesReplayed = true;
   form.Start(width, height, seed);
 
   int64_t stepsRun = 0;

@@ -267,7 +267,7 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 void TForm1::RunLoop() {
   w_.StopRequested = false;
   journal_.RunStart();
-  if (runPassesReplayed) return;
+  if (RunPassesReplayed) return;
   struct Depth {
     int32_t& n;
     explicit Depth(int32_t& d) : n(d) { ++n; }

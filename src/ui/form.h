@@ -75,7 +75,7 @@ class TForm1 : public Presenter {
   // Without a window (swarm-batch) a run loop started by a handler (Run, auto-run)
   // makes no pass of its own: it clears the stop request and is journalled, and its
   // passes come from the replay's --run and --pass, as the window journalled them.
-  bool runPassesReplayed = false;
+  bool RunPassesReplayed = false;
   // One pass of the run loop less its message pump: counted, checked against the
   // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
   void RunLoopStep();

@@ -157,6 +157,21 @@ def test_agents_are_exact_copies():
     assert w.dump() == before
 
 
+def test_run_and_auto_run_return_and_leave_the_stepping_to_step():
+    # In a notebook nothing could press Stop: a run that loops would never come back.
+    w = started(3, 60, 2, 1)
+    before = w.dump()
+    w.control("ButtonRun")
+    assert w.dump() == before
+    plain = started(3, 60, 2, 1)
+    w.step(5)
+    plain.step(5)
+    assert w.dump() == plain.dump()
+    w.control("RadioGroupAuto", 1)
+    w.control("RadioGroupAuto", 0)
+    w.step(1)
+
+
 def test_population_files_go_both_ways(tmp_path):
     w = started(31, 180, 4, 1)
     w.step(20)
