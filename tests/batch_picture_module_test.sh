@@ -38,20 +38,20 @@ cmp -s "$tmp/blind.txt" "$tmp/alone.txt" || fail "the dump differs without the m
 status=0
 err=$("$tmp/root/bin/swarm-batch" "${run[@]}" --image "$tmp/none.bmp" 2>&1) || status=$?
 [ "$status" = 2 ] || fail "a picture run without the module ended with status $status"
-[[ $err == *"$tmp/root/bin/../lib/swarmsim/swarm-batch-picture.so"*missing* ]] || fail "the error names no file: $err"
+[[ $err == *"$tmp/root/bin/../lib/swarmsim/modules/swarm-batch-picture.so"*missing* ]] || fail "the error names no file: $err"
 [ ! -e "$tmp/none.bmp" ] || fail "a picture was written without the module"
 
 # Damaged: a file that is no library where the module belongs.
-mkdir -p "$tmp/root/lib/swarmsim"
-echo "not a library" >"$tmp/root/lib/swarmsim/swarm-batch-picture.so"
+mkdir -p "$tmp/root/lib/swarmsim/modules"
+echo "not a library" >"$tmp/root/lib/swarmsim/modules/swarm-batch-picture.so"
 status=0
 err=$("$tmp/root/bin/swarm-batch" "${run[@]}" --record "$tmp/film" 2>&1) || status=$?
 [ "$status" = 2 ] || fail "a damaged module ended with status $status"
-[[ $err == *"cannot load the picture module $tmp/root/bin/../lib/swarmsim/swarm-batch-picture.so"* ]] ||
+[[ $err == *"cannot load the picture module $tmp/root/bin/../lib/swarmsim/modules/swarm-batch-picture.so"* ]] ||
   fail "the error names no file: $err"
 
 # In its installed place it draws the same picture as from the build folder.
-cp "$module" "$tmp/root/lib/swarmsim/swarm-batch-picture.so"
+cp "$module" "$tmp/root/lib/swarmsim/modules/swarm-batch-picture.so"
 "$tmp/root/bin/swarm-batch" "${run[@]}" --image "$tmp/installed.bmp"
 cmp -s "$tmp/build.bmp" "$tmp/installed.bmp" || fail "the installed module drew another picture"
 echo "picture module: loaded only for pictures, found installed, missing and damaged ones named"

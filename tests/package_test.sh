@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built with CPack from the build folder, unpacked into a
 # staging root of its own, and its programs run from there.
-# usage: tests/package_test.sh BUILD_DIR VERSION
+# usage: tests/package_test.sh BUILD_DIR VERSION [python]
 set -euo pipefail
 build=$1
 version=$2
@@ -16,7 +16,7 @@ dpkg-deb -x "$deb" "$stage/root"
 fail() { echo "package: $*"; exit 1; }
 out=$("$stage/root/usr/bin/swarm-batch" --version)
 [ "$out" = "swarm-batch $version" ] || fail "swarm-batch --version printed '$out'"
-for f in usr/bin/swarm-batch usr/lib/swarmsim/swarm-batch-picture.so usr/share/man/man1/swarm-batch.1.gz \
+for f in usr/bin/swarm-batch usr/lib/swarmsim/modules/swarm-batch-picture.so usr/share/man/man1/swarm-batch.1.gz \
          usr/share/doc/swarmsim/copyright; do
   [ -s "$stage/root/$f" ] || fail "$f is missing"
 done
@@ -31,6 +31,14 @@ if [ -e "$stage/root/usr/bin/swarmsim" ]; then
            usr/share/metainfo/io.github.swarmsim.swarmsim.metainfo.xml usr/share/man/man1/swarmsim.1.gz; do
     [ -s "$stage/root/$f" ] || fail "$f is missing"
   done
+fi
+# The Python module, where it is packaged, sits where Debian's Python looks, and imports from there.
+if [ "${3:-}" = python ]; then
+  module=$(ls "$stage"/root/usr/lib/python3/dist-packages/swarmsim.*.so 2>/dev/null) ||
+    fail "the Python module is not in usr/lib/python3/dist-packages"
+  PYTHONPATH=$(dirname "$module") /usr/bin/python3 -c 'import swarmsim; swarmsim.World(1, 64, 48).step(2)' ||
+    fail "the packaged Python module does not import"
+  [[ $(dpkg-deb -f "$deb" Depends) == *"python3 ("* ]] || fail "Depends names no Python for the module"
 fi
 # Its dependencies were worked out: the Qt libraries the programs link and the soundfont.
 depends=$(dpkg-deb -f "$deb" Depends)
