@@ -22,9 +22,8 @@ void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
   const bool outermost = Outermost();
   if (outermost && GestureForCode(code) != Gesture::None)
     journal_.Option("--gesture", GestureName(code) + "@" + std::to_string(x) + "," + std::to_string(y));
-  ++journal_.Depth;
+  const Journal::Nested nested(journal_);
   PaintBox1MouseDownGesture(code, x, y);
-  --journal_.Depth;
 }
 
 void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {

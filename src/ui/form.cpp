@@ -50,24 +50,24 @@ class DialogJournalPlatform final : public Platform {
   void Sleep(int32_t ms) override { p_.Sleep(ms); }
   void SetFocus(const std::string& control) override { p_.SetFocus(control); }
   std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
-    const Outside outside(journal_);
+    const Journal::FromUser user(journal_);
     return p_.AskSaveFileName(options);
   }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
-    const Outside outside(journal_);
+    const Journal::FromUser user(journal_);
     return p_.AskOpenFileName(options);
   }
   std::optional<Colour> AskColour(Colour initial) override {
-    const Outside outside(journal_);
+    const Journal::FromUser user(journal_);
     return p_.AskColour(initial);
   }
   std::string SaveBitmap(const std::string& path) override { return p_.SaveBitmap(path); }
   void ShowError(const std::string& message) override {
-    const Outside outside(journal_);
+    const Journal::FromUser user(journal_);
     p_.ShowError(message);
   }
   void ShowMessage(const std::string& message) override {
-    const Outside outside(journal_);
+    const Journal::FromUser user(journal_);
     p_.ShowMessage(message);
   }
   void CloseWindow() override { p_.CloseWindow(); }
@@ -76,13 +76,6 @@ class DialogJournalPlatform final : public Platform {
   }
 
  private:
-  // While a dialog is open, changes are the outermost ones again.
-  struct Outside {
-    Journal& Kept;
-    int32_t Depth;
-    explicit Outside(Journal& j) : Kept(j), Depth(std::exchange(j.Depth, 0)) {}
-    ~Outside() { Kept.Depth = Depth; }
-  };
   Platform& p_;
   Journal& journal_;
 };
@@ -167,9 +160,8 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
   Control* c = &control;
   auto call = [this, handler, c] {
     if (Outermost()) RecordControl(*c);
-    ++journal_.Depth;
+    const Journal::Nested nested(journal_);
     (this->*handler)();
-    --journal_.Depth;
   };
   if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
   if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
@@ -181,9 +173,8 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
 void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
   e.OnClick = [this, handler, &e] {
     if (Outermost()) journal_.Option("--control", e.Name());
-    ++journal_.Depth;
+    const Journal::Nested nested(journal_);
     (this->*handler)();
-    --journal_.Depth;
   };
 }
 
@@ -277,9 +268,8 @@ void TForm1::RunLoop() {
 
     {
       // What the pump delivers comes from the user, not from the handler that started the run.
-      const int32_t depth = std::exchange(journal_.Depth, 0);
+      const Journal::FromUser user(journal_);
       platform_.ProcessMessages();
-      journal_.Depth = depth;
     }
     // A close asked for while messages ran ends the loop before another step.
     if (closing_) break;
@@ -517,9 +507,8 @@ void TForm1::Exit1Click() { RunLoop(); }
 // The pop-up items that do what a panel button does run that button's handler.
 void TForm1::Run1Click() {
   if (Outermost()) journal_.Step();
-  ++journal_.Depth;
+  const Journal::Nested nested(journal_);
   ButtonStepClick();
-  --journal_.Depth;
 }
 
 // The menu's own entries are journalled as the panel operations or menu items that do the same.
@@ -530,17 +519,17 @@ void TForm1::Step1Click() {
 
 void TForm1::Reset1Click() {
   if (Outermost()) journal_.Option("--menu", "Reset1");
-  ++journal_.Depth;
-  DoResetPopulation();
-  --journal_.Depth;
+  {
+    const Journal::Nested nested(journal_);
+    DoResetPopulation();
+  }
   platform_.RepaintWindow();
 }
 
 void TForm1::ClearScreen1Click() {
   if (Outermost()) journal_.Option("--control", ui_.ButtonClear.Name());
-  ++journal_.Depth;
+  const Journal::Nested nested(journal_);
   ButtonClearClick();
-  --journal_.Depth;
 }
 
 void TForm1::SaveReplay1Click() {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace swarm {
@@ -47,6 +48,32 @@ class Journal {
   // Handlers running inside one another: only the outermost change is written,
   // since replaying it makes the inner ones again.
   int32_t Depth = 0;
+
+  // While one lives, a journalled handler is running: what it changes in turn is not
+  // written again.
+  class Nested {
+   public:
+    explicit Nested(Journal& j) : journal_(j) { ++j.Depth; }
+    ~Nested() { --journal_.Depth; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Journal& journal_;
+  };
+  // While one lives, messages are running (a run loop's pump, an open dialog): what
+  // they deliver comes from the user and is written as an outermost change.
+  class FromUser {
+   public:
+    explicit FromUser(Journal& j) : journal_(j), depth_(std::exchange(j.Depth, 0)) {}
+    ~FromUser() { journal_.Depth = depth_; }
+    FromUser(const FromUser&) = delete;
+    FromUser& operator=(const FromUser&) = delete;
+
+   private:
+    Journal& journal_;
+    int32_t depth_;
+  };
 
  private:
   void Count(const char* option);
