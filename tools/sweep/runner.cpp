@@ -1,7 +1,6 @@
 #include "sweep/runner.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include "sweep/child.h"
 #include "sweep/results.h"
-
-extern char** environ;
 
 namespace swarm::sweep {
 
@@ -66,25 +64,6 @@ std::string Publish(const std::string& partial, const std::string& final) {
   fs::rename(partial, final, ec);
   if (ec) return final + ": " + ec.message();
   return {};
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& log, std::string& error) {
-  std::vector<char*> cargv;
-  for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-  cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    error = "cannot start " + argv[0] + ": " + std::strerror(rc);
-    return -1;
-  }
-  return pid;
 }
 
 }  // namespace
@@ -156,7 +135,7 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       shown.insert(shown.begin(), options.batch);
       a.command = ShellCommand(shown);
       std::string error;
-      const pid_t pid = Spawn(argv, a.log, error);
+      const pid_t pid = StartChild(argv, {a.log}, false, error);
       if (pid < 0) {
         std::error_code ec;
         fs::remove(a.log, ec);

@@ -1,7 +1,6 @@
 #include "sweep/slurm.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "sweep/child.h"
 #include "sweep/results.h"
-
-extern char** environ;
 
 namespace swarm::sweep {
 
@@ -99,21 +97,12 @@ int Capture(const std::vector<std::string>& argv, std::string& output) {
     output = std::string("pipe: ") + std::strerror(errno);
     return -1;
   }
-  std::vector<char*> cargv;
-  for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-  cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  std::string error;
+  const pid_t pid = StartChild(argv, {"", fds[1]}, true, error);
   ::close(fds[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(fds[0]);
-    output = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    output = error;
     return -1;
   }
   char buf[4096];
