@@ -7,20 +7,14 @@
 
 #include "qtcanvas/image_canvas.h"
 #include "measure/measures.h"
-#include "render/presenter.h"
 #include "step/step.h"
+#include "support/null_presenter.h"
 
 namespace {
 
 using namespace swarm;
 
-struct NoDisplay : Presenter {
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void ShowCounters(int32_t, int32_t) override {}
-  void Pause(int32_t) override {}
-};
+using NoDisplay = test::NullPresenter;
 
 struct Scene {
   std::unique_ptr<World> w = std::make_unique<World>();

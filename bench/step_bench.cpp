@@ -5,20 +5,14 @@
 #include <memory>
 
 #include "qtcanvas/image_canvas.h"
-#include "render/presenter.h"
 #include "step/step.h"
+#include "support/null_presenter.h"
 
 namespace {
 
 using namespace swarm;
 
-struct NoDisplay : Presenter {
-  void BlankDisplay() override {}
-  void BlitDisplay() override {}
-  void DrawMeasureLine(int32_t, int32_t) override {}
-  void ShowCounters(int32_t, int32_t) override {}
-  void Pause(int32_t) override {}
-};
+using NoDisplay = test::NullPresenter;
 
 void BM_StepWorld(benchmark::State& state) {
   auto w = std::make_unique<World>();
