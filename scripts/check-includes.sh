@@ -9,18 +9,19 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
 # folder: the folders its files may include (itself included).
 declare -A allowed=(
-  [sim]="sim"
-  [rules]="sim rules"
-  [render]="sim render"
-  [measure]="sim measure"
-  [music]="sim music"
-  [io]="sim io"
-  [step]="sim rules render step"
-  [ui]="sim rules render measure music io step ui"
-  [qtcanvas]="sim render io qtcanvas"
-  [app]="sim rules render measure music io step ui qtcanvas app"
-  [tools]="sim rules render measure music io step ui qtcanvas sweep batch_picture"
-  [python]="sim rules render measure music io step ui qtcanvas"
+  [num]="num"
+  [sim]="num sim"
+  [rules]="num sim rules"
+  [render]="num sim render"
+  [measure]="num sim measure"
+  [music]="num sim music"
+  [io]="num sim io"
+  [step]="num sim rules render step"
+  [ui]="num sim rules render measure music io step ui"
+  [qtcanvas]="num sim render io qtcanvas"
+  [app]="num sim rules render measure music io step ui qtcanvas app"
+  [tools]="num sim rules render measure music io step ui qtcanvas sweep batch_picture"
+  [python]="num sim rules render measure music io step ui qtcanvas"
 )
 # Folders whose files may include Qt headers.
 qt_floors=" qtcanvas app tools python "

@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "num/real.h"
 #include "sim/scan_grid.h"
 #include "sim/slots.h"
 
 namespace swarm {
-
-// 80-bit extended precision on x86-64; positions and velocities live here.
-using Real = long double;
 
 // A 0x00BBGGRR colour (red in the low byte).
 using Colour = int32_t;
