@@ -6,6 +6,7 @@
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
+# make math-soak N=10000000 - the trigonometry against 113-bit references on N arguments per function
 # make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -16,7 +17,7 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test
+.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test math-soak regen-real-math
 
 all: build
 
@@ -63,6 +64,15 @@ bench: build
 # The fast paths against the reference paths: every rule and space, 2000 steps at 700 agents.
 check-fast-path: build
 	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch 2000 700 $(JOBS)
+
+# The long accuracy sweep of the trigonometry (make test runs 100,000 arguments per function).
+math-soak: build
+	@cd $(BUILD_DIR)/tests && SWARM_MATH_ARGS=$(or $(N),10000000) ./num_tests --gtest_filter='RealMath.*'
+
+# Writes the trigonometry's constants and polynomials again (needs python3-mpmath).
+regen-real-math:
+	@dpkg -s python3-mpmath >/dev/null 2>&1 || apt-get install -y python3-mpmath
+	@python3 scripts/gen-real-math.py src/num/real_math_tables.h
 
 fuzz:
 	@bash scripts/fuzz.sh $(or $(SECONDS),60)
