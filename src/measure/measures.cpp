@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "num/real_math.h"
+
 namespace swarm {
 
 const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
@@ -310,10 +312,10 @@ Measures Measurer::Measure(const World& w) {
       double c = 0, s = 0;
       for (const auto& p : pos_) {
         const double angle = kTwoPi * p[a] / period_[a];
-        c += std::cos(angle);
-        s += std::sin(angle);
+        c += Cos(angle);
+        s += Sin(angle);
       }
-      double mean = period_[a] * std::atan2(s, c) / kTwoPi;
+      double mean = period_[a] * Atan2(s, c) / kTwoPi;
       if (mean < 0) mean += period_[a];
       centre[a] = mean;
     } else {

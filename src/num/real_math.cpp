@@ -17,6 +17,8 @@ constexpr Real kTiny = 0x1p-32L;
 // The Cody-Waite reduction needs |k| < 2^kReductionBits: x * 2/pi stays below 2^21 here.
 constexpr Real kCodyWaiteLimit = 0x1.8p+20L * 2;
 static_assert(kReductionBits == 21);
+// Adding and taking away 1.5 2^63 rounds any |t| < 2^62 to the nearest integer.
+constexpr Real kRoundToInteger = 0x1.8p+63L;
 
 // An unevaluated sum hi + lo with |lo| well below an ulp of hi.
 struct Pair {
@@ -159,15 +161,18 @@ inline int Reduce(Real x, Pair& r) {
     return 0;
   }
   if (ax >= kCodyWaiteLimit) return ReduceHuge(x, r);
-  const Real t = x * kTwoOverPi;
-  const int32_t k = static_cast<int32_t>(t < 0 ? t - 0.5L : t + 0.5L);
-  const Real kr = k;
+  // k = x 2/pi rounded to an integer, kept in Real: a round trip through an int
+  // costs more than the whole polynomial on x87.
+  const Real kr = (x * kTwoOverPi + kRoundToInteger) - kRoundToInteger;
   // Exact: k * part1 is exact and lies within a factor 2 of x.
   const Real a = x - kr * kPio2Part1;
   const Pair s1 = TwoSum(a, -(kr * kPio2Part2));
   const Pair s2 = TwoSum(s1.hi, -(kr * kPio2Part3));
   r = FastTwoSum(s2.hi, (s1.lo + s2.lo) - kr * kPio2Part4);
-  return k & 3;
+  // k - 4 round(k/4) is one of -2 .. 2.
+  const Real q = kr - 4 * ((kr * 0.25L + kRoundToInteger) - kRoundToInteger);
+  if (q < -0.5L) return q < -1.5L ? 2 : 3;
+  return q < 0.5L ? 0 : q < 1.5L ? 1 : 2;
 }
 
 // sin r = r.hi + SinTail(...) and cos r = w + CosTail, with z = r.hi^2.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "num/real_math.h"
 #include "rules/follow.h"
 #include "rules/rule_blocks.h"
 
@@ -32,8 +33,9 @@ void LaunchRing(World& w, Real cx, Real cy, Real r) {
   const int32_t n = LiveCount(w);
   for (int32_t i = 2; i < n; ++i) {
     const Real theta = (static_cast<Real>(i) / w.Population) * 360 * std::numbers::pi_v<Real> / 180;
-    Place(w.AgentTable[i], cx + r * std::cos(theta), cy + r * std::sin(theta),
-          std::cos(theta) * w.LaunchSpeed * 4, std::sin(theta) * w.LaunchSpeed * 4);
+    Real sin_t, cos_t;
+    SinCos(theta, sin_t, cos_t);
+    Place(w.AgentTable[i], cx + r * cos_t, cy + r * sin_t, cos_t * w.LaunchSpeed * 4, sin_t * w.LaunchSpeed * 4);
   }
 }
 

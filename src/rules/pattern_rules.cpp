@@ -2,6 +2,7 @@
 // and a ring around the cursor.
 #include <cmath>
 
+#include "num/real_math.h"
 #include "rules/rule_blocks.h"
 #include "rules/steering.h"
 
@@ -81,8 +82,8 @@ void SeekFigure(World& w, int32_t a) {
   const int32_t j = WrapIndex(w, a + 1);
   Agent& next = w.AgentTable[j];
   const Real angle = 20.0L * a;
-  next.X = std::tan(angle) * 0.45L * 512 + 840;
-  next.Y = std::sin(angle) * 0.3L * 512 + 525;
+  next.X = Tan(angle) * 0.45L * 512 + 840;
+  next.Y = Sin(angle) * 0.3L * 512 + 525;
   const Agent& me = w.AgentTable[a];
   SteerByOffset(w, a, next.X - me.X, next.Y - me.Y);
 }

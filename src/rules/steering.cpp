@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "num/real_math.h"
 #include "rules/rule_blocks.h"
 #include "sim/neighbour_grid.h"
 
@@ -117,10 +118,12 @@ void SteerToAverage(World& w, int32_t self) {
   Agent& me = w.AgentTable[self];
   const int32_t a = RandomInt(w, static_cast<int32_t>(static_cast<int64_t>(w.Variance) + 1));
   const Real variation = (a - w.Variance * 0.5L) * 0.001L;
-  const Real heading = std::atan2(static_cast<Real>(w.AvgDY), static_cast<Real>(w.AvgDX)) + variation;
+  const Real heading = Atan2(static_cast<Real>(w.AvgDY), static_cast<Real>(w.AvgDX)) + variation;
   const Real s = Speed(me);
-  me.DX = std::cos(heading) * s;
-  me.DY = std::sin(heading) * s;
+  Real sin_h, cos_h;
+  SinCos(heading, sin_h, cos_h);
+  me.DX = cos_h * s;
+  me.DY = sin_h * s;
 }
 
 void SteerByOffset(World& w, int32_t self, Real ox, Real oy) {

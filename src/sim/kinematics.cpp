@@ -3,15 +3,18 @@
 namespace swarm {
 
 void SetSpeed(Agent& ag, Real s) {
-  const Real h = Heading(ag);
-  ag.DX = s * std::cos(h);
-  ag.DY = s * std::sin(h);
+  Real sin_h, cos_h;
+  SinCos(Heading(ag), sin_h, cos_h);
+  ag.DX = s * cos_h;
+  ag.DY = s * sin_h;
 }
 
 void SetHeading(Agent& ag, Real h) {
   const Real s = Speed(ag);
-  ag.DX = std::cos(h) * s;
-  ag.DY = std::sin(h) * s;
+  Real sin_h, cos_h;
+  SinCos(h, sin_h, cos_h);
+  ag.DX = cos_h * s;
+  ag.DY = sin_h * s;
 }
 
 void ResetCounters(World& w) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "num/real_math.h"
 #include "sim/world.h"
 
 namespace swarm {
@@ -16,7 +17,7 @@ inline Real Speed(const Agent& ag) { return std::sqrt(ag.DX * ag.DX + ag.DY * ag
 // 0 for an agent at rest, else atan2(DY, DX).
 inline Real Heading(const Agent& ag) {
   if (ag.DX == 0 && ag.DY == 0) return 0;
-  return std::atan2(ag.DY, ag.DX);
+  return Atan2(ag.DY, ag.DX);
 }
 
 // Keeps the heading (taken once, before the change) and sets the speed to s.

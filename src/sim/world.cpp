@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "num/real_math.h"
+
 namespace swarm {
 
 World::World() = default;
@@ -39,10 +41,13 @@ void PlaceWorld(World& w, int32_t width, int32_t height) {
   w.SystemSun.Y = height / 2;
   const Real angleA = w.IterationCount * 0.004387889425186485L;
   const Real angleB = w.IterationCount * 0.0012843565373747752L;
-  w.OrbitMarkerA.X = w.SystemSun.X + std::cos(angleA) * height * 0.11395L;
-  w.OrbitMarkerA.Y = w.SystemSun.Y + std::sin(angleA) * height * 0.11395L;
-  w.OrbitMarkerB.X = w.SystemSun.X + std::cos(angleB) * height * 0.3893L;
-  w.OrbitMarkerB.Y = w.SystemSun.Y + std::sin(angleB) * height * 0.3893L;
+  Real sinA, cosA, sinB, cosB;
+  SinCos(angleA, sinA, cosA);
+  SinCos(angleB, sinB, cosB);
+  w.OrbitMarkerA.X = w.SystemSun.X + cosA * height * 0.11395L;
+  w.OrbitMarkerA.Y = w.SystemSun.Y + sinA * height * 0.11395L;
+  w.OrbitMarkerB.X = w.SystemSun.X + cosB * height * 0.3893L;
+  w.OrbitMarkerB.Y = w.SystemSun.Y + sinB * height * 0.3893L;
 }
 
 }  // namespace swarm
