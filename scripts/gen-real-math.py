@@ -99,6 +99,14 @@ def main():
     for i, p in enumerate(parts):
         emit("inline constexpr Real kPio2Part%d = %s;" % (i + 1, hex_literal(p)))
     emit("inline constexpr int kReductionBits = %d;" % kbits)
+    # pi/2 in three full parts, for the arguments below 5 pi/4 (k is 0, +-1 or +-2,
+    # so k times each part is exact).
+    hi = round_bits(pi / 2)
+    mid = round_bits(pi / 2 - hi)
+    low = round_bits(pi / 2 - hi - mid)
+    emit("inline constexpr Real kPio2Head = %s;" % hex_literal(hi))
+    emit("inline constexpr Real kPio2Mid = %s;" % hex_literal(mid))
+    emit("inline constexpr Real kPio2Tail = %s;" % hex_literal(low))
     emit("inline constexpr Real kTwoOverPi = %s;" % hex_literal(round_bits(2 / pi)))
     for name, v in (("Pio4", pi / 4), ("Pio2", pi / 2), ("Pi", pi), ("ThreePio4", 3 * pi / 4)):
         hi, lo = split_hi_lo(v)
@@ -124,7 +132,7 @@ def main():
         return (mpmath.cos(r) - 1 + z / 2) / (z * z)
 
     sin_c, sin_err = chebyshev_fit(sin_tail, 0, zmax, mpf(2) ** -72 / zmax)
-    cos_c, cos_err = chebyshev_fit(cos_tail, 0, zmax, mpf(2) ** -72 * mpf('0.7') / (zmax * zmax))
+    cos_c, cos_err = chebyshev_fit(cos_tail, 0, zmax, mpf(2) ** -70 * mpf('0.7') / (zmax * zmax))
     emit("// sin r = r + r^3 (s0 + s1 z + ...), z = r^2, |r| <= pi/4; fit error %s." %
          mpmath.nstr(sin_err, 3))
     emit("inline constexpr Real kSinPoly[] = {")

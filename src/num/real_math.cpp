@@ -61,6 +61,25 @@ inline Real Horner(const Real (&c)[N], Real z) {
   return r;
 }
 
+// The sine and cosine polynomials, mostly by Estrin's scheme: shorter chains
+// of dependent operations than Horner's, in the same fixed order everywhere.
+static_assert(std::size(kSinPoly) == 8 && std::size(kCosPoly) == 7,
+              "the evaluation below is written for these lengths");
+inline Real SinPoly(Real z) {
+  const Real* c = kSinPoly;
+  const Real z2 = z * z;
+  const Real z4 = z2 * z2;
+  // The two leading terms by Horner's rule: their roundings weigh most.
+  const Real rest = ((c[2] + c[3] * z) + z2 * (c[4] + c[5] * z)) + z4 * (c[6] + c[7] * z);
+  return c[0] + z * (c[1] + z * rest);
+}
+inline Real CosPoly(Real z) {
+  const Real* c = kCosPoly;
+  const Real z2 = z * z;
+  const Real z4 = z2 * z2;
+  return ((c[0] + c[1] * z) + z2 * (c[2] + c[3] * z)) + z4 * ((c[4] + c[5] * z) + z2 * c[6]);
+}
+
 inline Real Abs(Real x) { return x < 0 ? -x : x; }
 
 // 2^n for -16382 <= n <= 16383, by exact products of powers of two.
@@ -160,6 +179,17 @@ inline int Reduce(Real x, Pair& r) {
     r = {x, 0};
     return 0;
   }
+  if (ax <= 0x1.fp+1L) {
+    // Below 5 pi/4 (headings, turns): k is +-1 or +-2, and k times each of
+    // three 64-bit parts of pi/2 is exact.
+    const bool far = ax > kThreePio4Hi;
+    const Real k = x < 0 ? (far ? -2 : -1) : (far ? 2 : 1);
+    // Exact: k pi/2 lies within a factor 2 of x.
+    const Real a = x - k * kPio2Head;
+    const Pair s = TwoSum(a, -(k * kPio2Mid));
+    r = FastTwoSum(s.hi, s.lo - k * kPio2Tail);
+    return far ? 2 : x < 0 ? 3 : 1;
+  }
   if (ax >= kCodyWaiteLimit) return ReduceHuge(x, r);
   // k = x 2/pi rounded to an integer, kept in Real: a round trip through an int
   // costs more than the whole polynomial on x87.
@@ -186,16 +216,16 @@ inline Kernels Evaluate(const Pair& r) {
   const Real z = zz.hi;
   Kernels k;
   k.sin_hi = r.hi;
-  k.sin_lo = (z * r.hi) * Horner(kSinPoly, z) + (r.lo - (0.5L * z) * r.lo);
+  k.sin_lo = (z * r.hi) * SinPoly(z) + (r.lo - (0.5L * z) * r.lo);
   const Real hz = 0.5L * z;
   k.cos_hi = 1 - hz;
-  k.cos_lo = (((1 - k.cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * Horner(kCosPoly, z) - r.hi * r.lo);
+  k.cos_lo = (((1 - k.cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo);
   return k;
 }
 
 inline Real SinOfReduced(const Pair& r) {
   const Real z = r.hi * r.hi;
-  return r.hi + ((z * r.hi) * Horner(kSinPoly, z) + (r.lo - (0.5L * z) * r.lo));
+  return r.hi + ((z * r.hi) * SinPoly(z) + (r.lo - (0.5L * z) * r.lo));
 }
 
 inline Real CosOfReduced(const Pair& r) {
@@ -203,7 +233,7 @@ inline Real CosOfReduced(const Pair& r) {
   const Real z = zz.hi;
   const Real hz = 0.5L * z;
   const Real w = 1 - hz;
-  return w + ((((1 - w) - hz) - 0.5L * zz.lo) + ((z * z) * Horner(kCosPoly, z) - r.hi * r.lo));
+  return w + ((((1 - w) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo));
 }
 
 // (nh + nl) / (dh + dl), corrected by the exact remainder of the first quotient.
@@ -229,7 +259,7 @@ inline Real TanOfReduced(const Pair& r, bool cotangent) {
   const Real sin_lo = p.hi + rest;
   const Real hz = 0.5L * z;
   const Real cos_hi = 1 - hz;
-  const Real cos_lo = (((1 - cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * Horner(kCosPoly, z) - r.hi * r.lo);
+  const Real cos_lo = (((1 - cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo);
   if (!cotangent) return Divide(r.hi, sin_lo, cos_hi, cos_lo);
   return -Divide(cos_hi, cos_lo, r.hi, sin_lo);
 }

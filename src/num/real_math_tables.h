@@ -15,6 +15,9 @@ inline constexpr Real kPio2Part2 = 0x1.18469898cc4p-44L;
 inline constexpr Real kPio2Part3 = 0x1.1701b839a24p-88L;
 inline constexpr Real kPio2Part4 = 0x1.2049c1114cf98e8p-132L;
 inline constexpr int kReductionBits = 21;
+inline constexpr Real kPio2Head = 0x1.921fb54442d1846ap+0L;
+inline constexpr Real kPio2Mid = -0x1.d9cceba3f91f1976p-66L;
+inline constexpr Real kPio2Tail = -0x1.6fdb1f77598338cp-131L;
 inline constexpr Real kTwoOverPi = 0x1.45f306dc9c882a54p-1L;
 inline constexpr Real kPio4Hi = 0x1.921fb54442d1846ap-1L;
 inline constexpr Real kPio4Lo = -0x1.d9cceba3f91f1976p-67L;
@@ -36,16 +39,15 @@ inline constexpr Real kSinPoly[] = {
     -0x1.ae7c53cc422c92c8p-41L,
     0x1.9242bc285ffe36fep-49L,
 };
-// cos r = 1 - z/2 + z^2 (c0 + c1 z + ...), z = r^2, |r| <= pi/4; fit error 2.62e-25.
+// cos r = 1 - z/2 + z^2 (c0 + c1 z + ...), z = r^2, |r| <= pi/4; fit error 6.44e-22.
 inline constexpr Real kCosPoly[] = {
-    0x1.5555555555555556p-5L,
-    -0x1.6c16c16c16c16c16p-10L,
-    0x1.a01a01a01a01976p-16L,
-    -0x1.27e4fb7789d97bd2p-22L,
-    0x1.1eed8eff336be79cp-29L,
-    -0x1.939749544896a35p-37L,
-    0x1.ae7ce8e075fb6996p-45L,
-    -0x1.65d2c0599b52561ap-53L,
+    0x1.5555555555555554p-5L,
+    -0x1.6c16c16c16c1648ap-10L,
+    0x1.a01a01a019d0a55ap-16L,
+    -0x1.27e4fb7712d614f8p-22L,
+    0x1.1eed8deb974228a6p-29L,
+    -0x1.9394ba0c332d8a1cp-37L,
+    0x1.ab785aa02d659154p-45L,
 };
 
 inline constexpr int kAtanTableSize = 256;

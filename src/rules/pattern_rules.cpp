@@ -1,5 +1,6 @@
 // Rules 10 to 15: traffic waves, four clusters, a fixed figure, a speed chase
 // and a ring around the cursor.
+#include <array>
 #include <cmath>
 
 #include "num/real_math.h"
@@ -76,14 +77,36 @@ void KeepRadiusFromNearest(World& w, int32_t a) {
   SteerToAverage(w, a);
 }
 
+// The point of the figure for agent index a. The tangent (not a cosine) gives
+// x, so some points land far outside the world.
+struct FigurePoint {
+  Real X, Y;
+};
+
+FigurePoint ComputeFigurePoint(int32_t a) {
+  const Real angle = 20.0L * a;
+  return {Tan(angle) * 0.45L * 512 + 840, Sin(angle) * 0.3L * 512 + 525};
+}
+
+// The same points made once: a pure function of the index, the same bits.
+const FigurePoint& StoredFigurePoint(int32_t a) {
+  static const std::array<FigurePoint, kSlotCount> points = [] {
+    std::array<FigurePoint, kSlotCount> p{};
+    for (int32_t i = 0; i < kSlotCount; ++i) p[i] = ComputeFigurePoint(i);
+    return p;
+  }();
+  return points[a];
+}
+
 // Rule 13: place the successor on the figure by this agent's index, then seek it.
-// The tangent (not a cosine) gives x, so some points land far outside the world.
+// The reference path computes the point every time; the fast path looks it up.
 void SeekFigure(World& w, int32_t a) {
   const int32_t j = WrapIndex(w, a + 1);
   Agent& next = w.AgentTable[j];
-  const Real angle = 20.0L * a;
-  next.X = Tan(angle) * 0.45L * 512 + 840;
-  next.Y = Sin(angle) * 0.3L * 512 + 525;
+  const FigurePoint p =
+      w.BruteForceScan || a < 0 || a >= kSlotCount ? ComputeFigurePoint(a) : StoredFigurePoint(a);
+  next.X = p.X;
+  next.Y = p.Y;
   const Agent& me = w.AgentTable[a];
   SteerByOffset(w, a, next.X - me.X, next.Y - me.Y);
 }
