@@ -205,24 +205,8 @@ inline int Reduce(Real x, Pair& r) {
   return q < 0.5L ? 0 : q < 1.5L ? 1 : 2;
 }
 
-// sin r = r.hi + SinTail(...) and cos r = w + CosTail, with z = r.hi^2.
-struct Kernels {
-  Real sin_hi, sin_lo;
-  Real cos_hi, cos_lo;
-};
-
-inline Kernels Evaluate(const Pair& r) {
-  const Pair zz = TwoProd(r.hi, r.hi);
-  const Real z = zz.hi;
-  Kernels k;
-  k.sin_hi = r.hi;
-  k.sin_lo = (z * r.hi) * SinPoly(z) + (r.lo - (0.5L * z) * r.lo);
-  const Real hz = 0.5L * z;
-  k.cos_hi = 1 - hz;
-  k.cos_lo = (((1 - k.cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo);
-  return k;
-}
-
+// sin and cos of r = r.hi + r.lo, |r| <= pi/4. The cosine's 1 - z/2 is split
+// so that its rounding error is kept, and z itself is taken exactly.
 inline Real SinOfReduced(const Pair& r) {
   const Real z = r.hi * r.hi;
   return r.hi + ((z * r.hi) * SinPoly(z) + (r.lo - (0.5L * z) * r.lo));
@@ -340,9 +324,9 @@ void SinCos(Real x, Real& s, Real& c) {
   }
   Pair r;
   const int q = Reduce(x, r);
-  const Kernels k = Evaluate(r);
-  const Real sv = k.sin_hi + k.sin_lo;
-  const Real cv = k.cos_hi + k.cos_lo;
+  // The same expressions as Sin and Cos, so the same bits.
+  const Real sv = SinOfReduced(r);
+  const Real cv = CosOfReduced(r);
   switch (q) {
     case 0: s = sv, c = cv; break;
     case 1: s = cv, c = -sv; break;
