@@ -6,6 +6,9 @@
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
+# make real-soak N=100000000 - the software Real against the x87 hardware, N random pairs per operation
+# make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
+# make cross-test  - the core cross-built for aarch64 (under qemu) and WebAssembly (under node): dumps equal x86-64's
 # make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -16,7 +19,8 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test
+.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test \
+  real-soak cross-test soft-real-check
 
 all: build
 
@@ -63,6 +67,19 @@ bench: build
 # The fast paths against the reference paths: every rule and space, 2000 steps at 700 agents.
 check-fast-path: build
 	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch 2000 700 $(JOBS)
+
+real-soak: build
+	@$(BUILD_DIR)/tests/real_soak $(or $(N),100000000) 1 $(JOBS)
+
+soft-real-check: build
+	@cmake -S . -B build-soft -DCMAKE_BUILD_TYPE=Release -DSWARM_CORE_ONLY=ON -DSWARM_SOFT_REAL=ON >/dev/null
+	@cmake --build build-soft -j$(JOBS) --target swarm-batch
+	@bash scripts/soft-real-check.sh $(BUILD_DIR)/swarm-batch build-soft/swarm-batch $(or $(STEPS),150) $(JOBS)
+
+# Its packages are its own, not make test's: scripts/cross-packages.txt.
+cross-test: build
+	@bash scripts/install-cross-deps.sh
+	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
 
 fuzz:
 	@bash scripts/fuzz.sh $(or $(SECONDS),60)
