@@ -7,6 +7,9 @@
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
 # make math-soak N=10000000 - the trigonometry against 113-bit references on N arguments per function
+# make real-soak N=100000000 - the software Real against the x87 hardware, N random pairs per operation
+# make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
+# make cross-test  - the core cross-built for aarch64 (under qemu) and WebAssembly (under node): dumps equal x86-64's
 # make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -17,7 +20,8 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test math-soak regen-real-math
+.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test \
+  real-soak cross-test soft-real-check math-soak regen-real-math
 
 all: build
 
@@ -73,6 +77,18 @@ math-soak: build
 regen-real-math:
 	@dpkg -s python3-mpmath >/dev/null 2>&1 || apt-get install -y python3-mpmath
 	@python3 scripts/gen-real-math.py src/num/real_math_tables.h
+real-soak: build
+	@$(BUILD_DIR)/tests/real_soak $(or $(N),100000000) 1 $(JOBS)
+
+soft-real-check: build
+	@cmake -S . -B build-soft -DCMAKE_BUILD_TYPE=Release -DSWARM_CORE_ONLY=ON -DSWARM_SOFT_REAL=ON >/dev/null
+	@cmake --build build-soft -j$(JOBS) --target swarm-batch
+	@bash scripts/soft-real-check.sh $(BUILD_DIR)/swarm-batch build-soft/swarm-batch $(or $(STEPS),150) $(JOBS)
+
+# Its packages are its own, not make test's: scripts/cross-packages.txt.
+cross-test: build
+	@bash scripts/install-cross-deps.sh
+	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
 
 fuzz:
 	@bash scripts/fuzz.sh $(or $(SECONDS),60)

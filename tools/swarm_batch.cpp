@@ -300,8 +300,10 @@ bool ControlReadsPicture(const std::string& nameAndValue) {
 
 // Whether anything in the script reads the picture. Decided before the run: a
 // picture not drawn cannot be made up later (trails keep every step), so every
-// option not known to leave the picture alone counts as reading it.
-bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from) {
+// option not known to leave the picture alone counts as reading it. Sessions keep
+// the picture when there is one but work without it (withSessions false leaves
+// them out).
+bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from, bool withSessions) {
   for (size_t k = from; k < args.size(); ++k) {
     const std::string& a = args[k];
     if (a == "--control") {
@@ -309,6 +311,8 @@ bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from) {
       ++k;
     } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load" ||
                a == "--load-partial" || a == "--pump") {
+      ++k;
+    } else if (!withSessions && (a == "--save-session" || a == "--load-session")) {
       ++k;
     } else if (a != "--time") {
       return true;
@@ -373,16 +377,17 @@ int main(int argc, char** argv) {
   // module that draws it (and the GUI libraries under it) is never loaded.
   std::unique_ptr<BatchPicture> picture;
   NullCanvas blank;
-  if (alwaysDraw || record.file || ScriptReadsPicture(args, i)) {
+  const bool needsPicture = alwaysDraw || record.file || ScriptReadsPicture(args, i, false);
+  if (needsPicture || ScriptReadsPicture(args, i, true)) {
     std::string error;
     picture = LoadBatchPicture(width, height, !bruteForce, &error);
-    if (!picture) {
+    if (!picture && needsPicture) {
       std::cerr << "swarm-batch: " << error << "\n";
       return 2;
     }
-  } else {
-    world->PictureUnread = true;
+    if (!picture) std::cerr << "swarm-batch: sessions are kept without the picture: " << error << "\n";
   }
+  if (!picture) world->PictureUnread = true;
   Canvas& canvas = picture ? picture->Bitmap() : static_cast<Canvas&>(blank);
   BatchPlatform platform(picture.get());
   TForm1 form(*world, canvas, platform);

@@ -1,12 +1,10 @@
 #include "io/number_text.h"
 
-#include <locale.h>
-
 #include <charconv>
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "num/decimal.h"
+#include "num/real_fields.h"
 
 namespace swarm {
 
@@ -16,32 +14,21 @@ int FormatInt(int32_t v, char* out) {
 }
 
 int FormatReal(Real v, char* out) {
-  // to_chars formats as printf's %.6Lg in the "C" locale, whatever the global locale is.
-  const auto r = std::to_chars(out, out + kNumberTextCapacity, v, std::chars_format::general, 6);
-  return static_cast<int>(r.ptr - out);
+  // As printf's %.6Lg in the "C" locale, whatever the global locale is.
+  return FormatDecimal(FieldsOf(v), 6, out);
 }
 
 namespace {
 
-// A leading "+" is what a formatted stream accepts too; from_chars does not.
+// A leading "+" is what a formatted stream accepts too.
 std::string_view DropPlus(std::string_view token) {
   if (token.size() >= 2 && token[0] == '+' && token[1] != '+' && token[1] != '-') token.remove_prefix(1);
   return token;
 }
 
-// from_chars refuses values below the smallest normal Real, but the writer prints
-// subnormals (3.6452e-4951) and they must read back. strtold rounds them correctly;
-// it runs here in its own "C" locale, never the global one.
-bool ParseUnderflow(std::string_view token, Real* v) {
-  const std::string text(token);
-  locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (c == static_cast<locale_t>(nullptr)) return false;
-  char* end = nullptr;
-  const Real r = strtold_l(text.c_str(), &end, c);
-  freelocale(c);
-  if (end != text.c_str() + text.size() || std::isinf(r) || std::isnan(r)) return false;
-  *v = r;
-  return true;
+bool IsInfinityText(std::string_view token) {
+  if (!token.empty() && token[0] == '-') token.remove_prefix(1);
+  return !token.empty() && (token[0] == 'i' || token[0] == 'I');
 }
 
 }  // namespace
@@ -68,12 +55,13 @@ std::string RangeText(int64_t lo, int64_t hi) { return std::to_string(lo) + ".."
 
 bool ParseReal(std::string_view token, Real* v) {
   token = DropPlus(token);
-  Real r = 0;
-  const char* end = token.data() + token.size();
-  const auto res = std::from_chars(token.data(), end, r, std::chars_format::general);
-  if (res.ec == std::errc::result_out_of_range && res.ptr == end) return ParseUnderflow(token, v);
-  if (res.ec != std::errc() || res.ptr != end) return false;
-  *v = r;
+  // A second sign is not a number, though the reader would take what follows it.
+  if (token.empty() || token[0] == '+') return false;
+  RealFields f;
+  if (ParseDecimal(token, &f) != token.size()) return false;
+  // Beyond the largest Real is malformed; only the spellings of infinity give one.
+  if (soft::IsInf(f) && !IsInfinityText(token)) return false;
+  *v = RealOf(f);
   return true;
 }
 

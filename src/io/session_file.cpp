@@ -1,8 +1,14 @@
 #include "io/session_file.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <nlohmann/json.hpp>
+
+#include "num/real_fields.h"
+#include "num/real_ops.h"
 
 namespace swarm {
 
@@ -45,14 +51,15 @@ bool Unhex(const std::string& s, unsigned char* bytes, int count) {
   return true;
 }
 
-// The x87 extended format: 64-bit significand with its integer bit, then 15 bits
-// of exponent and the sign. Written most significant byte first.
+// The x87 extended format from its fields: sign and 15 bits of exponent, then the
+// 64-bit significand with its integer bit, most significant digit first. Taken from
+// the value's fields and not from memory, so a file is the same from every processor.
 std::string RealHex(Real v) {
-  unsigned char raw[sizeof(Real)] = {};
-  std::memcpy(raw, &v, sizeof(Real));
-  unsigned char be[10];
-  for (int k = 0; k < 10; ++k) be[k] = raw[9 - k];
-  return Hex(be, 10);
+  const RealFields f = FieldsOf(v);
+  char text[21];
+  std::snprintf(text, sizeof text, "%04x%016llx", (f.Negative ? 0x8000u : 0u) | f.Exponent,
+                static_cast<unsigned long long>(f.Significand));
+  return text;
 }
 
 // False for text that is not 20 hex digits and for encodings the FPU does not
@@ -60,31 +67,37 @@ std::string RealHex(Real v) {
 bool HexReal(const std::string& s, Real* v) {
   unsigned char be[10];
   if (!Unhex(s, be, 10)) return false;
-  const int exponent = ((be[0] & 0x7F) << 8) | be[1];
-  const bool integerBit = (be[2] & 0x80) != 0;
-  if ((exponent != 0) != integerBit) return false;
-  unsigned char raw[sizeof(Real)] = {};
-  for (int k = 0; k < 10; ++k) raw[k] = be[9 - k];
-  std::memcpy(v, raw, sizeof(Real));
+  RealFields f;
+  f.Negative = (be[0] & 0x80) != 0;
+  f.Exponent = static_cast<uint16_t>(((be[0] & 0x7F) << 8) | be[1]);
+  for (int k = 2; k < 10; ++k) f.Significand = (f.Significand << 8) | be[k];
+  const bool integerBit = (f.Significand >> 63) != 0;
+  if ((f.Exponent != 0) != integerBit) return false;
+  *v = RealOf(f);
   return true;
 }
 
+// The bits of an integer, double or float, most significant digit first.
 template <class F>
 std::string BitsHex(F v) {
-  unsigned char raw[sizeof(F)];
-  std::memcpy(raw, &v, sizeof(F));
+  using Bits = std::conditional_t<sizeof(F) == 8, uint64_t, uint32_t>;
+  Bits bits = __builtin_bit_cast(Bits, v);
   unsigned char be[sizeof(F)];
-  for (size_t k = 0; k < sizeof(F); ++k) be[k] = raw[sizeof(F) - 1 - k];
+  for (size_t k = sizeof(F); k-- > 0;) {
+    be[k] = static_cast<unsigned char>(bits & 0xFF);
+    bits >>= 8;
+  }
   return Hex(be, sizeof(F));
 }
 
 template <class F>
 bool HexBits(const std::string& s, F* v) {
+  using Bits = std::conditional_t<sizeof(F) == 8, uint64_t, uint32_t>;
   unsigned char be[sizeof(F)];
   if (!Unhex(s, be, sizeof(F))) return false;
-  unsigned char raw[sizeof(F)];
-  for (size_t k = 0; k < sizeof(F); ++k) raw[k] = be[sizeof(F) - 1 - k];
-  std::memcpy(v, raw, sizeof(F));
+  Bits bits = 0;
+  for (size_t k = 0; k < sizeof(F); ++k) bits = static_cast<Bits>((bits << 8) | be[k]);
+  *v = __builtin_bit_cast(F, bits);
   return true;
 }
 
@@ -174,7 +187,7 @@ struct Reader {
     Real r = 0;
     if (!j->is_string() || !HexReal(j->get<std::string>(), &r))
       return Fail(name, "not an 80-bit real in 20 hex digits");
-    if (kind == RealKind::Finite && !std::isfinite(r)) return Fail(name, "not a finite number");
+    if (kind == RealKind::Finite && !IsFinite(r)) return Fail(name, "not a finite number");
     v = r;
   }
   void Dbl(const char* name, double& v) {

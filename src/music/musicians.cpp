@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "num/decimal.h"
+#include "num/real_fields.h"
 #include "sim/kinematics.h"
 
 namespace swarm {
@@ -20,9 +22,9 @@ int32_t NoteForHeading(Real heading, int32_t keyboard_mode) {
 }
 
 std::string FormatNoteLine(int32_t agent, int32_t note, Real heading) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, heading, std::chars_format::general, 15);
-  return std::to_string(agent) + "   " + std::to_string(note) + "   " + std::string(text, result.ptr);
+  char text[kDecimalCapacity];
+  const int length = FormatDecimal(FieldsOf(heading), 15, text);
+  return std::to_string(agent) + "   " + std::to_string(note) + "   " + std::string(text, static_cast<size_t>(length));
 }
 
 namespace {

@@ -6,14 +6,26 @@
 
 #include <cfloat>
 
+#include "num/soft_real.h"
+
+// The software type is the only one off x86, and may be chosen on x86 to check it
+// against the hardware on whole runs.
+#if !defined(SWARM_SOFT_REAL)
+#if defined(__x86_64__) || defined(__i386__)
+#define SWARM_SOFT_REAL 0
+#else
+#define SWARM_SOFT_REAL 1
+#endif
+#endif
+
 namespace swarm {
 
-#if defined(__x86_64__) || defined(__i386__)
+#if SWARM_SOFT_REAL
+using Real = SoftReal;
+#else
 // The hardware's own extended format.
 using Real = long double;
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format here");
-#else
-#error "Real has no implementation for this processor yet"
 #endif
 
 }  // namespace swarm

@@ -31,7 +31,7 @@ float FixedScale(const World& w, const Agent& ag) {
   const Real s = w.AgentSize / speed;
   // Beyond float range the float conversion is undefined; a scale that large
   // already places the points far outside any world.
-  if (!(std::fabs(s) <= 3.0e38L)) return std::isnan(s) ? 0.0f : 3.0e38f;
+  if (!(Abs(s) <= 3.0e38L)) return IsNan(s) ? 0.0f : 3.0e38f;
   return static_cast<float>(s);
 }
 

@@ -19,13 +19,13 @@ struct Pull {
 void AddBody(Pull& pull, const Agent& ag, Real bx, Real by, Real gm) {
   const Real dx = ag.X - bx;
   const Real dy = ag.Y - by;
-  const Real r = std::sqrt(dx * dx + dy * dy);
+  const Real r = Sqrt(dx * dx + dy * dy);
   const Real r3 = r * r * r;
   // An agent on the body has no direction to be pulled in; it would otherwise
   // take an infinite or NaN velocity and carry it into every later step.
   if (!(r3 > 0)) return;
   const Real f = gm / r3;
-  if (!std::isfinite(f)) return;
+  if (!IsFinite(f)) return;
   pull.X += -f * dx;
   pull.Y += -f * dy;
 }

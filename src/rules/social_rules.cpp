@@ -27,7 +27,7 @@ void KeepSpacing(World& w, int32_t a) {
   // With no previous gap (two agents on the same spot last step) the ratio
   // means nothing; the agent keeps its velocity rather than taking an
   // infinite or NaN one.
-  if (me.SpacingPrev != 0 && std::isfinite(me.SpacingNow / me.SpacingPrev)) {
+  if (me.SpacingPrev != 0 && IsFinite(me.SpacingNow / me.SpacingPrev)) {
     me.DX = me.DX * me.SpacingNow / me.SpacingPrev;
     me.DY = me.DY * me.SpacingNow / me.SpacingPrev;
   }

@@ -39,7 +39,7 @@ Real DistanceToCursor(const World& w, int32_t i) {
   const Agent& ag = w.AgentTable[i];
   const Real dx = ag.X - w.CursorX;
   const Real dy = ag.Y - w.CursorY;
-  return static_cast<Real>(TruncToInt64(std::sqrt(dx * dx + dy * dy)));
+  return static_cast<Real>(TruncToInt64(Sqrt(dx * dx + dy * dy)));
 }
 
 double DistanceBetween(const World& w, int32_t a, int32_t b) {
@@ -47,7 +47,7 @@ double DistanceBetween(const World& w, int32_t a, int32_t b) {
   const Agent& q = w.AgentTable[b];
   const Real dx = p.X - q.X;
   const Real dy = p.Y - q.Y;
-  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  return static_cast<double>(Sqrt(dx * dx + dy * dy));
 }
 
 void GatherNeighbors(World& w, int32_t self) {
@@ -59,13 +59,14 @@ void GatherNeighbors(World& w, int32_t self) {
   // in index order whichever way the agents in sight are found.
   auto add = [&](const Agent& other) {
     ++count;
-    sumX += other.DX;
-    sumY += other.DY;
+    // Added in extended precision, then rounded to double.
+    sumX = static_cast<double>(sumX + other.DX);
+    sumY = static_cast<double>(sumY + other.DY);
   };
   auto consider = [&](int32_t i) {
     const Agent& other = w.AgentTable[i];
     // A cube, not a sphere; depth is tested even outside stereo mode.
-    if (r > std::fabs(other.X - me.X) && r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z))
+    if (r > Abs(other.X - me.X) && r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))
       add(other);
   };
   CandidateSet sure, edge;

@@ -12,7 +12,7 @@
 namespace swarm {
 
 // sqrt(DX^2 + DY^2) in extended precision.
-inline Real Speed(const Agent& ag) { return std::sqrt(ag.DX * ag.DX + ag.DY * ag.DY); }
+inline Real Speed(const Agent& ag) { return Sqrt(ag.DX * ag.DX + ag.DY * ag.DY); }
 
 // 0 for an agent at rest, else atan2(DY, DX).
 inline Real Heading(const Agent& ag) {

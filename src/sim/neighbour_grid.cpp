@@ -31,7 +31,7 @@ constexpr double kVoided = 1e300;
 constexpr float kVoidedFloat = 1e30f;
 
 bool Usable(const Agent& ag) {
-  return std::fabs(ag.X) < kUsable && std::fabs(ag.Y) < kUsable && std::fabs(ag.Z) < kUsable;
+  return Abs(ag.X) < kUsable && Abs(ag.Y) < kUsable && Abs(ag.Z) < kUsable;
 }
 
 // Writes the entry for a usable agent at slot, both copies.

@@ -48,10 +48,10 @@ void ForEachCandidate(const CandidateSet& c, F&& f) {
 inline Real ScanDistance(const World& w, const Agent& me, const Agent& other) {
   const Real dx = other.X - me.X;
   const Real dy = other.Y - me.Y;
-  Real d = std::sqrt(dx * dx + dy * dy);
+  Real d = Sqrt(dx * dx + dy * dy);
   if (w.Stereo3D) {
     const Real dz = other.Z - me.Z;
-    d = std::sqrt(dz * dz + d * d);
+    d = Sqrt(dz * dz + d * d);
   }
   return d;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "num/real.h"
+#include "num/real_ops.h"
 #include "sim/scan_grid.h"
 #include "sim/slots.h"
 
@@ -259,7 +260,7 @@ int32_t WrapIndex(const World& w, int32_t i);
 // (NaN gives 0, out-of-range values saturate). Drawing calls this six times
 // per agent, so it lives here, inline.
 inline int64_t TruncToInt64(Real v) {
-  if (std::isnan(v)) return 0;
+  if (IsNan(v)) return 0;
   // 2^63 is exactly representable; anything at or beyond it saturates.
   constexpr Real kLimit = 9223372036854775808.0L;
   if (v >= kLimit) return std::numeric_limits<int64_t>::max();

@@ -132,7 +132,7 @@ void TForm1::ButtonFormRightLaneClick() {
   const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
   for (int32_t i = 0; i < n; ++i) {
     Agent& ag = w_.AgentTable[i];
-    ag.DX = std::fabs(ag.DX);
+    ag.DX = Abs(ag.DX);
     ag.DY = 0;
     ag.Y = w_.WorldHeight / 2;
     ag.PrevY = ag.Y;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "io/number_text.h"
+#include "num/decimal.h"
+#include "num/real_fields.h"
 
 namespace swarm {
 
@@ -62,9 +64,14 @@ std::string DumpText(const World& w) {
   char line[256];
   for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
     const Agent& a = w.AgentTable[i];
-    const int n = std::snprintf(line, sizeof line, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y, a.Z,
-                                a.DX, a.DY);
-    text.append(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
+    // 21 significant digits, from the value's fields: the same text on every processor.
+    int n = std::snprintf(line, sizeof line, "%d", i);
+    for (const Real v : {a.X, a.Y, a.Z, a.DX, a.DY}) {
+      line[n++] = ' ';
+      n += FormatDecimal(FieldsOf(v), 21, line + n);
+    }
+    line[n++] = '\n';
+    text.append(line, static_cast<size_t>(n));
   }
   return text;
 }

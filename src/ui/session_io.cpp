@@ -87,7 +87,8 @@ std::string TForm1::RestoreSession(const Session& s) {
   }
   int32_t cw = 0, ch = 0;
   std::vector<uint32_t> unused;
-  const bool keepsPicture = canvas_.ReadPixels(&cw, &ch, &unused);
+  // A session saved without the picture leaves the display's as it is.
+  const bool keepsPicture = canvas_.ReadPixels(&cw, &ch, &unused) && (s.BitmapWidth != 0 || s.BitmapHeight != 0);
   if (keepsPicture && (s.BitmapWidth != cw || s.BitmapHeight != ch))
     return "bitmap: " + SizeText(s.BitmapWidth, s.BitmapHeight) + " is not the display's " + SizeText(cw, ch);
 

@@ -89,7 +89,7 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
       else return name + "=" + value + ": not a boolean (0/1/true/false)";
     } else if (auto* r = std::get_if<Real World::*>(&e.Field)) {
       Real v = 0;
-      if (!ParseReal(value, &v) || !std::isfinite(v)) return name + "=" + value + ": not a finite number";
+      if (!ParseReal(value, &v) || !IsFinite(v)) return name + "=" + value + ": not a finite number";
       w.*(*r) = v;
     }
     return {};

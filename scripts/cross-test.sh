@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The same runs on other processors: the core is cross-built for aarch64 (run under
+# qemu) and for WebAssembly (run under node), and every run's dump must equal, byte
+# for byte, the one the x86-64 build writes: the pinned whole runs, every rule in
+# every space at few steps, and a session saved on one platform continued on another.
+#
+# usage: scripts/cross-test.sh X86_BUILD_DIR [STEPS]   (STEPS of the rule matrix, default 40)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:?usage: cross-test.sh X86_BUILD_DIR [STEPS]}/swarm-batch
+steps=${2:-40}
+jobs=${JOBS:-2}
+root=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# The nlohmann headers alone, so that no other header of this machine reaches a cross build.
+mkdir -p "$work/json"
+ln -s /usr/include/nlohmann "$work/json/nlohmann"
+core=(-DCMAKE_BUILD_TYPE=Release -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$work/json")
+
+build_aarch64() {
+  PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig cmake -S . -B build-aarch64 \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" "${core[@]}" >/dev/null
+  cmake --build build-aarch64 -j"$jobs" --target swarm-batch
+}
+
+build_wasm() {
+  export NODE_PATH=/usr/share/nodejs
+  # Exceptions stay on: the core reports failures by them.
+  PKG_CONFIG_LIBDIR=/nonexistent emcmake cmake -S . -B build-wasm "${core[@]}" \
+    -DCMAKE_CXX_FLAGS="-fexceptions" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1" >/dev/null
+  cmake --build build-wasm -j"$jobs" --target swarm-batch
+}
+
+start=$SECONDS
+build_aarch64
+echo "cross-test: aarch64 build in $((SECONDS - start)) s"
+start=$SECONDS
+build_wasm
+echo "cross-test: WebAssembly build in $((SECONDS - start)) s"
+
+# Each platform's swarm-batch as a program of the same arguments.
+cat >"$work/aarch64" <<EOS
+#!/usr/bin/env bash
+exec qemu-aarch64-static -L /usr/aarch64-linux-gnu "$root/build-aarch64/swarm-batch" "\$@"
+EOS
+cat >"$work/wasm" <<EOS
+#!/usr/bin/env bash
+exec node --no-experimental-fetch "$root/build-wasm/swarm-batch.js" "\$@"
+EOS
+chmod +x "$work/aarch64" "$work/wasm"
+
+failed=0
+for platform in aarch64 wasm; do
+  start=$SECONDS
+  if bash tests/pinned/pinned_runs.sh "$work/$platform" tests/pinned/pinned_runs.txt; then
+    echo "cross-test: $platform pinned runs: same hashes as x86-64 ($((SECONDS - start)) s)"
+  else
+    echo "cross-test: $platform pinned runs: DIFFERENT"
+    failed=1
+  fi
+done
+
+# Every rule in every space, a few steps, both platforms against x86-64.
+matrix() {
+  local rule=$1 space=$2 platform
+  local args=(--seed 31 --world 900x900 --control TrackBarPopulation=300 --control RadioGroupRules="$rule"
+              --control RadioGroupSpace="$space" --control ButtonReset --steps "$steps")
+  "$native" "${args[@]}" --dump "$work/m-$rule-$space.x86.txt" 2>/dev/null
+  for platform in aarch64 wasm; do
+    "$work/$platform" "${args[@]}" --dump "$work/m-$rule-$space.$platform.txt" 2>/dev/null
+    if ! cmp -s "$work/m-$rule-$space.x86.txt" "$work/m-$rule-$space.$platform.txt"; then
+      echo "cross-test: rule $rule space $space: $platform DIFFERENT"
+      return 1
+    fi
+  done
+}
+export -f matrix
+export native work steps
+start=$SECONDS
+if for r in $(seq 0 22); do for s in $(seq 0 5); do echo "$r $s"; done; done |
+  xargs -P "$jobs" -L1 bash -c 'matrix "$0" "$1"'; then
+  echo "cross-test: every rule in every space ($steps steps): same dumps on x86-64, aarch64 and WebAssembly ($((SECONDS - start)) s)"
+else
+  failed=1
+fi
+
+# A session saved on one platform continues on the others to the same dump.
+base=(--seed 5 --world 900x900 --control TrackBarPopulation=200 --control RadioGroupRules=2 --control ButtonReset)
+"$native" "${base[@]}" --steps 30 --dump "$work/straight.txt" 2>/dev/null
+for from in native aarch64 wasm; do
+  saver="$work/$from"
+  [ "$from" = native ] && saver=$native
+  "$saver" "${base[@]}" --steps 15 --save-session "$work/s-$from.json" 2>/dev/null
+  for to in native aarch64 wasm; do
+    [ "$from" = "$to" ] && continue
+    loader="$work/$to"
+    [ "$to" = native ] && loader=$native
+    "$loader" --seed 5 --world 900x900 --load-session "$work/s-$from.json" --steps 15 --dump "$work/r.txt" 2>/dev/null
+    if cmp -s "$work/straight.txt" "$work/r.txt"; then
+      echo "cross-test: session saved on $from continues on $to: same dump"
+    else
+      echo "cross-test: session saved on $from continues on $to: DIFFERENT"
+      failed=1
+    fi
+  done
+done
+exit $failed
