@@ -158,11 +158,9 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
 
 void TForm1::On(Control& control, void (TForm1::*handler)()) {
   Control* c = &control;
-  auto call = [this, handler, c] {
-    if (Outermost()) RecordControl(*c);
-    const Journal::Nested nested(journal_);
-    (this->*handler)();
-  };
+  if (HasCommand(c->Name())) throw std::logic_error("two commands named " + c->Name());
+  Bind(c->Name(), Journalled::Control, [this, handler](const CommandInput&) { (this->*handler)(); });
+  auto call = [this, c] { Do(c->Name()); };
   if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
   if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
   if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
@@ -171,11 +169,9 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
 }
 
 void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
-  e.OnClick = [this, handler, &e] {
-    if (Outermost()) journal_.Option("--control", e.Name());
-    const Journal::Nested nested(journal_);
-    (this->*handler)();
-  };
+  if (HasCommand(e.Name())) throw std::logic_error("two commands named " + e.Name());
+  Bind(e.Name(), Journalled::Clicked, [this, handler](const CommandInput&) { (this->*handler)(); });
+  e.OnClick = [this, &e] { Do(e.Name()); };
 }
 
 void TForm1::ConnectHandlers() {
@@ -212,6 +208,7 @@ void TForm1::ConnectHandlers() {
   ConnectResetHandlers();
   ConnectTrackingHandlers();
   ConnectAutoRunHandlers();
+  ConnectCommands();
 }
 
 Control* TForm1::Find(const std::string& name) const {
@@ -285,27 +282,6 @@ void TForm1::RunLoopStep() {
   w_.IterationCount = Incremented(w_.IterationCount);
   if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
   StepWorld(w_, canvas_, *this);
-}
-
-void TForm1::RecordControl(const Control& c) {
-  const std::string& name = c.Name();
-  // Run is journalled as the steps its loop makes; saving changes nothing; opening a
-  // file or choosing a colour is journalled by its handler, which knows the answer; Exit ends everything.
-
-  if (&c == &ui_.ButtonRun || &c == &ui_.ButtonSavePopulation || &c == &ui_.ButtonSaveImage ||
-      &c == &ui_.ButtonOpenPopulation || &c == &ui_.Panel1 || &c == &ui_.ButtonSelectColor)
-    return;
-  if (&c == &ui_.ButtonStep) return journal_.Step();
-  switch (c.Kind()) {
-    case ControlKind::TrackBar:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
-    case ControlKind::RadioGroup:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const RadioGroup&>(c).ItemIndex()));
-    case ControlKind::Edit:
-      return journal_.Option("--control", name + "=" + static_cast<const EditBox&>(c).Text());
-    default:
-      return journal_.Option("--control", name);
-  }
 }
 
 void TForm1::DoStep() {
@@ -502,34 +478,11 @@ void TForm1::ButtonSaveImageClick() {
 
 // --- pop-up menu ---
 
-void TForm1::Exit1Click() { RunLoop(); }
-
-// The pop-up items that do what a panel button does run that button's handler.
-void TForm1::Run1Click() {
-  if (Outermost()) journal_.Step();
-  const Journal::Nested nested(journal_);
-  ButtonStepClick();
-}
-
-// The menu's own entries are journalled as the panel operations or menu items that do the same.
-void TForm1::Step1Click() {
-  if (Outermost()) journal_.Option("--control", ui_.ButtonStop.Name());
-  ButtonStopClick();
-}
-
+// The pop-up's Reset leaves the display blank until the next blit, where the panel's
+// Reset gives the focus away; both reset the same.
 void TForm1::Reset1Click() {
-  if (Outermost()) journal_.Option("--menu", "Reset1");
-  {
-    const Journal::Nested nested(journal_);
-    DoResetPopulation();
-  }
+  DoResetPopulation();
   platform_.RepaintWindow();
-}
-
-void TForm1::ClearScreen1Click() {
-  if (Outermost()) journal_.Option("--control", ui_.ButtonClear.Name());
-  const Journal::Nested nested(journal_);
-  ButtonClearClick();
 }
 
 void TForm1::SaveReplay1Click() {
@@ -541,12 +494,11 @@ void TForm1::SaveReplay1Click() {
 
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
-  if (const std::string why = WriteFileAtomically(*path, journal_.Script()); !why.empty())
+  // The replay ends by checking that it reached the session the window stands at now.
+  if (const std::string why = WriteFileAtomically(*path, journal_.Script(SessionSha256())); !why.empty())
     platform_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
 }
 
-
-void TForm1::Exit2Click() { Panel1Click(); }
 
 void TForm1::Hidden1Click() { ui_.GroupBoxControls.SetVisible(false); }
 void TForm1::Visible1Click() { ui_.GroupBoxControls.SetVisible(true); }

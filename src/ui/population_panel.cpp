@@ -79,15 +79,8 @@ void TForm1::ButtonOpenPopulationClick() {
       }
     }
   }
-  // Called straight from the button (one handler deep), the load is journalled with its
-  // file; one that showed a problem as --load-partial, which goes on as the window does.
-  if (journal_.Depth == 1) {
-    if (path) {
-      journal_.Option(problem.empty() ? "--load" : "--load-partial", *path);
-    } else {
-      journal_.Option("--control", ui_.ButtonOpenPopulation.Name());
-    }
-  }
+  // Written with its file; one that showed a problem as read in part, which goes on as the window does.
+  Answered({.Path = path, .Partial = !problem.empty()});
   DoStep();
   RedrawAllNow();
   if (opened) savedAtIteration_ = w_.IterationCount;

@@ -4,6 +4,7 @@
 
 #include "io/atomic_file.h"
 #include "io/session_file.h"
+#include "io/sha256.h"
 #include "ui/form.h"
 
 namespace swarm {
@@ -119,14 +120,14 @@ std::string TForm1::SaveSession(const std::string& path) {
   return WriteFileAtomically(path, FormatSession(CaptureSession()));
 }
 
+std::string TForm1::SessionSha256() { return Sha256Hex(FormatSession(CaptureSession())); }
+
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
   if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
   Session s;
   if (std::string why = ParseSession(text, &s); !why.empty()) return why;
-  if (std::string why = RestoreSession(s); !why.empty()) return why;
-  journal_.Loaded(path);
-  return {};
+  return RestoreSession(s);
 }
 
 void TForm1::SaveSession1Click() {
@@ -149,8 +150,11 @@ void TForm1::OpenSession1Click() {
 
   const auto path = platform_.AskOpenFileName(options);
   if (!path) return;
-  if (const std::string why = OpenSession(*path); !why.empty())
+  if (const std::string why = OpenSession(*path); !why.empty()) {
     platform_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
+    return;
+  }
+  Answered({.Path = path});
 }
 
 }  // namespace swarm
