@@ -37,15 +37,13 @@ namespace {
 
 using namespace swarm;
 
-// The headless platform, but a file dialog answers with the name an option gave,
-// while an option runs its handler, the errors shown are kept for that option to report,
-// and a handler letting messages run is handed the options journalled at that pump.
+// The headless platform, but the errors shown go to standard error as they come, except
+// those of a file button clicked for an option, which that option reports; and a handler
+// letting messages run is handed the options journalled at that pump.
 class BatchPlatform : public HeadlessPlatform {
  public:
   // picture is null when nothing in the run reads the picture.
   explicit BatchPlatform(BatchPicture* picture) : picture_(picture) {}
-  std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
-  std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
 
   // An option under way (innermost last): the options waiting for its handler's pumps.
   struct PumpFrame {
@@ -69,44 +67,23 @@ class BatchPlatform : public HeadlessPlatform {
     }
   }
 
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
   std::string SaveBitmap(const std::string& path) override {
     if (!picture_) return "the picture is not drawn in this run";
     return picture_->SaveBmp(path);
   }
-  void ShowError(const std::string& message) override { Show(message); }
-  void ShowMessage(const std::string& message) override { Show(message); }
 
- private:
-  void Show(const std::string& message) {
-    if (kept) {
-      kept->push_back(message);
+ protected:
+  void Show(const std::string& message) override {
+    if (Clicking()) {
+      HeadlessPlatform::Show(message);
     } else {
       std::cerr << "swarm-batch: " << message << "\n";
     }
   }
 
+ private:
   BatchPicture* picture_;
 };
-
-// Clicks a file button of the form with path as the dialog's answer; the errors it
-// showed, joined, or an empty string.
-std::string ClickWithFile(BatchPlatform& platform, Button& button, const std::string& path) {
-  std::vector<std::string> shown;
-  platform.fileAnswer = path;
-  std::vector<std::string>* outer = std::exchange(platform.kept, &shown);
-  button.Click();
-  platform.kept = outer;
-  platform.fileAnswer.reset();
-  std::string joined;
-  for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
-  return joined;
-}
 
 int Fail(const std::string& option, const std::string& reason) {
   std::cerr << "swarm-batch: " << option << ": " << reason << "\n";
@@ -315,7 +292,7 @@ int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
   Button& button = a == "--save" ? b.form->Ui().ButtonSavePopulation : b.form->Ui().ButtonOpenPopulation;
-  const std::string error = ClickWithFile(*b.platform, button, *v);
+  const std::string error = b.platform->ClickWithFile(button, *v);
   if (!error.empty() && a != "--load-partial") return Fail(a, error);
   // The window keeps what it read and goes on after showing the message; so does this.
   if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";

@@ -56,7 +56,7 @@ void TForm1::RadioGroupObstaclesClick() {
 }
 
 void TForm1::ButtonSelectColorClick() {
-  const auto chosen = platform_.AskColour(w_.SelectedColor);
+  const auto chosen = ask_.AskColour(w_.SelectedColor);
   if (!chosen) return;
   // A replay has no colour dialog to ask: the command is written as the colour chosen.
   Answered({.Colour = static_cast<int32_t>(*chosen)});

@@ -34,49 +34,37 @@ int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_
 
 }  // namespace
 
-// The window's platform as the handlers see it. A dialog or a message box runs the
-// window's messages until it is answered: a timer that ticks meanwhile comes from
+// The questions to the user as the handlers ask them. A dialog or a message box runs
+// the window's messages until it is answered: a timer that ticks meanwhile comes from
 // outside the handler that opened it, so it is journalled as what the run loop's pump
 // delivers is. Entries written after the dialog (the file opened) come after the ticks.
-class DialogJournalPlatform final : public Platform {
+class JournalledQuestions final : public UserQuestions {
  public:
-  DialogJournalPlatform(Platform& platform, Journal& journal) : p_(platform), journal_(journal) {}
+  JournalledQuestions(UserQuestions& questions, Journal& journal) : q_(questions), journal_(journal) {}
 
-  void ProcessMessages() override { p_.ProcessMessages(); }
-  void RepaintWindow() override { p_.RepaintWindow(); }
-  void BlankDisplay() override { p_.BlankDisplay(); }
-  void BlitDisplay() override { p_.BlitDisplay(); }
-  void DrawMeasureLine(int32_t y, int32_t width) override { p_.DrawMeasureLine(y, width); }
-  void Sleep(int32_t ms) override { p_.Sleep(ms); }
-  void SetFocus(const std::string& control) override { p_.SetFocus(control); }
   std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
     const Journal::FromUser user(journal_);
-    return p_.AskSaveFileName(options);
+    return q_.AskSaveFileName(options);
   }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
     const Journal::FromUser user(journal_);
-    return p_.AskOpenFileName(options);
+    return q_.AskOpenFileName(options);
   }
   std::optional<Colour> AskColour(Colour initial) override {
     const Journal::FromUser user(journal_);
-    return p_.AskColour(initial);
+    return q_.AskColour(initial);
   }
-  std::string SaveBitmap(const std::string& path) override { return p_.SaveBitmap(path); }
   void ShowError(const std::string& message) override {
     const Journal::FromUser user(journal_);
-    p_.ShowError(message);
+    q_.ShowError(message);
   }
   void ShowMessage(const std::string& message) override {
     const Journal::FromUser user(journal_);
-    p_.ShowMessage(message);
-  }
-  void CloseWindow() override { p_.CloseWindow(); }
-  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {
-    return p_.OpenMidiOutput(device, problem);
+    q_.ShowMessage(message);
   }
 
  private:
-  Platform& p_;
+  UserQuestions& q_;
   Journal& journal_;
 };
 
@@ -86,8 +74,9 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
     : w_(world),
       canvas_(bitmap),
-      journalled_(std::make_unique<DialogJournalPlatform>(platform, journal_)),
-      platform_(*journalled_),
+      platform_(platform),
+      questions_(std::make_unique<JournalledQuestions>(platform, journal_)),
+      ask_(*questions_),
       ui_(BuildControls(description)) {
   ConnectHandlers();
 }
@@ -233,7 +222,7 @@ Timer& TForm1::Tmr(const std::string& name) const { return Require<Timer>(*this,
 std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
   int32_t v = 0;
   if (!ParseInteger(edit.Text(), v)) {
-    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
+    ask_.ShowError(NotAnIntegerMessage(edit.Text()));
     return std::nullopt;
   }
   return v;
@@ -470,10 +459,10 @@ void TForm1::TrackBarMeasureRadiusChange() {
 
 void TForm1::ButtonSaveImageClick() {
   FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true, "", true};
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   const std::string error = platform_.SaveBitmap(*path);
-  if (!error.empty()) platform_.ShowError("The image could not be saved to \"" + *path + "\": " + error);
+  if (!error.empty()) ask_.ShowError("The image could not be saved to \"" + *path + "\": " + error);
 }
 
 // --- pop-up menu ---
@@ -492,11 +481,11 @@ void TForm1::SaveReplay1Click() {
   options.Filter = "Replays|*.sh";
   options.ConfirmOverwrite = true;
 
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   // The replay ends by checking that it reached the session the window stands at now.
   if (const std::string why = WriteFileAtomically(*path, journal_.Script(SessionSha256())); !why.empty())
-    platform_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
+    ask_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
 }
 
 

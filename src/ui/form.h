@@ -26,7 +26,7 @@
 namespace swarm {
 
 class MidiOut;
-class DialogJournalPlatform;
+class JournalledQuestions;
 
 class TForm1 : public Presenter {
  public:
@@ -284,10 +284,10 @@ class TForm1 : public Presenter {
 
   World& w_;
   Canvas& canvas_;
-  // The platform the handlers use: the window's, but what arrives while a dialog is open
-  // is journalled (form.cpp). Declared first, since platform_ refers to it.
-  std::unique_ptr<DialogJournalPlatform> journalled_;
   Platform& platform_;
+  // The platform's questions to the user, journalling what arrives while one is open (form.cpp).
+  std::unique_ptr<JournalledQuestions> questions_;
+  UserQuestions& ask_;
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool closing_ = false;

@@ -33,19 +33,19 @@ void TForm1::ConnectPopulationHandlers() {
 }
 
 void TForm1::ButtonSavePopulationClick() {
-  const auto path = platform_.AskSaveFileName(SaveDialogOptions());
+  const auto path = ask_.AskSaveFileName(SaveDialogOptions());
   if (!path) return;
   const std::string failed = "The agents could not be saved to " + Quoted(*path) + ": ";
   // The whole file is made in memory and then replaces the old one in one piece.
   std::ostringstream out(std::ios::binary);
   const WriteResult result = WritePopulationFile(out, w_);
   if (!result.Ok) {
-    platform_.ShowError(failed + WithoutStop(result.Error) + ".");
+    ask_.ShowError(failed + WithoutStop(result.Error) + ".");
     return;
   }
   const std::string why = WriteFileAtomically(*path, out.view());
   if (!why.empty()) {
-    platform_.ShowError(failed + why + ".");
+    ask_.ShowError(failed + why + ".");
     return;
   }
   savedAtIteration_ = w_.IterationCount;
@@ -54,7 +54,7 @@ void TForm1::ButtonSavePopulationClick() {
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
   bool opened = false;
-  const auto path = platform_.AskOpenFileName(OpenDialogOptions());
+  const auto path = ask_.AskOpenFileName(OpenDialogOptions());
   if (path) {
     std::string text;
 
@@ -84,7 +84,7 @@ void TForm1::ButtonOpenPopulationClick() {
   DoStep();
   RedrawAllNow();
   if (opened) savedAtIteration_ = w_.IterationCount;
-  if (!problem.empty()) platform_.ShowError(problem);
+  if (!problem.empty()) ask_.ShowError(problem);
 }
 
 }  // namespace swarm

@@ -136,10 +136,10 @@ void TForm1::SaveSession1Click() {
   options.DefaultExtension = "json";
   options.Filter = "Sessions|*.json";
   options.ConfirmOverwrite = true;
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   if (const std::string why = SaveSession(*path); !why.empty())
-    platform_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
+    ask_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
 }
 
 void TForm1::OpenSession1Click() {
@@ -148,10 +148,10 @@ void TForm1::OpenSession1Click() {
   options.DefaultExtension = "json";
   options.Filter = "Sessions|*.json";
 
-  const auto path = platform_.AskOpenFileName(options);
+  const auto path = ask_.AskOpenFileName(options);
   if (!path) return;
   if (const std::string why = OpenSession(*path); !why.empty()) {
-    platform_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
+    ask_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
     return;
   }
   Answered({.Path = path});
