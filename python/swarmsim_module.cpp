@@ -82,31 +82,6 @@ class PictureCanvas : public Canvas {
   }
 };
 
-// No window: a file dialog answers with the path a method was given, and what the form
-// shows is kept for the method to report.
-class ModulePlatform : public HeadlessPlatform {
- public:
-  std::optional<std::string> fileAnswer;  // the next file dialog's answer; cancel when empty
-  std::vector<std::string> shown;         // errors and messages since the last Take()
-
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
-  void ShowError(const std::string& message) override { shown.push_back(message); }
-  void ShowMessage(const std::string& message) override { shown.push_back(message); }
-
-  // What was shown, joined by spaces, and forgotten.
-  std::string Take() {
-    std::string joined;
-    for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
-    shown.clear();
-    return joined;
-  }
-};
-
 // A Python value as the text swarm-batch would have been given on its command line.
 std::optional<std::string> ValueText(const py::object& value) {
   if (value.is_none()) return std::nullopt;
@@ -133,14 +108,14 @@ class PyWorld {
     // Nothing here could ever stop a run loop: Run and auto-run start none, step() steps.
     form_->RunPassesReplayed = true;
     form_->Start(width_, height_, seed_);
-    platform_.Take();
+    platform_.TakeShown();
   }
 
   void Control(const std::string& name, const py::object& value) {
     const std::optional<std::string> text = ValueText(value);
     auto lock = Lock();
     const std::string error = OperateControl(*form_, name, text);
-    const std::string shown = platform_.Take();
+    const std::string shown = platform_.TakeShown();
     if (!error.empty()) throw py::value_error(error);
     // What the handler showed (the program would put it in a message box) is a warning here.
     if (!shown.empty() && PyErr_WarnEx(PyExc_UserWarning, shown.c_str(), 1) < 0) throw py::error_already_set();
@@ -277,7 +252,7 @@ class PyWorld {
     if (const std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty())
       ThrowOSError(path + ": " + why);
     if (const std::string why = form_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
-    platform_.Take();
+    platform_.TakeShown();
   }
 
   // The picture as rows of RGB. The first one asked of a world started without a picture
@@ -329,7 +304,7 @@ class PyWorld {
     const World before = *world_;
     form_->RedrawAllNow();
     *world_ = before;
-    platform_.Take();
+    platform_.TakeShown();
   }
 
   void StartPicture() {
@@ -340,11 +315,7 @@ class PyWorld {
 
   // Clicks a file button with path as the dialog's answer; what it showed, or empty.
   std::string ClickWithFile(const std::string& button, const std::string& path) {
-    platform_.Take();
-    platform_.fileAnswer = path;
-    form_->Btn(button).Click();
-    platform_.fileAnswer.reset();
-    return platform_.Take();
+    return platform_.ClickWithFile(form_->Btn(button), path);
   }
 
   uint32_t seed_;
@@ -354,7 +325,7 @@ class PyWorld {
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted
   PictureCanvas canvas_;
-  ModulePlatform platform_;
+  HeadlessPlatform platform_;
   std::unique_ptr<TForm1> form_;
   Measurer measurer_;
 };

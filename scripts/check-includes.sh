@@ -1,30 +1,27 @@
 #!/usr/bin/env bash
 # The floors of src/ hold: every "folder/file.h" include in src/, tools/ and python/
-# names a folder the including folder may use (the table below, the same edges
-# as the CMake libraries), and only the Qt floors include Qt headers.
+# names a folder the including folder may use, and only the Qt floors include Qt
+# headers. The table is scripts/floors.txt, which CMake links the libraries by.
 #
 # usage: scripts/check-includes.sh [ROOT]   (ROOT defaults to the checkout)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-# folder: the folders its files may include (itself included).
-declare -A allowed=(
-  [num]="num"
-  [sim]="num sim"
-  [rules]="num sim rules"
-  [render]="num sim render"
-  [measure]="num sim measure"
-  [music]="num sim music"
-  [io]="num sim io"
-  [step]="num sim rules render step"
-  [ui]="num sim rules render measure music io step ui"
-  [qtcanvas]="num sim render io qtcanvas"
-  [app]="num sim rules render measure music io step ui qtcanvas app"
-  [tools]="num sim rules render measure music io step ui qtcanvas sweep batch_picture"
-  [python]="num sim rules render measure music io step ui qtcanvas"
-)
-# Folders whose files may include Qt headers.
-qt_floors=" qtcanvas app tools python "
+# folder: the folders its files may include (itself included); "qt" among them lets
+# its files include Qt headers.
+declare -A allowed=()
+qt_floors=" "
+while IFS= read -r line; do
+  line=${line%%#*}
+  [[ $line == *:* ]] || continue
+  folder=${line%%:*}
+  uses=" ${line#*:} "
+  if [[ $uses == *" qt "* ]]; then
+    qt_floors+="$folder "
+    uses=${uses/ qt / }
+  fi
+  allowed[$folder]=$(echo $uses)
+done <"$root/scripts/floors.txt"
 
 bad=0
 while IFS= read -r -d '' file; do

@@ -1,6 +1,6 @@
-// swarm-batch: the simulation without a window. Global options first
-// (--seed, --world, --brute-force, --always-draw; refused after a script option), then start-up exactly as the program does
-// it, then the remaining options in the order given, as a script.
+// swarm-batch: the simulation without a window. Global options first (refused after a
+// script option), then start-up exactly as the program does it, then the remaining
+// options in the order given, as a script. Every option is one row of kOptions.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -21,11 +21,13 @@
 #include "batch_picture/batch_picture.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "io/sha256.h"
 #include "render/null_canvas.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
+#include "ui/commands.h"
 #include "ui/form.h"
-#include "ui/gestures.h"
+#include "ui/form_description.h"
 #include "ui/headless_platform.h"
 #include "ui/journal.h"
 #include "ui/script_control.h"
@@ -35,15 +37,13 @@ namespace {
 
 using namespace swarm;
 
-// The headless platform, but a file dialog answers with the name an option gave,
-// while an option runs its handler, the errors shown are kept for that option to report,
-// and a handler letting messages run is handed the options journalled at that pump.
+// The headless platform, but the errors shown go to standard error as they come, except
+// those of a file button clicked for an option, which that option reports; and a handler
+// letting messages run is handed the options journalled at that pump.
 class BatchPlatform : public HeadlessPlatform {
  public:
   // picture is null when nothing in the run reads the picture.
   explicit BatchPlatform(BatchPicture* picture) : picture_(picture) {}
-  std::optional<std::string> fileAnswer;     // the next file dialog's answer; cancel when empty
-  std::vector<std::string>* kept = nullptr;  // where errors and messages go instead of stderr
 
   // An option under way (innermost last): the options waiting for its handler's pumps.
   struct PumpFrame {
@@ -67,114 +67,97 @@ class BatchPlatform : public HeadlessPlatform {
     }
   }
 
-  std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
-  std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override {
-    return std::exchange(fileAnswer, {});
-  }
   std::string SaveBitmap(const std::string& path) override {
     if (!picture_) return "the picture is not drawn in this run";
     return picture_->SaveBmp(path);
   }
-  void ShowError(const std::string& message) override { Show(message); }
-  void ShowMessage(const std::string& message) override { Show(message); }
 
- private:
-  void Show(const std::string& message) {
-    if (kept) {
-      kept->push_back(message);
+ protected:
+  void Show(const std::string& message) override {
+    if (Clicking()) {
+      HeadlessPlatform::Show(message);
     } else {
       std::cerr << "swarm-batch: " << message << "\n";
     }
   }
 
+ private:
   BatchPicture* picture_;
 };
-
-// Clicks a file button of the form with path as the dialog's answer; the errors it
-// showed, joined, or an empty string.
-std::string ClickWithFile(BatchPlatform& platform, Button& button, const std::string& path) {
-  std::vector<std::string> shown;
-  platform.fileAnswer = path;
-  std::vector<std::string>* outer = std::exchange(platform.kept, &shown);
-  button.Click();
-  platform.kept = outer;
-  platform.fileAnswer.reset();
-  std::string joined;
-  for (const std::string& m : shown) joined += (joined.empty() ? "" : " ") + m;
-  return joined;
-}
 
 int Fail(const std::string& option, const std::string& reason) {
   std::cerr << "swarm-batch: " << option << ": " << reason << "\n";
   return 2;
 }
 
-void Usage() {
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [SCRIPT...]\n"
-               "  (the global options come before every script option)\n"
-               "  --brute-force          the reference paths: every pair scanned, every shape\n"
-               "                         painted by QPainter (same results, slower)\n"
-               "  --always-draw          draw the picture even when nothing in the script reads it\n"
-               "                         (by default such a run skips drawing; same results)\n"
-               "script options, run in the order given:\n"
-               "  --set NAME=VALUE       set a setting or counter by name\n"
-               "  --control NAME[=VALUE] operate a control by name, running its handler\n"
-               "  --steps N              run N steps\n"
-               "  --dump FILE            write index X Y Z DX DY of each live agent\n"
-               "  --save FILE            save the population file, as the panel's \"Save\" does\n"
-               "  --load FILE            load a population file, as the panel's \"Open\" does\n"
-               "                         (what it read stays loaded, and one step runs, even on an error)\n"
-               "  --load-partial FILE    the same, but a file read only in part (or not at all) is not\n"
-               "                         an error: the reader's message goes to stderr and the script goes\n"
-               "                         on, as the window did (a replay writes it for such a load)\n"
-               "  --image FILE [--scale K]  write the display as a picture, its kind by the\n"
-               "                         extension: .png, .svg, else BMP; K 1 to 4 (default 1) draws\n"
-               "                         the agents anew K times larger (1x BMP and PNG: the bitmap)\n"
-               "  --time                 print the steps per second of the steps run so far\n"
-               "  --save-session FILE    save the whole state (world, panel, picture) as a session file\n"
-               "  --load-session FILE    continue from a session file, as the menu's \"Open Session...\"\n"
-               "  --run N                a run of the window's loop for N passes (a run counts each step\n"
-               "                         twice and clears the stop request when it starts)\n"
-               "  --pass N               N more passes of the run under way\n"
-               "                         (a handler that starts a run, such as --control ButtonRun or\n"
-               "                         RadioGroupAuto, only clears the stop request: its passes are these)\n"
-               "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
-               "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
-               "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
-               "                         panel-up press and release on the panel\n"
-               "  --cursor X,Y           the pointer moved to (X, Y) on the display\n"
-               "  --key K                an arrow key: Left, Right, Up or Down\n"
-               "  --menu NAME            a pop-up menu item by name: Reset1\n"
-               "  --pump K OPTION        OPTION arrives while the handler of the option before it lets\n"
-               "                         messages run for the K-th time (one --pump per handler under way,\n"
-               "                         outermost first); the window's replays write these\n"
-               "run options, anywhere in the script, for the whole run:\n"
-               "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
-               "                         output); rows go to FILE.partial until the run ends\n"
-               "  --every N              one measure row every N steps run by --steps (default 1)\n"
-               "  --record FILE [--every N] [--fps F]\n"
-               "                         a film of the display bitmap, one frame every N steps\n"
-               "                         (default 1) at F frames per second (default 30): .mp4 (H.264),\n"
-               "                         .webm (VP9) or .mkv (FFV1, lossless) through ffmpeg; any other\n"
-               "                         name is a folder of numbered PNG frames. Without ffmpeg the\n"
-               "                         frames go to FILE.frames/ and the run ends with status 2\n"
-               "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
-               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
-}
-
 // The most steps one --steps runs: a larger count is a typing error, not a run.
 constexpr int64_t kMaxSteps = INT32_MAX;
 constexpr int32_t kMaxWorldSide = 16384;
+// An option's action that lets the run go on; any other value is the exit status.
+constexpr int kGoOn = -1;
 
-// The global options, which set up the run before any script option: given later
-// they would change nothing that has already happened.
-bool IsGlobalOption(const std::string& a) {
-  return a == "--seed" || a == "--world" || a == "--brute-force" || a == "--always-draw";
+// Set by SIGINT or SIGTERM: the run stops after the step under way.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+struct RecordOptions {
+  std::optional<std::string> file;
+  int64_t every = 1;
+  int64_t fps = kBatchDefaultFps;
+};
+
+// One run: what the global and run options set up, then the world and its form.
+struct Batch {
+  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  int32_t width = 900, height = 900;
+  bool bruteForce = false;
+  bool alwaysDraw = false;
+  std::optional<std::string> measureFile;
+  int64_t measureEvery = 1;
+  RecordOptions record;
+  std::string owner;  // the run option an --every or --fps right after it belongs to
+
+  std::unique_ptr<World> world;
+  std::unique_ptr<BatchPicture> picture;  // null when nothing in the run reads the picture
+  NullCanvas blank;
+  std::unique_ptr<BatchPlatform> platform;
+  std::unique_ptr<TForm1> form;
+  MeasureCsv measureCsv;  // closed, and so put in place, on every way out
+  Measurer measurer;
+  long long stepsMeasured = 0, stepsRecorded = 0;
+  int64_t stepsRun = 0;
+  double secondsRun = 0;
+};
+
+// Where an option stands and when it acts.
+enum class Scope {
+  Info,    // answers and ends (--help, --version), before any other option
+  Global,  // before every script option: it sets up the run, which later would be too late
+  Script,  // in the order given, one after another
+  Run,     // anywhere in the script, for the whole run: taken out before the run starts
+};
+
+// Whether the picture must be drawn for the option: a picture not drawn cannot be made up
+// later (trails keep every step), so an option not known to leave it alone reads it.
+enum class Reads { No, Yes, ByControl, IfThere };
+
+// Runs the option with the values the script gave it (fewer when the script ended first).
+using Action = int (*)(Batch& b, const std::string& option, const std::vector<std::string>& values);
+
+struct OptionRow {
+  const char* Name;
+  size_t Values;         // the values it takes
+  const char* Follower;  // an option that, right after its values, belongs to it with one value ("" none)
+  Scope Where;
+  Reads Picture;
+  Action Act;
+  const char* Usage;  // its lines of --help, at its place among its scope's
+};
+
+std::optional<std::string> First(const std::vector<std::string>& values) {
+  if (values.empty()) return std::nullopt;
+  return values.front();
 }
-
-std::string WriteDump(const World& w, const std::string& path) { return WriteFileAtomically(path, DumpText(w)); }
 
 // Reads "WIDTHxHEIGHT", each side 1..kMaxWorldSide.
 bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
@@ -189,350 +172,424 @@ bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
   return true;
 }
 
-struct RecordOptions {
-  std::optional<std::string> file;
-  int64_t every = 1;
-  int64_t fps = kBatchDefaultFps;
-};
+void Usage();
 
-// Takes --measure FILE, --record FILE, --fps F and --every N out of the script: they
-// hold for the whole run, wherever they stand. An --every (or --fps) directly after
-// --record FILE is the film's; any other --every is the measure's. The values of the
-// other options are passed over untouched.
-// The script options that take a value.
-constexpr const char* kTakesValue[] = {"--set",          "--control", "--steps",   "--dump",   "--save",
-                                       "--load",         "--image",   "--scale",   "--save-session",
-                                       "--load-session", "--run",     "--gesture", "--cursor", "--key",
-                                       "--menu",         "--pass",    "--load-partial", "--pump"};
+// --- the actions ---
 
-// How many values follow the option at args[k]: --image may be followed by --scale K,
-// and a global option out of place still takes its value along.
-size_t ScriptOptionValues(const std::vector<std::string>& args, size_t k) {
-  const std::string& a = args[k];
-  if (a == "--image") return k + 2 < args.size() && args[k + 2] == "--scale" ? 3 : 1;
-  if (a == "--seed" || a == "--world") return 1;
-  for (const char* option : kTakesValue)
-    if (a == option) return 1;
+int ShowHelp(Batch&, const std::string&, const std::vector<std::string>&) {
+  Usage();
   return 0;
 }
 
-std::string TakeMeasureOptions(std::vector<std::string>& args, size_t from, std::optional<std::string>& file,
-                               int64_t& every, RecordOptions& record) {
+int ShowVersion(Batch&, const std::string&, const std::vector<std::string>&) {
+  std::printf("swarm-batch %s\n", SWARM_VERSION);
+  return 0;
+}
+
+int TakeSeed(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  int64_t v = 0;
+  if (values.empty() || !ParseIntIn(values[0], 0, UINT32_MAX, &v))
+    return Fail(a, "needs a whole number in " + RangeText(0, UINT32_MAX));
+  b.seed = static_cast<uint32_t>(v);
+  return kGoOn;
+}
+
+int TakeWorld(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  if (values.empty() || !ParseWorld(values[0], &b.width, &b.height))
+    return Fail(a, "needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
+  return kGoOn;
+}
+
+int TakeBruteForce(Batch& b, const std::string&, const std::vector<std::string>&) {
+  b.bruteForce = true;
+  return kGoOn;
+}
+
+int TakeAlwaysDraw(Batch& b, const std::string&, const std::vector<std::string>&) {
+  b.alwaysDraw = true;
+  return kGoOn;
+}
+
+int TakeFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  if (values.empty())
+    return Fail(a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
+  std::optional<std::string>& target = a == "--measure" ? b.measureFile : b.record.file;
+  if (target) return Fail(a, "given twice");
+  target = values[0];
+  b.owner = a;
+  return kGoOn;
+}
+
+int TakeEvery(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  if (values.empty()) return Fail(a, "needs a number");
+  if (!ParseIntIn(values[0], 1, INT32_MAX, b.owner == "--record" ? &b.record.every : &b.measureEvery))
+    return Fail(a, "needs a whole number of steps, 1 or more");
+  return kGoOn;
+}
+
+int TakeFps(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  if (values.empty()) return Fail(a, "needs a number");
+  if (b.owner != "--record") return Fail(a, "must follow --record FILE");
+  if (!ParseIntIn(values[0], 1, 1000, &b.record.fps))
+    return Fail(a, "needs a whole number of frames per second in " + RangeText(1, 1000));
+  return kGoOn;
+}
+
+int GlobalTooLate(Batch&, const std::string& a, const std::vector<std::string>&) {
+  return Fail(a, "must come before the script options (--set, --control, --steps, ...)");
+}
+
+int Set(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  const size_t eq = v ? v->find('=') : std::string::npos;
+  if (eq == std::string::npos) return Fail(a, "needs NAME=VALUE");
+  const std::string error = SetSettingByName(*b.world, v->substr(0, eq), v->substr(eq + 1));
+  if (!error.empty()) return Fail(a, error);
+  return kGoOn;
+}
+
+// What the window journalled as a command goes back in through the same table.
+int Command(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  if (values.empty()) {
+    return Fail(a, a == "--control"   ? "needs NAME or NAME=VALUE"
+                   : a == "--gesture" ? "needs G@X,Y"
+                   : a == "--cursor"  ? "needs X,Y, whole numbers"
+                   : a == "--key"     ? ": needs Left, Right, Up or Down"
+                                      : ": not a menu item that changes the world (Reset1)");
+  }
+  if (const std::string error = DeliverReplayOption(*b.form, a, values[0]); !error.empty()) return Fail(a, error);
+  return kGoOn;
+}
+
+int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  int64_t n = 0;
+  if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
+    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
+    b.form->Do("ButtonStep");
+    if (b.measureCsv.IsOpen() && ++b.stepsMeasured % b.measureEvery == 0) {
+      const std::string error = b.measureCsv.Write(*b.world, b.measurer.Measure(*b.world));
+      if (!error.empty()) return Fail("--measure", error);
+    }
+    if (b.picture && b.picture->FilmOpen() && ++b.stepsRecorded % b.record.every == 0) b.picture->AddFrame();
+  }
+  b.secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  b.stepsRun += n;
+  return kGoOn;
+}
+
+int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  if (!v) return Fail(a, "needs a file name");
+  const std::string error = WriteFileAtomically(*v, DumpText(*b.world));
+  if (!error.empty()) return Fail(a, *v + ": " + error);
+  return kGoOn;
+}
+
+int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  if (!v) return Fail(a, "needs a file name");
+  Button& button = a == "--save" ? b.form->Ui().ButtonSavePopulation : b.form->Ui().ButtonOpenPopulation;
+  const std::string error = b.platform->ClickWithFile(button, *v);
+  if (!error.empty() && a != "--load-partial") return Fail(a, error);
+  // The window keeps what it read and goes on after showing the message; so does this.
+  if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";
+  return kGoOn;
+}
+
+int Image(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  if (!v) return Fail(a, "needs a file name");
+  int64_t scale = 1;
+  if (values.size() > 1) {
+    if (values.size() < 3 || !ParseIntIn(values[2], kBatchMinScale, kBatchMaxScale, &scale))
+      return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
+  }
+  const std::string error = b.picture ? b.picture->SavePicture(*b.world, *v, static_cast<int>(scale))
+                                      : std::string("the picture is not drawn in this run");
+  if (!error.empty()) return Fail(a, *v + ": " + error);
+  return kGoOn;
+}
+
+int ScaleAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
+  return Fail(a, "must follow --image FILE");
+}
+
+int Session(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  if (!v) return Fail(a, "needs a file name");
+  const std::string error = a == "--save-session" ? b.form->SaveSession(*v) : b.form->OpenSession(*v);
+  if (!error.empty()) return Fail(a, *v + ": " + error);
+  return kGoOn;
+}
+
+int Passes(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  int64_t n = 0;
+  if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
+    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
+  // The window's loop clears the stop request when a run starts (a stop-at limit sets it
+  // again); further passes of the loop under way leave it as it is.
+  if (a == "--run") b.world->StopRequested = false;
+  for (int64_t k = 0; k < n && stopSignal == 0; ++k) b.form->RunLoopStep();
+  return kGoOn;
+}
+
+int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  const auto v = First(values);
+  if (!v || !IsSha256Hex(*v)) return Fail(a, "needs the SHA-256 of a session file, 64 hexadecimal digits");
+  std::string expected = *v;
+  std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (const std::string reached = b.form->SessionSha256(); reached != expected) {
+    std::cerr << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
+              << reached << ", the window's had " << expected << "\n";
+    return 3;
+  }
+  return kGoOn;
+}
+
+int Time(Batch& b, const std::string&, const std::vector<std::string>&) {
+  const double rate = b.secondsRun > 0 ? b.stepsRun / b.secondsRun : 0;
+  std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(b.stepsRun), b.secondsRun, rate);
+  return kGoOn;
+}
+
+// A --pump marker is read with the script (ReadReplayItems); one that reaches here stands alone.
+int PumpAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
+  return Fail(a, "needs an option after it");
+}
+
+// --- the table ---
+
+// clang-format off
+const OptionRow kOptions[] = {
+  {"--help", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
+  {"-h", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
+  {"--version", 0, "", Scope::Info, Reads::No, ShowVersion, ""},
+  {"--seed", 1, "", Scope::Global, Reads::Yes, TakeSeed, ""},
+  {"--world", 1, "", Scope::Global, Reads::Yes, TakeWorld, ""},
+  {"--brute-force", 0, "", Scope::Global, Reads::Yes, TakeBruteForce,
+   "  --brute-force          the reference paths: every pair scanned, every shape\n"
+   "                         painted by QPainter (same results, slower)\n"},
+  {"--always-draw", 0, "", Scope::Global, Reads::Yes, TakeAlwaysDraw,
+   "  --always-draw          draw the picture even when nothing in the script reads it\n"
+   "                         (by default such a run skips drawing; same results)\n"},
+  {"--set", 1, "", Scope::Script, Reads::No, Set,
+   "  --set NAME=VALUE       set a setting or counter by name\n"},
+  {"--control", 1, "", Scope::Script, Reads::ByControl, Command,
+   "  --control NAME[=VALUE] operate a control by name, running its handler\n"},
+  {"--steps", 1, "", Scope::Script, Reads::No, Steps,
+   "  --steps N              run N steps\n"},
+  {"--dump", 1, "", Scope::Script, Reads::No, Dump,
+   "  --dump FILE            write index X Y Z DX DY of each live agent\n"},
+  {"--save", 1, "", Scope::Script, Reads::No, PopulationFile,
+   "  --save FILE            save the population file, as the panel's \"Save\" does\n"},
+  {"--load", 1, "", Scope::Script, Reads::No, PopulationFile,
+   "  --load FILE            load a population file, as the panel's \"Open\" does\n"
+   "                         (what it read stays loaded, and one step runs, even on an error)\n"},
+  {"--load-partial", 1, "", Scope::Script, Reads::No, PopulationFile,
+   "  --load-partial FILE    the same, but a file read only in part (or not at all) is not\n"
+   "                         an error: the reader's message goes to stderr and the script goes\n"
+   "                         on, as the window did (a replay writes it for such a load)\n"},
+  {"--image", 1, "--scale", Scope::Script, Reads::Yes, Image,
+   "  --image FILE [--scale K]  write the display as a picture, its kind by the\n"
+   "                         extension: .png, .svg, else BMP; K 1 to 4 (default 1) draws\n"
+   "                         the agents anew K times larger (1x BMP and PNG: the bitmap)\n"},
+  {"--scale", 1, "", Scope::Script, Reads::Yes, ScaleAlone, ""},
+  {"--time", 0, "", Scope::Script, Reads::No, Time,
+   "  --time                 print the steps per second of the steps run so far\n"},
+  {"--save-session", 1, "", Scope::Script, Reads::IfThere, Session,
+   "  --save-session FILE    save the whole state (world, panel, picture) as a session file\n"},
+  {"--load-session", 1, "", Scope::Script, Reads::IfThere, Session,
+   "  --load-session FILE    continue from a session file, as the menu's \"Open Session...\"\n"},
+  {"--run", 1, "", Scope::Script, Reads::Yes, Passes,
+   "  --run N                a run of the window's loop for N passes (a run counts each step\n"
+   "                         twice and clears the stop request when it starts)\n"},
+  {"--pass", 1, "", Scope::Script, Reads::Yes, Passes,
+   "  --pass N               N more passes of the run under way\n"
+   "                         (a handler that starts a run, such as --control ButtonRun or\n"
+   "                         RadioGroupAuto, only clears the stop request: its passes are these)\n"},
+  {"--gesture", 1, "", Scope::Script, Reads::Yes, Command,
+   "  --gesture G@X,Y        a press on the display at (X, Y): G names the keys and buttons\n"
+   "                         held (left, ctrl-left, shift-left, alt-left, middle, shift-middle,\n"
+   "                         ctrl-middle) or is the mouse state code; panel-down@X,Y and\n"
+   "                         panel-up press and release on the panel\n"},
+  {"--cursor", 1, "", Scope::Script, Reads::Yes, Command,
+   "  --cursor X,Y           the pointer moved to (X, Y) on the display\n"},
+  {"--key", 1, "", Scope::Script, Reads::Yes, Command,
+   "  --key K                an arrow key: Left, Right, Up or Down\n"},
+  {"--menu", 1, "", Scope::Script, Reads::Yes, Command,
+   "  --menu NAME            a pop-up menu item by name: Reset1\n"},
+  {"--expect-session-sha256", 1, "", Scope::Script, Reads::Yes, ExpectSession,
+   "  --expect-session-sha256 HEX\n"
+   "                         the session file --save-session would write now must have this\n"
+   "                         SHA-256, else the run ends with status 3 (the window's replays end\n"
+   "                         with it: they check that they reproduce the window's run)\n"},
+  {"--pump", 1, "", Scope::Script, Reads::No, PumpAlone,
+   "  --pump K OPTION        OPTION arrives while the handler of the option before it lets\n"
+   "                         messages run for the K-th time (one --pump per handler under way,\n"
+   "                         outermost first); the window's replays write these\n"},
+  {"--measure", 1, "", Scope::Run, Reads::No, TakeFile,
+   "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
+   "                         output); rows go to FILE.partial until the run ends\n"},
+  {"--every", 1, "", Scope::Run, Reads::No, TakeEvery,
+   "  --every N              one measure row every N steps run by --steps (default 1)\n"},
+  {"--record", 1, "", Scope::Run, Reads::Yes, TakeFile,
+   "  --record FILE [--every N] [--fps F]\n"
+   "                         a film of the display bitmap, one frame every N steps\n"
+   "                         (default 1) at F frames per second (default 30): .mp4 (H.264),\n"
+   "                         .webm (VP9) or .mkv (FFV1, lossless) through ffmpeg; any other\n"
+   "                         name is a folder of numbered PNG frames. Without ffmpeg the\n"
+   "                         frames go to FILE.frames/ and the run ends with status 2\n"},
+  {"--fps", 1, "", Scope::Run, Reads::No, TakeFps, ""},
+};
+// clang-format on
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : kOptions)
+    if (name == row.Name) return &row;
+  return nullptr;
+}
+
+void Usage() {
+  auto rows = [](Scope where) {
+    std::string text;
+    for (const OptionRow& row : kOptions)
+      if (row.Where == where) text += row.Usage;
+    return text;
+  };
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [SCRIPT...]\n"
+               "  (the global options come before every script option)\n"
+            << rows(Scope::Global) << "script options, run in the order given:\n"
+            << rows(Scope::Script) << "run options, anywhere in the script, for the whole run:\n"
+            << rows(Scope::Run)
+            << "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
+               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
+}
+
+// How many values follow the option at args[k]: its own, and its follower's with its value.
+size_t ScriptOptionValues(const std::vector<std::string>& args, size_t k) {
+  const OptionRow* row = FindOption(args[k]);
+  if (!row) return 0;
+  if (*row->Follower && k + row->Values + 1 < args.size() && args[k + row->Values + 1] == row->Follower)
+    return row->Values + 2;
+  return row->Values;
+}
+
+// Takes the run options out of the script: they hold for the whole run, wherever they
+// stand. An --every (or --fps) directly after --record FILE is the film's; any other
+// --every is the measure's. The values of the other options are passed over untouched.
+int TakeRunOptions(Batch& b, std::vector<std::string>& args, size_t from) {
   std::vector<std::string> kept(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(from));
-  std::string owner;  // the run option the options just taken belong to
   for (size_t k = from; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if (a == "--measure" || a == "--record" || a == "--every" || a == "--fps") {
-      if (k + 1 >= args.size())
-        return a + ": " + (a == "--measure" ? "needs a file name, or - for standard output"
-                           : a == "--record" ? "needs a film or folder name"
-                                             : "needs a number");
-      const std::string& v = args[++k];
-      if (a == "--measure" || a == "--record") {
-        std::optional<std::string>& target = a == "--measure" ? file : record.file;
-        if (target) return a + ": given twice";
-        target = v;
-        owner = a;
-      } else if (a == "--fps") {
-        if (owner != "--record") return a + ": must follow --record FILE";
-        if (!ParseIntIn(v, 1, 1000, &record.fps)) return a + ": needs a whole number of frames per second in " + RangeText(1, 1000);
-      } else if (!ParseIntIn(v, 1, INT32_MAX, owner == "--record" ? &record.every : &every)) {
-        return a + ": needs a whole number of steps, 1 or more";
-      }
+    const OptionRow* row = FindOption(args[k]);
+    if (row && row->Where == Scope::Run) {
+      std::vector<std::string> values;
+      if (k + 1 < args.size()) values.push_back(args[++k]);
+      if (const int status = row->Act(b, row->Name, values); status != kGoOn) return status;
       continue;
     }
-    owner.clear();
-    kept.push_back(a);
-    for (const char* option : kTakesValue) {
-      if (a == option && k + 1 < args.size()) {
-        kept.push_back(args[++k]);
-        break;
-      }
-    }
+    b.owner.clear();
+    kept.push_back(args[k]);
+    if (row && row->Values > 0 && k + 1 < args.size()) kept.push_back(args[++k]);
   }
   args = std::move(kept);
-  return {};
-}
-
-// Reads "X,Y", each any 32-bit value.
-bool ParsePoint(std::string_view s, int32_t* x, int32_t* y) {
-  const size_t comma = s.find(',');
-  int64_t a = 0, b = 0;
-  if (comma == std::string_view::npos || !ParseIntIn(s.substr(0, comma), INT32_MIN, INT32_MAX, &a) ||
-      !ParseIntIn(s.substr(comma + 1), INT32_MIN, INT32_MAX, &b))
-    return false;
-  *x = static_cast<int32_t>(a);
-  *y = static_cast<int32_t>(b);
-  return true;
-}
-
-// --gesture G@X,Y, panel-down@X,Y or panel-up, as the window delivers it.
-std::string PressGesture(TForm1& form, const std::string& v) {
-  if (v == "panel-up") {
-    form.GroupBoxControlsMouseUp();
-    return {};
-  }
-  const size_t at = v.find('@');
-  int32_t x = 0, y = 0, code = 0;
-  if (at == std::string::npos || !ParsePoint(std::string_view(v).substr(at + 1), &x, &y))
-    return v + ": needs G@X,Y (a gesture and a point) or panel-up";
-  const std::string name = v.substr(0, at);
-  if (name == "panel-down") {
-    form.GroupBoxControlsMouseDown(x, y);
-  } else if (ParseGestureName(name, &code)) {
-    form.PaintBox1MouseDown(code, x, y);
-  } else {
-    return name + ": not a gesture (keys and buttons joined by '-': shift, alt, ctrl, left, right, middle, double)";
-  }
-  return {};
-}
-
-// Whether a control's handler may read the picture (save or record it): by its name,
-// erring on the side of reading.
-bool ControlReadsPicture(const std::string& nameAndValue) {
-  std::string name = nameAndValue.substr(0, nameAndValue.find('='));
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "buttonsavepopulation" || name == "buttonopenpopulation") return false;
-  for (const char* word : {"image", "picture", "bitmap", "record", "film", "save", "shot"})
-    if (name.find(word) != std::string::npos) return true;
-  return false;
+  return kGoOn;
 }
 
 // Whether anything in the script reads the picture. Decided before the run: a
-// picture not drawn cannot be made up later (trails keep every step), so every
-// option not known to leave the picture alone counts as reading it. Sessions keep
-// the picture when there is one but work without it (withSessions false leaves
-// them out).
+// picture not drawn cannot be made up later (trails keep every step). With
+// withSessions, sessions count too: they keep the picture when there is one but
+// work without it.
 bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from, bool withSessions) {
   for (size_t k = from; k < args.size(); ++k) {
-    const std::string& a = args[k];
-    if (a == "--control") {
-      if (k + 1 < args.size() && ControlReadsPicture(args[k + 1])) return true;
-      ++k;
-    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load" ||
-               a == "--load-partial" || a == "--pump") {
-      ++k;
-    } else if (!withSessions && (a == "--save-session" || a == "--load-session")) {
-      ++k;
-    } else if (a != "--time") {
-      return true;
+    const OptionRow* row = FindOption(args[k]);
+    if (!row) return true;
+    const std::string value = k + 1 < args.size() ? args[k + 1] : std::string();
+    switch (row->Picture) {
+      case Reads::Yes:
+        return true;
+      case Reads::ByControl:
+        if (k + 1 < args.size() && ControlReadsPicture(std::string_view(value).substr(0, value.find('='))))
+          return true;
+        break;
+      case Reads::IfThere:
+        if (withSessions) return true;
+        break;
+      case Reads::No:
+        break;
     }
+    k += row->Values;
   }
   return false;
 }
 
-// Set by SIGINT or SIGTERM: the run stops after the step under way.
-volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+// Runs a script option with its values: the table's action, or why it cannot stand here.
+int RunOption(Batch& b, const std::vector<std::string>& args) {
+  const std::string& a = args[0];
+  const OptionRow* row = FindOption(a);
+  if (!row || row->Where == Scope::Info) return Fail(a, "unknown option (see --help)");
+  if (row->Where == Scope::Global) return GlobalTooLate(b, a, {});
+  const std::vector<std::string> values(args.begin() + 1, args.end());
+  return row->Act(b, a, values);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  int32_t width = 900, height = 900;
-  bool bruteForce = false;
-  bool alwaysDraw = false;
+  Batch b;
   size_t i = 0;
   for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("swarm-batch %s\n", SWARM_VERSION);
-      return 0;
-    }
-    if (a == "--seed") {
-      int64_t v = 0;
-      if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], 0, UINT32_MAX, &v))
-        return Fail(a, "needs a whole number in " + RangeText(0, UINT32_MAX));
-      seed = static_cast<uint32_t>(v);
-      ++i;
-    } else if (a == "--brute-force") {
-      bruteForce = true;
-    } else if (a == "--always-draw") {
-      alwaysDraw = true;
-    } else if (a == "--world") {
-      if (i + 1 >= args.size() || !ParseWorld(args[i + 1], &width, &height))
-        return Fail(a, "needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
-      ++i;
-    } else {
-      break;
-    }
+    const OptionRow* row = FindOption(args[i]);
+    if (!row || (row->Where != Scope::Info && row->Where != Scope::Global)) break;
+    std::vector<std::string> values;
+    for (size_t v = 0; v < row->Values && i + 1 < args.size(); ++v) values.push_back(args[++i]);
+    if (const int status = row->Act(b, row->Name, values); status != kGoOn) return status;
   }
+  if (const int status = TakeRunOptions(b, args, i); status != kGoOn) return status;
 
-  std::optional<std::string> measureFile;
-  int64_t measureEvery = 1;
-  RecordOptions record;
-  if (const std::string error = TakeMeasureOptions(args, i, measureFile, measureEvery, record); !error.empty()) {
-    std::cerr << "swarm-batch: " << error << "\n";
-    return 2;
-  }
-
-  auto world = std::make_unique<World>();
-  world->BruteForceScan = bruteForce;
+  b.world = std::make_unique<World>();
+  b.world->BruteForceScan = b.bruteForce;
   // Without a reader the picture is neither allocated nor drawn, and the
   // module that draws it (and the GUI libraries under it) is never loaded.
-  std::unique_ptr<BatchPicture> picture;
-  NullCanvas blank;
-  const bool needsPicture = alwaysDraw || record.file || ScriptReadsPicture(args, i, false);
+  const bool needsPicture = b.alwaysDraw || b.record.file || ScriptReadsPicture(args, i, false);
   if (needsPicture || ScriptReadsPicture(args, i, true)) {
     std::string error;
-    picture = LoadBatchPicture(width, height, !bruteForce, &error);
-    if (!picture && needsPicture) {
+    b.picture = LoadBatchPicture(b.width, b.height, !b.bruteForce, &error);
+    if (!b.picture && needsPicture) {
       std::cerr << "swarm-batch: " << error << "\n";
       return 2;
     }
-    if (!picture) std::cerr << "swarm-batch: sessions are kept without the picture: " << error << "\n";
+    if (!b.picture) std::cerr << "swarm-batch: sessions are kept without the picture: " << error << "\n";
   }
-  if (!picture) world->PictureUnread = true;
-  Canvas& canvas = picture ? picture->Bitmap() : static_cast<Canvas&>(blank);
-  BatchPlatform platform(picture.get());
-  TForm1 form(*world, canvas, platform);
+  if (!b.picture) b.world->PictureUnread = true;
+  Canvas& canvas = b.picture ? b.picture->Bitmap() : static_cast<Canvas&>(b.blank);
+  b.platform = std::make_unique<BatchPlatform>(b.picture.get());
+  b.form = std::make_unique<TForm1>(*b.world, canvas, *b.platform);
   // Nothing would ever stop a run loop here: its passes are --run and --pass.
-  form.RunPassesReplayed = true;
-  form.Start(width, height, seed);
+  b.form->RunPassesReplayed = true;
+  b.form->Start(b.width, b.height, b.seed);
 
-  int64_t stepsRun = 0;
-  double secondsRun = 0;
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
-  MeasureCsv measureCsv;  // closed, and so put in place, on every way out
-  Measurer measurer;
-  long long stepsMeasured = 0;
-  if (measureFile) {
-    if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
+  if (b.measureFile) {
+    if (const std::string error = b.measureCsv.Open(*b.measureFile); !error.empty()) return Fail("--measure", error);
   }
   // The film is closed, and so put in place, on every way out (with the picture).
-  long long stepsRecorded = 0;
-  if (record.file) {
-    if (const std::string error = picture->OpenFilm(*record.file, static_cast<int>(record.fps)); !error.empty())
+  if (b.record.file) {
+    if (const std::string error = b.picture->OpenFilm(*b.record.file, static_cast<int>(b.record.fps)); !error.empty())
       return Fail("--record", error);
-    if (const std::string problems = picture->FilmProblems(); !problems.empty())
+    if (const std::string problems = b.picture->FilmProblems(); !problems.empty())
       std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
-  // Runs the script option at args[i]; leaves i on its last value. -1 to go on, else
-  // the exit status.
-  constexpr int kGoOn = -1;
-  auto runOption = [&](const std::vector<std::string>& args, size_t& i) -> int {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (a == "--set") {
-      auto v = value();
-      if (!v) return Fail(a, "needs NAME=VALUE");
-      const size_t eq = v->find('=');
-      if (eq == std::string::npos) return Fail(a, "needs NAME=VALUE");
-      const std::string error = SetSettingByName(*world, v->substr(0, eq), v->substr(eq + 1));
-      if (!error.empty()) return Fail(a, error);
-    } else if (a == "--control") {
-      auto v = value();
-      if (!v) return Fail(a, "needs NAME or NAME=VALUE");
-      const size_t eq = v->find('=');
-      std::optional<std::string> arg;
-      if (eq != std::string::npos) arg = v->substr(eq + 1);
-      const std::string error = OperateControl(form, v->substr(0, eq), arg);
-      if (!error.empty()) return Fail(a, error);
-    } else if (a == "--steps") {
-      auto v = value();
-      int64_t n = 0;
-      if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-        return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
-      const auto start = std::chrono::steady_clock::now();
-      for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
-        form.ButtonStepClick();
-        if (measureCsv.IsOpen() && ++stepsMeasured % measureEvery == 0) {
-          const std::string error = measureCsv.Write(*world, measurer.Measure(*world));
-          if (!error.empty()) return Fail("--measure", error);
-        }
-        if (picture && picture->FilmOpen() && ++stepsRecorded % record.every == 0) picture->AddFrame();
-      }
-      secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      stepsRun += n;
-    } else if (a == "--dump") {
-      auto v = value();
-      if (!v) return Fail(a, "needs a file name");
-      const std::string error = WriteDump(*world, *v);
-      if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--save" || a == "--load" || a == "--load-partial") {
-      auto v = value();
-      if (!v) return Fail(a, "needs a file name");
-      Button& button = a == "--save" ? form.Ui().ButtonSavePopulation : form.Ui().ButtonOpenPopulation;
-      const std::string error = ClickWithFile(platform, button, *v);
-      if (!error.empty() && a != "--load-partial") return Fail(a, error);
-      // The window keeps what it read and goes on after showing the message; so does this.
-      if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";
-    } else if (a == "--image") {
-      auto v = value();
-      if (!v) return Fail(a, "needs a file name");
-      int64_t scale = 1;
-      if (i + 1 < args.size() && args[i + 1] == "--scale") {
-        ++i;
-        if (i + 1 >= args.size() || !ParseIntIn(args[i + 1], kBatchMinScale, kBatchMaxScale, &scale))
-          return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
-        ++i;
-      }
-      const std::string error = picture ? picture->SavePicture(*world, *v, static_cast<int>(scale))
-                                       : std::string("the picture is not drawn in this run");
-      if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--scale") {
-      return Fail(a, "must follow --image FILE");
-    } else if (a == "--save-session" || a == "--load-session") {
-      auto v = value();
-      if (!v) return Fail(a, "needs a file name");
-      const std::string error = a == "--save-session" ? form.SaveSession(*v) : form.OpenSession(*v);
-      if (!error.empty()) return Fail(a, *v + ": " + error);
-    } else if (a == "--run" || a == "--pass") {
-      auto v = value();
-      int64_t n = 0;
-      if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-        return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
-      // The window's loop clears the stop request when a run starts (a stop-at limit sets it
-      // again); further passes of the loop under way leave it as it is.
-      if (a == "--run") world->StopRequested = false;
-      for (int64_t k = 0; k < n && stopSignal == 0; ++k) form.RunLoopStep();
-    } else if (a == "--gesture") {
-      auto v = value();
-      if (!v) return Fail(a, "needs G@X,Y");
-      if (const std::string error = PressGesture(form, *v); !error.empty()) return Fail(a, error);
-    } else if (a == "--cursor") {
-      auto v = value();
-      int32_t x = 0, y = 0;
-      if (!v || !ParsePoint(*v, &x, &y)) return Fail(a, "needs X,Y, whole numbers");
-      form.PaintBox1MouseMove(x, y);
-    } else if (a == "--key") {
-      auto v = value();
-      const std::string k = v.value_or("");
-      const Key key = k == "Left" ? Key::Left : k == "Right" ? Key::Right : k == "Up" ? Key::Up : k == "Down" ? Key::Down : Key::Other;
-      if (key == Key::Other) return Fail(a, k + ": needs Left, Right, Up or Down");
-      form.FormKeyDown(key);
-    } else if (a == "--menu") {
-      auto v = value();
-      if (v && *v == "Reset1") {
-        form.Reset1Click();
-      } else {
-        return Fail(a, v.value_or("") + ": not a menu item that changes the world (Reset1)");
-      }
-    } else if (a == "--time") {
-      const double rate = secondsRun > 0 ? stepsRun / secondsRun : 0;
-      std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(stepsRun), secondsRun,
-                  rate);
-    } else if (IsGlobalOption(a)) {
-      return Fail(a, "must come before the script options (--set, --control, --steps, ...)");
-    } else {
-      return Fail(a, "unknown option (see --help)");
-    }
-    return kGoOn;
-  };
+  BatchPlatform& platform = *b.platform;
   // An option with the options delivered at its handler's pumps.
   platform.runItem = [&](const ReplayItem& item) -> int {
     platform.frames.push_back({&item.Pumped});
-    size_t k = 0;
-    int status = runOption(item.Args, k);
+    int status = RunOption(b, item.Args);
     const BatchPlatform::PumpFrame frame = platform.frames.back();
     platform.frames.pop_back();
     if (status == kGoOn && platform.failed != kGoOn) status = platform.failed;
@@ -555,9 +612,9 @@ int main(int argc, char** argv) {
     if (const int status = platform.runItem(item); status != kGoOn) return status;
     if (stopSignal != 0) break;
   }
-  if (const std::string error = measureCsv.Close(); !error.empty()) return Fail("--measure", error);
-  if (picture) {
-    if (const std::string error = picture->CloseFilm(); !error.empty()) return Fail("--record", error);
+  if (const std::string error = b.measureCsv.Close(); !error.empty()) return Fail("--measure", error);
+  if (b.picture) {
+    if (const std::string error = b.picture->CloseFilm(); !error.empty()) return Fail("--record", error);
   }
   return stopSignal != 0 ? 128 + stopSignal : 0;
 }

@@ -111,7 +111,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   FitPanelToScreen(screen);
   ShowSoundTrouble();
   // The red "X" asks first, as "Exit" does, before the run loop is told to end.
-  if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { QuitAfterAsking(); };
+  if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { Deliver("Panel1"); };
   BuildPopupMenu();
   AddShortcuts();
   AskToQuit = [this](const QString& question) {
@@ -217,22 +217,25 @@ void MainWindow::KeepPanelOnScreen() {
 }
 
 void MainWindow::AddShortcuts() {
-  auto add = [this](const QKeySequence& keys, std::function<void()> act) {
-    auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, std::move(act));
-  };
-  add(QKeySequence(Qt::Key_Space), [this] {
-    if (form_->Running()) {
-      form_->ButtonStopClick();
-    } else {
-      form_->ButtonRunClick();
-    }
-  });
-  add(QKeySequence(Qt::Key_S), [this] { form_->ButtonStepClick(); });
-  add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { form_->ButtonSavePopulationClick(); });
-  add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { form_->ButtonSaveImageClick(); });
-  add(QKeySequence(Qt::Key_F1), [this] { ShowHelp(); });
-  add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { QuitAfterAsking(); });
+  for (const CommandRow& row : CommandTable()) {
+    if (!*row.Shortcut) continue;
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)), this);
+    connect(shortcut, &QShortcut::activated, this, [this, name = row.Name] { Deliver(name); });
+  }
+  // Help changes nothing in the world: it is the window's own.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
+}
+
+void MainWindow::Deliver(const char* command, const CommandInput& in) {
+  // Exit asks first, wherever it comes from (the red "X", the pop-up, Ctrl+Q).
+  if (std::string_view(command) == "Panel1" && !MayQuit()) return;
+  form_->Do(command, in);
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, const char* command) {
+  const CommandRow* row = FindCommand(command);
+  return menu->addAction(QString::fromUtf8(row->Menu), [this, command] { Deliver(command); });
 }
 
 bool MainWindow::MayQuit() {
@@ -249,9 +252,7 @@ bool MainWindow::MayQuit() {
   return quitConfirmed_;
 }
 
-void MainWindow::QuitAfterAsking() {
-  if (MayQuit()) form_->Panel1Click();
-}
+void MainWindow::QuitAfterAsking() { Deliver("Panel1"); }
 
 void MainWindow::RestoreSettings() {
   QSettings settings;
@@ -308,15 +309,11 @@ QWidget* MainWindow::WidgetFor(const std::string& control) const {
 void MainWindow::BuildPopupMenu() {
   popup_ = new QMenu(this);
   popup_->addAction("");  // the menu's first item is an empty one
-  popup_->addAction("Run", [this] { form_->Exit1Click(); });
-  popup_->addAction("Step", [this] { form_->Run1Click(); });
-  popup_->addAction("Stop", [this] { form_->Step1Click(); });
-  popup_->addAction("Reset", [this] { form_->Reset1Click(); });
-  popup_->addAction("Clear Screen", [this] { form_->ClearScreen1Click(); });
-  popup_->addAction("Exit", [this] { QuitAfterAsking(); });
+  for (const char* command : {"ButtonRun", "ButtonStep", "ButtonStop", "Reset1", "ButtonClear", "Panel1"})
+    AddCommand(popup_, command);
   QMenu* controls = popup_->addMenu("Controls");
-  controls->addAction("Hidden", [this] { form_->Hidden1Click(); });
-  QAction* visible = controls->addAction("Visible", [this] { form_->Visible1Click(); });
+  AddCommand(controls, "Hidden1");
+  QAction* visible = AddCommand(controls, "Visible1");
   QFont bold = visible->font();
   bold.setBold(true);
   visible->setFont(bold);
@@ -335,9 +332,7 @@ void MainWindow::BuildPopupMenu() {
 
 void MainWindow::AddSessionMenuItems() {
   popup_->addSeparator();
-  popup_->addAction("Save Session...", [this] { form_->SaveSession1Click(); });
-  popup_->addAction("Open Session...", [this] { form_->OpenSession1Click(); });
-  popup_->addAction("Save Replay...", [this] { form_->SaveReplay1Click(); });
+  for (const char* command : {"SaveSession1", "OpenSession1", "SaveReplay1"}) AddCommand(popup_, command);
   // The seed, shown where a user looks for it; an opened session brings its own.
   QAction* seed = popup_->addAction(SeedText());
   seed->setEnabled(false);
@@ -362,12 +357,12 @@ void MainWindow::DisplayMousePress(QMouseEvent* event) {
   // The right button's pop-up comes through the context-menu event; the press
   // itself only selects a gesture by its exact code and ends with a blit.
   const QPoint at = event->position().toPoint();
-  form_->PaintBox1MouseDown(MouseStateCode(StateOf(*event)), at.x(), at.y());
+  form_->Do("Gesture", {.Code = MouseStateCode(StateOf(*event)), .X = at.x(), .Y = at.y()});
 }
 
 void MainWindow::DisplayMouseMove(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  form_->PaintBox1MouseMove(at.x(), at.y());
+  form_->Do("Cursor", {.X = at.x(), .Y = at.y()});
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
@@ -386,7 +381,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const Key key = KeyOf(static_cast<QKeyEvent*>(event)->key());
     if (key != Key::Other) {
       if (watched == keysFrom_ && event->type() == QEvent::KeyPress) {
-        form_->FormKeyDown(key);
+        form_->Do("Key", {.Key = key});
         return true;
       }
       auto* widget = qobject_cast<QWidget*>(watched);

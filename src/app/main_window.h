@@ -80,7 +80,12 @@ class MainWindow : public QWidget {
   void KeepPanelOnScreen();
   // A note in the music box while music is on and the output makes no sound.
   void ShowSoundTrouble();
+  // Every shortcut of the command table.
   void AddShortcuts();
+  // Gives the form a command, as every menu item, shortcut and the red "X" do.
+  void Deliver(const char* command, const CommandInput& in = {});
+  // A menu item for the command, with its caption from the table.
+  QAction* AddCommand(QMenu* menu, const char* command);
   void RestoreSettings();
   // The device number of the MIDI output chosen in an earlier run, or 0.
   int32_t RememberedMidiOutputNow();

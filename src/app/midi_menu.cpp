@@ -60,7 +60,7 @@ void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
     action->setToolTip(problem.empty() ? QString::fromStdString(info.Name) : QString::fromStdString(problem));
     group->addAction(action);
     QObject::connect(action, &QAction::triggered, [&form, chosen, device, name = info.Name] {
-      form.SelectMidiOutput(device);
+      form.Do("MidiOutput", {.Code = device});
       if (chosen) chosen(name);
     });
     if (!problem.empty()) {

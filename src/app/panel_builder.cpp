@@ -106,9 +106,9 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
       case ControlKind::GroupBox: {
         if (c->Parent.empty()) {
           auto* frame = new PanelFrame(*c, parent);
-          frame->OnBackgroundPress = [&form](int32_t x, int32_t y) { form.GroupBoxControlsMouseDown(x, y); };
-          frame->OnDragMove = [&form](int32_t x, int32_t y) { form.GroupBoxControlsMouseMove(x, y); };
-          frame->OnRelease = [&form] { form.GroupBoxControlsMouseUp(); };
+          frame->OnBackgroundPress = [&form](int32_t x, int32_t y) { form.Do("PanelDown", {.X = x, .Y = y}); };
+          frame->OnDragMove = [&form](int32_t x, int32_t y) { form.Do("PanelMove", {.X = x, .Y = y}); };
+          frame->OnRelease = [&form] { form.Do("PanelUp"); };
           widget = frame;
         } else {
           auto* box = new QGroupBox(QString::fromStdString(c->Caption), parent);

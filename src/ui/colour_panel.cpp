@@ -56,10 +56,10 @@ void TForm1::RadioGroupObstaclesClick() {
 }
 
 void TForm1::ButtonSelectColorClick() {
-  const auto chosen = platform_.AskColour(w_.SelectedColor);
+  const auto chosen = ask_.AskColour(w_.SelectedColor);
   if (!chosen) return;
-  // Journalled as the colour chosen: a replay has no colour dialog to ask.
-  if (journal_.Depth == 1) journal_.Option("--set", "SelectedColor=" + std::to_string(*chosen));
+  // A replay has no colour dialog to ask: the command is written as the colour chosen.
+  Answered({.Colour = static_cast<int32_t>(*chosen)});
   w_.SelectedColor = *chosen;
 
   Control& swatch = ui_.ShapeColor;

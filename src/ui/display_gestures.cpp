@@ -19,14 +19,6 @@ bool IsLive(const World& w, int32_t agent) {
 }  // namespace
 
 void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
-  const bool outermost = Outermost();
-  if (outermost && GestureForCode(code) != Gesture::None)
-    journal_.Option("--gesture", GestureName(code) + "@" + std::to_string(x) + "," + std::to_string(y));
-  const Journal::Nested nested(journal_);
-  PaintBox1MouseDownGesture(code, x, y);
-}
-
-void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {
   switch (GestureForCode(code)) {
     case Gesture::FixCursor:
       w_.CursorFixed = !w_.CursorFixed;
@@ -77,17 +69,12 @@ void TForm1::PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y) {
 
 void TForm1::PaintBox1MouseMove(int32_t x, int32_t y) {
   if (w_.CursorFixed) return;
-  // Only a move the cursor rules can see is journalled.
-  if (Outermost() && (w_.CursorX != x || w_.CursorY != y))
-    journal_.Option("--cursor", std::to_string(x) + "," + std::to_string(y));
   w_.CursorX = x;
   w_.CursorY = y;
 }
 
 void TForm1::FormKeyDown(Key key) {
   // The change shows at agent 0's next move; nothing is redrawn here.
-  static const char* const kKeyNames[] = {"Left", "Right", "Up", "Down"};
-  if (Outermost() && key != Key::Other) journal_.Option("--key", kKeyNames[static_cast<int>(key)]);
   Agent& a = w_.AgentTable[0];
   switch (key) {
     case Key::Up:
@@ -112,7 +99,6 @@ void TForm1::FormKeyDown(Key key) {
 }
 
 void TForm1::GroupBoxControlsMouseDown(int32_t x, int32_t y) {
-  if (Outermost()) journal_.Option("--gesture", "panel-down@" + std::to_string(x) + "," + std::to_string(y));
   w_.PanelDragging = true;
   w_.DragOriginX = x;
   w_.DragOriginY = y;
@@ -133,7 +119,6 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
 }
 
 void TForm1::GroupBoxControlsMouseUp() {
-  if (Outermost() && w_.PanelDragging) journal_.Option("--gesture", "panel-up");
   w_.PanelDragging = false;
 }
 

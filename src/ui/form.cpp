@@ -34,49 +34,37 @@ int32_t Incremented(int32_t v) { return static_cast<int32_t>(static_cast<uint32_
 
 }  // namespace
 
-// The window's platform as the handlers see it. A dialog or a message box runs the
-// window's messages until it is answered: a timer that ticks meanwhile comes from
+// The questions to the user as the handlers ask them. A dialog or a message box runs
+// the window's messages until it is answered: a timer that ticks meanwhile comes from
 // outside the handler that opened it, so it is journalled as what the run loop's pump
 // delivers is. Entries written after the dialog (the file opened) come after the ticks.
-class DialogJournalPlatform final : public Platform {
+class JournalledQuestions final : public UserQuestions {
  public:
-  DialogJournalPlatform(Platform& platform, Journal& journal) : p_(platform), journal_(journal) {}
+  JournalledQuestions(UserQuestions& questions, Journal& journal) : q_(questions), journal_(journal) {}
 
-  void ProcessMessages() override { p_.ProcessMessages(); }
-  void RepaintWindow() override { p_.RepaintWindow(); }
-  void BlankDisplay() override { p_.BlankDisplay(); }
-  void BlitDisplay() override { p_.BlitDisplay(); }
-  void DrawMeasureLine(int32_t y, int32_t width) override { p_.DrawMeasureLine(y, width); }
-  void Sleep(int32_t ms) override { p_.Sleep(ms); }
-  void SetFocus(const std::string& control) override { p_.SetFocus(control); }
   std::optional<std::string> AskSaveFileName(const FileDialogOptions& options) override {
     const Journal::FromUser user(journal_);
-    return p_.AskSaveFileName(options);
+    return q_.AskSaveFileName(options);
   }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions& options) override {
     const Journal::FromUser user(journal_);
-    return p_.AskOpenFileName(options);
+    return q_.AskOpenFileName(options);
   }
   std::optional<Colour> AskColour(Colour initial) override {
     const Journal::FromUser user(journal_);
-    return p_.AskColour(initial);
+    return q_.AskColour(initial);
   }
-  std::string SaveBitmap(const std::string& path) override { return p_.SaveBitmap(path); }
   void ShowError(const std::string& message) override {
     const Journal::FromUser user(journal_);
-    p_.ShowError(message);
+    q_.ShowError(message);
   }
   void ShowMessage(const std::string& message) override {
     const Journal::FromUser user(journal_);
-    p_.ShowMessage(message);
-  }
-  void CloseWindow() override { p_.CloseWindow(); }
-  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override {
-    return p_.OpenMidiOutput(device, problem);
+    q_.ShowMessage(message);
   }
 
  private:
-  Platform& p_;
+  UserQuestions& q_;
   Journal& journal_;
 };
 
@@ -86,8 +74,9 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
 TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
     : w_(world),
       canvas_(bitmap),
-      journalled_(std::make_unique<DialogJournalPlatform>(platform, journal_)),
-      platform_(*journalled_),
+      platform_(platform),
+      questions_(std::make_unique<JournalledQuestions>(platform, journal_)),
+      ask_(*questions_),
       ui_(BuildControls(description)) {
   ConnectHandlers();
 }
@@ -158,11 +147,9 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
 
 void TForm1::On(Control& control, void (TForm1::*handler)()) {
   Control* c = &control;
-  auto call = [this, handler, c] {
-    if (Outermost()) RecordControl(*c);
-    const Journal::Nested nested(journal_);
-    (this->*handler)();
-  };
+  if (HasCommand(c->Name())) throw std::logic_error("two commands named " + c->Name());
+  Bind(c->Name(), Journalled::Control, [this, handler](const CommandInput&) { (this->*handler)(); });
+  auto call = [this, c] { Do(c->Name()); };
   if (auto* t = dynamic_cast<TrackBar*>(c)) t->OnChange = call;
   if (auto* r = dynamic_cast<RadioGroup*>(c)) r->OnClick = call;
   if (auto* e = dynamic_cast<EditBox*>(c)) e->OnChange = call;
@@ -171,11 +158,9 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
 }
 
 void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
-  e.OnClick = [this, handler, &e] {
-    if (Outermost()) journal_.Option("--control", e.Name());
-    const Journal::Nested nested(journal_);
-    (this->*handler)();
-  };
+  if (HasCommand(e.Name())) throw std::logic_error("two commands named " + e.Name());
+  Bind(e.Name(), Journalled::Clicked, [this, handler](const CommandInput&) { (this->*handler)(); });
+  e.OnClick = [this, &e] { Do(e.Name()); };
 }
 
 void TForm1::ConnectHandlers() {
@@ -212,6 +197,7 @@ void TForm1::ConnectHandlers() {
   ConnectResetHandlers();
   ConnectTrackingHandlers();
   ConnectAutoRunHandlers();
+  ConnectCommands();
 }
 
 Control* TForm1::Find(const std::string& name) const {
@@ -236,7 +222,7 @@ Timer& TForm1::Tmr(const std::string& name) const { return Require<Timer>(*this,
 std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
   int32_t v = 0;
   if (!ParseInteger(edit.Text(), v)) {
-    platform_.ShowError(NotAnIntegerMessage(edit.Text()));
+    ask_.ShowError(NotAnIntegerMessage(edit.Text()));
     return std::nullopt;
   }
   return v;
@@ -285,27 +271,6 @@ void TForm1::RunLoopStep() {
   w_.IterationCount = Incremented(w_.IterationCount);
   if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
   StepWorld(w_, canvas_, *this);
-}
-
-void TForm1::RecordControl(const Control& c) {
-  const std::string& name = c.Name();
-  // Run is journalled as the steps its loop makes; saving changes nothing; opening a
-  // file or choosing a colour is journalled by its handler, which knows the answer; Exit ends everything.
-
-  if (&c == &ui_.ButtonRun || &c == &ui_.ButtonSavePopulation || &c == &ui_.ButtonSaveImage ||
-      &c == &ui_.ButtonOpenPopulation || &c == &ui_.Panel1 || &c == &ui_.ButtonSelectColor)
-    return;
-  if (&c == &ui_.ButtonStep) return journal_.Step();
-  switch (c.Kind()) {
-    case ControlKind::TrackBar:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
-    case ControlKind::RadioGroup:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const RadioGroup&>(c).ItemIndex()));
-    case ControlKind::Edit:
-      return journal_.Option("--control", name + "=" + static_cast<const EditBox&>(c).Text());
-    default:
-      return journal_.Option("--control", name);
-  }
 }
 
 void TForm1::DoStep() {
@@ -494,42 +459,19 @@ void TForm1::TrackBarMeasureRadiusChange() {
 
 void TForm1::ButtonSaveImageClick() {
   FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true, "", true};
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   const std::string error = platform_.SaveBitmap(*path);
-  if (!error.empty()) platform_.ShowError("The image could not be saved to \"" + *path + "\": " + error);
+  if (!error.empty()) ask_.ShowError("The image could not be saved to \"" + *path + "\": " + error);
 }
 
 // --- pop-up menu ---
 
-void TForm1::Exit1Click() { RunLoop(); }
-
-// The pop-up items that do what a panel button does run that button's handler.
-void TForm1::Run1Click() {
-  if (Outermost()) journal_.Step();
-  const Journal::Nested nested(journal_);
-  ButtonStepClick();
-}
-
-// The menu's own entries are journalled as the panel operations or menu items that do the same.
-void TForm1::Step1Click() {
-  if (Outermost()) journal_.Option("--control", ui_.ButtonStop.Name());
-  ButtonStopClick();
-}
-
+// The pop-up's Reset leaves the display blank until the next blit, where the panel's
+// Reset gives the focus away; both reset the same.
 void TForm1::Reset1Click() {
-  if (Outermost()) journal_.Option("--menu", "Reset1");
-  {
-    const Journal::Nested nested(journal_);
-    DoResetPopulation();
-  }
+  DoResetPopulation();
   platform_.RepaintWindow();
-}
-
-void TForm1::ClearScreen1Click() {
-  if (Outermost()) journal_.Option("--control", ui_.ButtonClear.Name());
-  const Journal::Nested nested(journal_);
-  ButtonClearClick();
 }
 
 void TForm1::SaveReplay1Click() {
@@ -539,14 +481,13 @@ void TForm1::SaveReplay1Click() {
   options.Filter = "Replays|*.sh";
   options.ConfirmOverwrite = true;
 
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
-  if (const std::string why = WriteFileAtomically(*path, journal_.Script()); !why.empty())
-    platform_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
+  // The replay ends by checking that it reached the session the window stands at now.
+  if (const std::string why = WriteFileAtomically(*path, journal_.Script(SessionSha256())); !why.empty())
+    ask_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
 }
 
-
-void TForm1::Exit2Click() { Panel1Click(); }
 
 void TForm1::Hidden1Click() { ui_.GroupBoxControls.SetVisible(false); }
 void TForm1::Visible1Click() { ui_.GroupBoxControls.SetVisible(true); }

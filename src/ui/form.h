@@ -4,6 +4,7 @@
 // one of these handlers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "render/canvas.h"
 #include "render/presenter.h"
 #include "sim/world.h"
+#include "ui/commands.h"
 #include "ui/controls.h"
 #include "ui/form_controls.h"
 #include "ui/form_description.h"
@@ -24,10 +26,7 @@
 namespace swarm {
 
 class MidiOut;
-class DialogJournalPlatform;
-
-// Keys the form reacts to, whatever control has the focus.
-enum class Key { Left, Right, Up, Down, Other };
+class JournalledQuestions;
 
 class TForm1 : public Presenter {
  public:
@@ -54,6 +53,13 @@ class TForm1 : public Presenter {
   T* FindAs(const std::string& name) const {
     return dynamic_cast<T*>(Find(name));
   }
+  // The one way in: runs the command of that name (commands.h) with its input,
+  // writing it into the journal when it comes from outside any handler. Every
+  // front-end delivers what a person does through here. Throws std::out_of_range
+  // for a name that is no command of this form.
+  void Do(const std::string& command, const CommandInput& in = {});
+  bool HasCommand(const std::string& command) const;
+
   // The control of that name and kind; throws std::out_of_range if the form has none.
   TrackBar& Bar(const std::string& name) const;
   RadioGroup& Radio(const std::string& name) const;
@@ -122,13 +128,8 @@ class TForm1 : public Presenter {
   // --- " Image " ---
   void ButtonSaveImageClick();
 
-  // --- pop-up menu (item names do not follow their captions) ---
-  void Exit1Click();   // "Run"
-  void Run1Click();    // "Step"
-  void Step1Click();   // "Stop"
+  // --- pop-up menu (its Run, Step, Stop, Clear Screen and Exit are the panel's commands) ---
   void Reset1Click();  // "Reset"
-  void ClearScreen1Click();
-  void Exit2Click();   // "Exit"
   void Hidden1Click();
   void Visible1Click();
   void SaveSession1Click();  // "Save Session..."
@@ -143,6 +144,8 @@ class TForm1 : public Presenter {
   // first, so on an error (returned) nothing has changed. Runs no step.
   std::string RestoreSession(const Session& s);
   std::string SaveSession(const std::string& path);
+  // The SHA-256 of the session file SaveSession would write now.
+  std::string SessionSha256();
   std::string OpenSession(const std::string& path);
   const Journal& journal() const { return journal_; }
 
@@ -187,7 +190,6 @@ class TForm1 : public Presenter {
   // --- display gestures, keys and panel drag (display_gestures.cpp) ---
   // code is the MouseStateCode of the press; (x, y) in display pixels.
   void PaintBox1MouseDown(int32_t code, int32_t x, int32_t y);
-  void PaintBox1MouseDownGesture(int32_t code, int32_t x, int32_t y);  // the press, less its journal entry
 
   void PaintBox1MouseMove(int32_t x, int32_t y);
   void FormKeyDown(Key key);
@@ -256,21 +258,36 @@ class TForm1 : public Presenter {
   // The edit box's text as a whole number; when it is none, shows the widget
   // set's conversion error and gives nothing, and the handler leaves things as they are.
   std::optional<int32_t> ReadInteger(const EditBox& edit);
-  // Runs handler when the control changes, is clicked or ticks.
+  // The control's change, click or tick is the command of its name, running handler.
   void On(Control& c, void (TForm1::*handler)());
-  // Runs handler when the edit box is clicked (journalled as --control NAME).
+  // The edit box's click is the command of its name (journalled as --control NAME).
   void OnEditClick(EditBox& e, void (TForm1::*handler)());
-  // Writes an operation of c into the journal, as swarm-batch would make it.
-  void RecordControl(const Control& c);
-  // True when the change under way comes from outside any handler (and so is journalled).
-  bool Outermost() const { return journal_.Depth == 0; }
+  // The commands that are no panel control (commands.cpp).
+  void ConnectCommands();
+  void Bind(const std::string& name, Journalled how, std::function<void(const CommandInput&)> run);
+  // Writes a command given from outside any handler into the journal.
+  void Record(const std::string& name, Journalled how, const CommandInput& in);
+  // A dialog's answer to the command under way, written as the option that gives it.
+  void Answered(const DialogAnswer& answer);
+
+  struct Binding {
+    Journalled How = Journalled::Nothing;
+    std::function<void(const CommandInput&)> Run;
+  };
+  std::map<std::string, Binding, std::less<>> commands_;
+  // The commands under way, innermost last, and whether each came from outside any handler.
+  struct Answering {
+    const std::string* Name;
+    bool Outermost;
+  };
+  std::vector<Answering> answering_;
 
   World& w_;
   Canvas& canvas_;
-  // The platform the handlers use: the window's, but what arrives while a dialog is open
-  // is journalled (form.cpp). Declared first, since platform_ refers to it.
-  std::unique_ptr<DialogJournalPlatform> journalled_;
   Platform& platform_;
+  // The platform's questions to the user, journalling what arrives while one is open (form.cpp).
+  std::unique_ptr<JournalledQuestions> questions_;
+  UserQuestions& ask_;
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool closing_ = false;

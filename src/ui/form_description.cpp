@@ -81,7 +81,8 @@ constexpr ControlRow kForm[] = {
   {"ButtonSavePopulation", K::Button, "GroupBox5", 10, 20, 60, 25, "Save", "", 0, 0, 0, 0, P, true},
   {"ButtonOpenPopulation", K::Button, "GroupBox5", 10, 50, 60, 25, "Open", "", 0, 0, 0, 0, P, true},
   {"GroupBox4", K::GroupBox, "GroupBoxControls", 864, 800, 80, 87, " Image ", "", 0, 0, 0, 0, kMainGroupColour, true},
-  {"ButtonSaveImage", K::Button, "GroupBox4", 10, 20, 60, 58, "Save", "", 0, 0, 0, 0, P, true},
+  // Saves the picture: a headless run that operates it must draw one.
+  {"ButtonSaveImage", K::Button, "GroupBox4", 10, 20, 60, 58, "Save", "", 0, 0, 0, 0, P, true, true},
 
 };
 
@@ -118,6 +119,12 @@ std::vector<ControlRow> FormDescription() {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
+}
+
+bool ControlReadsPicture(std::string_view name) {
+  for (const ControlRow& row : FormDescription())
+    if (name == row.Name) return row.ReadsPicture;
+  return false;
 }
 
 }  // namespace swarm

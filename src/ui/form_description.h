@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ui/controls.h"
@@ -23,10 +24,13 @@ struct ControlRow {
   int32_t Columns;      // radio columns; track bar tick frequency
   int32_t Colour;       // background 0x00BBGGRR, -1 for the parent's
   bool Bold;
+  bool ReadsPicture = false;  // its handler reads the picture (saves or shows it outside the window)
 };
 
 // The whole form, parents before their children.
 std::vector<ControlRow> FormDescription();
+// Whether the control of that name reads the picture; false for a name the form lacks.
+bool ControlReadsPicture(std::string_view name);
 
 // The tables it joins, in this order, one per part of the panel.
 std::span<const ControlRow> WorldAndVisualizationControls();  // form_description.cpp

@@ -121,8 +121,6 @@ std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
   return {};
 }
 
-void Journal::Loaded(const std::string& path) { Option("--load-session", path); }
-
 std::string ShellQuoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) {
@@ -135,7 +133,7 @@ std::string ShellQuoted(const std::string& text) {
   return q + "'";
 }
 
-std::string Journal::Script() const {
+std::string Journal::Script(const std::string& sessionSha256) const {
   std::string s =
       "#!/bin/sh\n"
       "# swarmsim replay: this run again without a window, step for step. Give more options,\n"
@@ -147,6 +145,7 @@ std::string Journal::Script() const {
     for (const std::string& arg : entry) s += " " + ShellQuoted(arg);
     s += " \\\n";
   }
+  if (!sessionSha256.empty()) s += "  '--expect-session-sha256' " + ShellQuoted(sessionSha256) + " \\\n";
   return s + "  \"$@\"\n";
 }
 

@@ -31,8 +31,8 @@ class Journal {
   // are --pass (more passes of the loop under way, the request left as it is).
   void RunStart() { Add({"--run", "0"}); }
   void RunStep();
-  // A session opened from path.
-  void Loaded(const std::string& path);
+  // One entry as it is (the option, then its values), behind the markers of the pumps under way.
+  void Add(std::vector<std::string> entry);
   // A handler letting messages run, and that pump over: in between, the changes that
   // arrive are the outermost ones again, written behind this pump's number. The
   // number counts the pumps since the entry they happen under was written.
@@ -42,8 +42,9 @@ class Journal {
   // The options so far, one vector per option (the option, then its value).
   const std::vector<std::vector<std::string>>& Entries() const { return entries_; }
   // The replay script: swarm-batch (or $SWARM_BATCH) with every argument quoted
-  // for the shell, then any arguments given to the script.
-  std::string Script() const;
+  // for the shell, ending with the check that the run reached the session of this
+  // SHA-256 (none when empty), then any arguments given to the script.
+  std::string Script(const std::string& sessionSha256 = {}) const;
 
   // Handlers running inside one another: only the outermost change is written,
   // since replaying it makes the inner ones again.
@@ -77,8 +78,6 @@ class Journal {
 
  private:
   void Count(const char* option);
-  // Writes entry behind the markers of the pumps under way.
-  void Add(std::vector<std::string> entry);
   // The last entry when it was written behind the same pumps as a new one would be
   // and is option (or, with two options, either); else null.
   std::vector<std::string>* Last(const char* option, const char* other = nullptr);

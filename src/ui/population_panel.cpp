@@ -33,19 +33,19 @@ void TForm1::ConnectPopulationHandlers() {
 }
 
 void TForm1::ButtonSavePopulationClick() {
-  const auto path = platform_.AskSaveFileName(SaveDialogOptions());
+  const auto path = ask_.AskSaveFileName(SaveDialogOptions());
   if (!path) return;
   const std::string failed = "The agents could not be saved to " + Quoted(*path) + ": ";
   // The whole file is made in memory and then replaces the old one in one piece.
   std::ostringstream out(std::ios::binary);
   const WriteResult result = WritePopulationFile(out, w_);
   if (!result.Ok) {
-    platform_.ShowError(failed + WithoutStop(result.Error) + ".");
+    ask_.ShowError(failed + WithoutStop(result.Error) + ".");
     return;
   }
   const std::string why = WriteFileAtomically(*path, out.view());
   if (!why.empty()) {
-    platform_.ShowError(failed + why + ".");
+    ask_.ShowError(failed + why + ".");
     return;
   }
   savedAtIteration_ = w_.IterationCount;
@@ -54,7 +54,7 @@ void TForm1::ButtonSavePopulationClick() {
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
   bool opened = false;
-  const auto path = platform_.AskOpenFileName(OpenDialogOptions());
+  const auto path = ask_.AskOpenFileName(OpenDialogOptions());
   if (path) {
     std::string text;
 
@@ -79,19 +79,12 @@ void TForm1::ButtonOpenPopulationClick() {
       }
     }
   }
-  // Called straight from the button (one handler deep), the load is journalled with its
-  // file; one that showed a problem as --load-partial, which goes on as the window does.
-  if (journal_.Depth == 1) {
-    if (path) {
-      journal_.Option(problem.empty() ? "--load" : "--load-partial", *path);
-    } else {
-      journal_.Option("--control", ui_.ButtonOpenPopulation.Name());
-    }
-  }
+  // Written with its file; one that showed a problem as read in part, which goes on as the window does.
+  Answered({.Path = path, .Partial = !problem.empty()});
   DoStep();
   RedrawAllNow();
   if (opened) savedAtIteration_ = w_.IterationCount;
-  if (!problem.empty()) platform_.ShowError(problem);
+  if (!problem.empty()) ask_.ShowError(problem);
 }
 
 }  // namespace swarm

@@ -4,6 +4,7 @@
 
 #include "io/atomic_file.h"
 #include "io/session_file.h"
+#include "io/sha256.h"
 #include "ui/form.h"
 
 namespace swarm {
@@ -120,14 +121,14 @@ std::string TForm1::SaveSession(const std::string& path) {
   return WriteFileAtomically(path, FormatSession(CaptureSession()));
 }
 
+std::string TForm1::SessionSha256() { return Sha256Hex(FormatSession(CaptureSession())); }
+
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
   if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
   Session s;
   if (std::string why = ParseSession(text, &s); !why.empty()) return why;
-  if (std::string why = RestoreSession(s); !why.empty()) return why;
-  journal_.Loaded(path);
-  return {};
+  return RestoreSession(s);
 }
 
 void TForm1::SaveSession1Click() {
@@ -136,10 +137,10 @@ void TForm1::SaveSession1Click() {
   options.DefaultExtension = "json";
   options.Filter = "Sessions|*.json";
   options.ConfirmOverwrite = true;
-  const auto path = platform_.AskSaveFileName(options);
+  const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   if (const std::string why = SaveSession(*path); !why.empty())
-    platform_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
+    ask_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
 }
 
 void TForm1::OpenSession1Click() {
@@ -148,10 +149,13 @@ void TForm1::OpenSession1Click() {
   options.DefaultExtension = "json";
   options.Filter = "Sessions|*.json";
 
-  const auto path = platform_.AskOpenFileName(options);
+  const auto path = ask_.AskOpenFileName(options);
   if (!path) return;
-  if (const std::string why = OpenSession(*path); !why.empty())
-    platform_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
+  if (const std::string why = OpenSession(*path); !why.empty()) {
+    ask_.ShowError("The session could not be opened from \"" + *path + "\": " + why + ".");
+    return;
+  }
+  Answered({.Path = path});
 }
 
 }  // namespace swarm

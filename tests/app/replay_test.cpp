@@ -29,6 +29,8 @@ class ScriptedPlatform : public QtPlatform {
   int dialogOpenMs = 0;  // how long a dialog runs the window's messages before it answers
   std::optional<std::string> AskSaveFileName(const FileDialogOptions&) override { return Next(); }
   std::optional<std::string> AskOpenFileName(const FileDialogOptions&) override { return Next(); }
+  std::optional<Colour> AskColour(Colour) override { return colour; }
+  std::optional<Colour> colour;
   void ShowError(const std::string& message) override { errors.push_back(message); }
   std::unique_ptr<MidiOut> OpenMidiOutput(int32_t, std::string&) override { return nullptr; }
 
@@ -61,10 +63,35 @@ class ReplayTest : public QObject {
     QVERIFY(item < buttons.size());
     buttons[item]->click();
   }
+  // The pop-up's item of that caption, in the pop-up or one of its submenus.
   static QAction* MenuItem(MainWindow& window, const QString& text) {
-    for (QAction* a : window.PopupMenu()->actions())
-      if (a->text() == text) return a;
+    QList<QMenu*> menus = window.PopupMenu()->findChildren<QMenu*>(Qt::FindChildrenRecursively);
+    menus.prepend(window.PopupMenu());
+    for (QMenu* menu : menus)
+      for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
     return nullptr;
+  }
+  static void Trigger(MainWindow& window, const QString& text) {
+    QAction* item = MenuItem(window, text);
+    if (!item) qFatal("no menu item %s", qPrintable(text));
+    item->trigger();
+  }
+  // A key pressed with no control holding the focus, as a shortcut reaches the window.
+  static void Press(MainWindow& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    QTest::keyClick(window.windowHandle(), static_cast<Qt::Key>(key), modifiers);
+  }
+  // Runs a replay script with swarm-batch; its exit status and standard error.
+  static std::pair<int, QByteArray> RunReplay(const QString& replay, const QStringList& more = {}) {
+    QProcess batch;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SWARM_BATCH", SWARM_BATCH_PATH);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    batch.setProcessEnvironment(env);
+    batch.start("sh", QStringList{replay} + more);
+    if (!batch.waitForFinished(600000)) qFatal("the replay did not finish");
+    return {batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1, batch.readAllStandardError()};
   }
   // "Save Replay..." and "Save Session..." in the window, then swarm-batch running the
   // replay must save the same session; gives the replay's text.
@@ -161,6 +188,145 @@ class ReplayTest : public QObject {
     platform.answers = {again.toStdString()};
     MenuItem(window, "Save Session...")->trigger();
     QCOMPARE(Contents(again), expected);
+  }
+
+  // Every way into the form, one after another in one window session: the shortcuts
+  // (S, Space to run and to stop, Ctrl+S, Ctrl+E, Ctrl+Q answered No), every pop-up
+  // item, every display gesture, the panel drag, arrow keys, cursor moves, a timer's
+  // ticks, dialogs' answers and a session opened mid-way. The replay checks by itself
+  // that it reaches the window's session; a replay that does not is refused with status 3.
+  void everyEntryPointReplaysAndChecksItself() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedPlatform platform;
+    MainWindow window(platform, QSize(1920, 1080), 23);
+    int questions = 0;
+    window.AskToQuit = [&](const QString&) {
+      ++questions;
+      return false;
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TForm1& form = window.Form();
+    World& w = window.GetWorld();
+    QWidget* display = window.Display();
+    auto click = [&](const char* name) { Child<QPushButton>(window, name)->click(); };
+    auto press = [&](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at) {
+      QTest::mouseClick(display, button, mods, at);
+    };
+    auto moveTo = [&](QPoint at) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), display->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(display, &move);
+    };
+
+    // The S key steps, as the panel's Step and the pop-up's do.
+    for (int k = 0; k < 3; ++k) Press(window, Qt::Key_S);
+    QCOMPARE(w.IterationCount, 3);
+    Trigger(window, "Step");
+    click("ButtonStep");
+    QCOMPARE(w.IterationCount, 5);
+
+    // Space starts a run and stops it.
+    QTimer::singleShot(30, &window, [&] { Press(window, Qt::Key_Space); });
+    Press(window, Qt::Key_Space);
+    QVERIFY(w.StopRequested);
+    QVERIFY(w.IterationCount > 5);
+    // The pop-up's Run, stopped by its Stop.
+    QTimer::singleShot(30, &window, [&] { Trigger(window, "Stop"); });
+    Trigger(window, "Run");
+    QVERIFY(w.StopRequested);
+
+    // Every gesture of the display, the cursor free to follow the pointer between.
+    press(Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));  // the cursor fixed here
+    moveTo(QPoint(510, 410));                                // not seen: the cursor is fixed
+    press(Qt::LeftButton, Qt::NoModifier, QPoint(520, 420));  // and free again
+    moveTo(QPoint(333, 222));
+    press(Qt::LeftButton, Qt::ControlModifier, QPoint(700, 600));
+    press(Qt::LeftButton, Qt::ShiftModifier, QPoint(900, 500));
+    platform.colour = 0x3366CC;
+    click("ButtonSelectColor");
+    press(Qt::LeftButton, Qt::AltModifier, QPoint(950, 520));
+    press(Qt::MiddleButton, Qt::ShiftModifier, QPoint(960, 540));
+    press(Qt::MiddleButton, Qt::ControlModifier, QPoint(800, 300));
+    press(Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));  // the panel hidden
+    press(Qt::MiddleButton, Qt::NoModifier, QPoint(10, 10));  // and shown
+    Trigger(window, "Hidden");
+    Trigger(window, "Visible");
+    // The panel dragged by its background.
+    QWidget* frame = window.WidgetFor("GroupBoxControls");
+    QTest::mousePress(frame, Qt::LeftButton, Qt::NoModifier, QPoint(4, 300));
+    QTest::mouseMove(frame, QPoint(24, 310));
+    QTest::mouseRelease(frame, Qt::LeftButton, Qt::NoModifier, QPoint(24, 310));
+    QVERIFY(!w.PanelDragging);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Left);
+    Press(window, Qt::Key_S);
+
+    // A session saved here, and opened again after more has happened.
+    const QString midway = dir.filePath("midway.json");
+    platform.answers = {midway.toStdString()};
+    Trigger(window, "Save Session...");
+    Pick(window, "RadioGroupRules", 3);
+    Press(window, Qt::Key_S);
+    Trigger(window, "Reset");
+    Trigger(window, "Clear Screen");
+    platform.answers = {midway.toStdString()};
+    Trigger(window, "Open Session...");
+    QVERIFY(platform.errors.empty());
+
+    // The musicians' timer ticks.
+    Pick(window, "RadioGroupSound", 1);
+    QTest::qWait(450);
+    Pick(window, "RadioGroupSound", 0);
+    // Ctrl+S saves the population, the panel's Open reads it back; Ctrl+E saves the picture.
+    const QString agents = dir.filePath("agents.txt");
+    platform.answers = {agents.toStdString()};
+    Press(window, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(agents));
+    platform.answers = {agents.toStdString()};
+    click("ButtonOpenPopulation");
+    const QString picture = dir.filePath("picture.bmp");
+    platform.answers = {picture.toStdString()};
+    Press(window, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(QFile::exists(picture));
+    // Quitting asked for, with the world changed since the file was read, and refused,
+    // by the shortcut and by the pop-up.
+    Press(window, Qt::Key_S);
+    Press(window, Qt::Key_Q, Qt::ControlModifier);
+    Trigger(window, "Exit");
+    QCOMPARE(questions, 2);
+    QVERIFY(!form.Closing());
+    QVERIFY(platform.errors.empty());
+
+    const QByteArray script = ReplaySavesTheSameSession(window, platform, dir);
+    for (const char* part : {"'--gesture' 'left@500,400'", "'--gesture' 'shift-left@900,500'",
+                             "'--gesture' 'alt-left@950,520'", "'--gesture' 'ctrl-middle@800,300'",
+                             "'--gesture' 'middle@10,10'", "'--gesture' 'panel-down@4,300'",
+                             "'--gesture' 'panel-up'", "'--menu' 'Reset1'", "'--load-session'", "'--load'",
+                             "'--set' 'SelectedColor=", "'--key' 'Left'", "'--control' 'TimerSound'",
+                             "'--expect-session-sha256'"}) {
+      QVERIFY2(script.contains(part), qPrintable(QString(part) + " missing from\n" + QString::fromUtf8(script)));
+    }
+    QVERIFY2(!script.contains("'--cursor' '510,410'"), script.constData());
+
+    // The same script with another digest is refused, saying why.
+    const QRegularExpression digest("'--expect-session-sha256' '([0-9a-f]{64})'");
+    const QRegularExpressionMatch found = digest.match(QString::fromUtf8(script));
+    QVERIFY(found.hasMatch());
+    QString other = found.captured(1);
+    other[0] = other[0] == QChar('0') ? QChar('1') : QChar('0');
+    const QString tampered = dir.filePath("tampered.sh");
+    {
+      QFile f(tampered);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QString::fromUtf8(script).replace(found.captured(1), other).toUtf8());
+    }
+    const auto [status, error] = RunReplay(tampered);
+    QCOMPARE(status, 3);
+    QVERIFY2(error.contains("this replay does not reproduce the window's run"), error.constData());
   }
 
   // Handlers that let messages run are handed input in the middle of their work: the

@@ -316,24 +316,24 @@ class Monkey {
   }
 
   Action MenuItem() {
-    using Handler = void (TForm1::*)();
-    static constexpr std::pair<const char*, Handler> kItems[] = {
-        {"menu Run", &TForm1::Exit1Click},
-        {"menu Step", &TForm1::Run1Click},
-        {"menu Stop", &TForm1::Step1Click},
-        {"menu Reset", &TForm1::Reset1Click},
-        {"menu Clear Screen", &TForm1::ClearScreen1Click},
-        {"menu Hidden", &TForm1::Hidden1Click},
-        {"menu Visible", &TForm1::Visible1Click},
-        {"window shown", &TForm1::FormShow},
-        {"window activated", &TForm1::FormActivate},
-        {"menu Exit", &TForm1::Exit2Click},
+    // Window events, then the commands as the pop-up and the shortcuts give them.
+    static constexpr std::pair<const char*, const char*> kItems[] = {
+        {"window shown", ""},         {"window activated", ""},   {"menu Run", "ButtonRun"},
+        {"menu Step", "ButtonStep"},  {"menu Stop", "ButtonStop"}, {"menu Reset", "Reset1"},
+        {"menu Clear Screen", "ButtonClear"}, {"menu Hidden", "Hidden1"}, {"menu Visible", "Visible1"},
+        {"Space", "RunOrStop"},       {"menu Exit", "Panel1"},
     };
     // Exit ends the session: drawn rarely.
     const size_t n = std::size(kItems) - (Chance(95) ? 1 : 0);
     const auto& item = kItems[Pick(0, static_cast<int64_t>(n) - 1)];
-    const Handler handler = item.second;
-    return {item.first, {}, [=, this] { (rig_->form.*handler)(); }};
+    const std::string command = item.second;
+    return {item.first, {}, [=, this] {
+              if (command.empty()) {
+                (std::string_view(item.first) == "window shown") ? rig_->form.FormShow() : rig_->form.FormActivate();
+              } else {
+                rig_->form.Do(command);
+              }
+            }};
   }
 
   Action OperateControl() {

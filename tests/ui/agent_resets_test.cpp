@@ -139,7 +139,7 @@ TEST(ResetSweeps, VelocitySweepStepsFourTimesAndLeavesTheFlockAtPointEight) {
 TEST(ResetSweeps, CloseDuringAPauseEndsTheSweep) {
   SweepFixture s;
   s.platform.script.clear();
-  s.platform.script.push_back([&] { s.form.Exit2Click(); });
+  s.platform.script.push_back([&] { s.form.Do("Panel1"); });
   s.form.Edit("EditSetDirection").OnClick();
   EXPECT_EQ(s.world->IterationCount, 1) << "no step after the window closed";
 }

@@ -105,7 +105,7 @@ TEST(Commands, StepAndResetAndPopupItems) {
   f.form.ButtonStepClick();
   EXPECT_EQ(f.w().IterationCount, 1);
   EXPECT_EQ(f.form.Edit("EditIterations").Text(), "1");
-  f.form.Run1Click();  // pop-up "Step"
+  f.form.Do("ButtonStep");  // the pop-up's "Step" and the S key
   EXPECT_EQ(f.w().IterationCount, 2);
   const int repaints = f.platform.repaints;
   f.form.ButtonResetClick();

@@ -22,10 +22,10 @@ TEST(Journal, KeepsOutermostChangesInOrderWithStepsCounted) {
                        [&] { pop.SetText("70"); },
                        [] {},
                        [&] { pop.SetText("700"); },
-                       [&] { f.form.PaintBox1MouseDown(12, 300, 200); },  // ctrl-left: an obstacle
-                       [&] { f.form.FormKeyDown(Key::Up); },
-                       [&] { f.form.PaintBox1MouseMove(10, 20); },
-                       [&] { f.form.PaintBox1MouseMove(10, 20); },  // no change, not kept
+                       [&] { f.form.Do("Gesture", {.Code = 12, .X = 300, .Y = 200}); },  // ctrl-left: an obstacle
+                       [&] { f.form.Do("Key", {.Key = Key::Up}); },
+                       [&] { f.form.Do("Cursor", {.X = 10, .Y = 20}); },
+                       [&] { f.form.Do("Cursor", {.X = 10, .Y = 20}); },  // no change, not kept
                        [&] { f.form.Btn("ButtonStop").Click(); }};
   f.form.Btn("ButtonRun").Click();
   f.form.Btn("ButtonStep").Click();
