@@ -64,8 +64,8 @@ bench: build
 check-fast-path: build
 	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch 2000 700 $(JOBS)
 
-fuzz:
-	@bash scripts/fuzz.sh $(or $(SECONDS),60)
+fuzz: build
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/fuzz.sh $(or $(SECONDS),60)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -21,7 +21,9 @@
 #include "batch_picture/batch_picture.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "io/output_files.h"
 #include "render/null_canvas.h"
+#include "sim/limits.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/form.h"
@@ -163,10 +165,6 @@ void Usage() {
                "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
                "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
 }
-
-// The most steps one --steps runs: a larger count is a typing error, not a run.
-constexpr int64_t kMaxSteps = INT32_MAX;
-constexpr int32_t kMaxWorldSide = 16384;
 
 // The global options, which set up the run before any script option: given later
 // they would change nothing that has already happened.
@@ -366,6 +364,20 @@ int main(int argc, char** argv) {
     std::cerr << "swarm-batch: " << error << "\n";
     return 2;
   }
+  {
+    // One file, one output: refused before the first step.
+    std::vector<NamedOutput> outputs;
+    if (measureFile) outputs.push_back({"--measure", *measureFile, true});
+    if (record.file) outputs.push_back({"--record", *record.file, true});
+    for (size_t k = i; k < args.size(); k += 1 + ScriptOptionValues(args, k))
+      if ((args[k] == "--dump" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image") &&
+          k + 1 < args.size())
+        outputs.push_back({args[k], args[k + 1]});
+    if (const std::string error = SharedOutputProblem(outputs); !error.empty()) {
+      std::cerr << "swarm-batch: " << error << "\n";
+      return 2;
+    }
+  }
 
   auto world = std::make_unique<World>();
   world->BruteForceScan = bruteForce;
@@ -471,6 +483,8 @@ int main(int argc, char** argv) {
           return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
         ++i;
       }
+      if (const std::string why = PictureBudgetProblem(world->WorldWidth, world->WorldHeight, scale); !why.empty())
+        return Fail("--image", *v + ": " + why);
       const std::string error = picture ? picture->SavePicture(*world, *v, static_cast<int>(scale))
                                        : std::string("the picture is not drawn in this run");
       if (!error.empty()) return Fail(a, *v + ": " + error);
