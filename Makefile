@@ -90,8 +90,8 @@ cross-test: build
 	@bash scripts/install-cross-deps.sh
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
 
-fuzz:
-	@bash scripts/fuzz.sh $(or $(SECONDS),60)
+fuzz: build
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/fuzz.sh $(or $(SECONDS),60)
 
 clean:
 	rm -rf $(BUILD_DIR)

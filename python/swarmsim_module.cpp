@@ -7,6 +7,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <QImage>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "ui/form.h"
 #include "ui/headless_platform.h"
 #include "ui/script_control.h"
+#include "sim/limits.h"
 #include "ui/settings_registry.h"
 
 namespace py = pybind11;
@@ -35,9 +38,6 @@ namespace {
 
 using namespace swarm;
 
-constexpr int32_t kMaxWorldSide = 16384;            // as swarm-batch --world
-constexpr int64_t kMaxSteps = INT32_MAX;            // as swarm-batch --steps
-constexpr int64_t kMaxPopulationFileBytes = 4 << 20;  // as the panel's "Open"
 // Steps run between two looks at the interpreter's pending signals (Ctrl-C).
 constexpr int64_t kStepsBetweenSignalChecks = 64;
 
@@ -86,7 +86,14 @@ class PictureCanvas : public Canvas {
 std::optional<std::string> ValueText(const py::object& value) {
   if (value.is_none()) return std::nullopt;
   if (py::isinstance<py::bool_>(value)) return value.cast<bool>() ? "true" : "false";
-  return py::str(value).cast<std::string>();
+  const py::str text(value);
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!utf8) {
+    PyErr_Clear();
+    throw py::value_error(std::string(py::repr(value)) + ": not a text UTF-8 can hold (a lone surrogate)");
+  }
+  return std::string(utf8, static_cast<size_t>(size));
 }
 
 class PyWorld {
@@ -136,11 +143,15 @@ class PyWorld {
       throw py::value_error(std::to_string(n) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
     while (n > 0) {
       const int64_t batch = std::min(n, kStepsBetweenSignalChecks);
+      PyThreadState* state = PyEval_SaveThread();
       {
-        py::gil_scoped_release release;
         std::lock_guard<std::mutex> lock(busy_);
         for (int64_t k = 0; k < batch; ++k) form_->ButtonStepClick();
       }
+      // A reader waiting for this world (step_count, agents ...) goes first: it waits
+      // for one batch, not for the whole call.
+      while (waiting_.load() > 0) std::this_thread::yield();
+      TakeInterpreterBack(state);
       n -= batch;
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
@@ -294,9 +305,18 @@ class PyWorld {
   // This world to the caller alone: a step under way in another thread finishes first.
   // The interpreter lock is let go while waiting, so that thread can finish.
   std::unique_lock<std::mutex> Lock() {
-    py::gil_scoped_release release;
-    return std::unique_lock<std::mutex>(busy_);
+    PyThreadState* state = PyEval_SaveThread();
+    ++waiting_;
+    std::unique_lock<std::mutex> lock(busy_);
+    --waiting_;
+    TakeInterpreterBack(state);
+    return lock;
   }
+
+  // Takes the interpreter lock back in plain code rather than in a destructor: an
+  // interpreter that is exiting ends a daemon thread right there by unwinding its
+  // stack, which inside a destructor (noexcept) would be std::terminate.
+  static void TakeInterpreterBack(PyThreadState* state) { PyEval_RestoreThread(state); }
 
   // Draws the whole world into the canvas. Drawing records in the world what it drew
   // (outlines, colours), which the next steps read; the world stays as it was.
@@ -322,6 +342,7 @@ class PyWorld {
   int32_t width_, height_;
   bool bruteForce_;
   std::mutex busy_;
+  std::atomic<int> waiting_{0};  // threads waiting in Lock()
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted
   PictureCanvas canvas_;
@@ -329,6 +350,23 @@ class PyWorld {
   std::unique_ptr<TForm1> form_;
   Measurer measurer_;
 };
+
+// A method that refuses a World whose __init__ never ran (World.__new__(World)): such
+// an object has room for a PyWorld but none was ever made in it.
+PyWorld& MadeWorld(py::handle self) {
+  auto* inst = reinterpret_cast<py::detail::instance*>(self.ptr());
+  if (!inst->get_value_and_holder().holder_constructed())
+    throw py::type_error("this World was never made: create it with swarmsim.World(seed, ...)");
+  return self.cast<PyWorld&>();
+}
+template <class R, class... A>
+auto Made(R (PyWorld::*f)(A...)) {
+  return [f](py::handle self, A... args) -> R { return (MadeWorld(self).*f)(std::forward<A>(args)...); };
+}
+template <class R, class... A>
+auto Made(R (PyWorld::*f)(A...) const) {
+  return [f](py::handle self, A... args) -> R { return (MadeWorld(self).*f)(std::forward<A>(args)...); };
+}
 
 }  // namespace
 
@@ -343,33 +381,35 @@ PYBIND11_MODULE(swarmsim, m) {
            "A world started as swarm-batch --seed SEED --world WIDTHxHEIGHT starts it. With picture=True "
            "every step draws from the start, so picture() equals swarm-batch --image; otherwise drawing "
            "starts at the first picture().")
-      .def("control", &PyWorld::Control, py::arg("name"), py::arg("value") = py::none(),
+      .def("control", Made(&PyWorld::Control), py::arg("name"), py::arg("value") = py::none(),
            "Operate a control by name, running its handler (swarm-batch --control NAME[=VALUE]). "
            "ValueError for an unknown name or a value the control cannot take. Run and auto-run "
            "start no endless run here (as in swarm-batch): step(n) makes the steps.")
-      .def("set", &PyWorld::Set, py::arg("name"), py::arg("value"),
+      .def("set", Made(&PyWorld::Set), py::arg("name"), py::arg("value"),
            "Set a setting or counter by name (swarm-batch --set NAME=VALUE). ValueError when refused.")
-      .def("step", &PyWorld::Step, py::arg("n") = 1,
+      .def("step", Made(&PyWorld::Step), py::arg("n") = 1,
            "Run n steps (swarm-batch --steps N), without holding the interpreter lock.")
-      .def("agents", &PyWorld::Agents, py::arg("exact") = false,
+      .def("agents", Made(&PyWorld::Agents), py::arg("exact") = false,
            "The live agents as NumPy arrays, copied: x, y, z, dx, dy (float64, or the exact "
            "long double with exact=True), colour (0x00BBGGRR), alive.")
-      .def("measures", &PyWorld::Measures,
+      .def("measures", Made(&PyWorld::Measures),
            "The measures of the flock, as swarm-batch --measure writes them, and the agents counted.")
-      .def("dump", &PyWorld::Dump, "The text swarm-batch --dump writes.")
-      .def("load_population", &PyWorld::LoadPopulation, py::arg("path"),
+      .def("dump", Made(&PyWorld::Dump), "The text swarm-batch --dump writes.")
+      .def("load_population", Made(&PyWorld::LoadPopulation), py::arg("path"),
            "Load a population file as the panel's \"Open\" does (one step runs). OSError when it "
            "cannot be read, ValueError when it holds less than it should; either way nothing changes.")
-      .def("save_population", &PyWorld::SavePopulation, py::arg("path"),
+      .def("save_population", Made(&PyWorld::SavePopulation), py::arg("path"),
            "Save the population file as the panel's \"Save\" does. OSError when it cannot be written.")
-      .def("save_session", &PyWorld::SaveSession, py::arg("path"),
+      .def("save_session", Made(&PyWorld::SaveSession), py::arg("path"),
            "Save the whole state as swarm-batch --save-session does. OSError when it cannot be written.")
-      .def("load_session", &PyWorld::LoadSession, py::arg("path"),
+      .def("load_session", Made(&PyWorld::LoadSession), py::arg("path"),
            "Continue from a session file as swarm-batch --load-session does (no step runs). OSError when "
            "it cannot be read, ValueError when it does not fit this world; either way nothing changes.")
-      .def("picture", &PyWorld::Picture, "The display bitmap as a height x width x 3 uint8 RGB array.")
-      .def_property_readonly("step_count", &PyWorld::StepCount, "Steps run since the last reset.")
-      .def_property_readonly("seed", &PyWorld::Seed, "The seed the run started from (or the session's).")
-      .def_property_readonly("width", &PyWorld::width)
-      .def_property_readonly("height", &PyWorld::height);
+      .def("picture", Made(&PyWorld::Picture), "The display bitmap as a height x width x 3 uint8 RGB array.")
+      .def_property_readonly("step_count", Made(&PyWorld::StepCount),
+                             "Steps run since the last reset. While another thread runs step(n) on this world, "
+                             "this waits for the batch of at most 64 steps under way, not for the whole call.")
+      .def_property_readonly("seed", Made(&PyWorld::Seed), "The seed the run started from (or the session's).")
+      .def_property_readonly("width", Made(&PyWorld::width))
+      .def_property_readonly("height", Made(&PyWorld::height));
 }

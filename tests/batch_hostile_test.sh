@@ -59,6 +59,7 @@ world too wide|--world 16385x100|--world 1..16384
 seed after a script option|--steps 1 --seed 3|--seed must come before
 world after a script option|--steps 1 --world 10x10|--world must come before
 brute force after a script option|--steps 1 --brute-force|--brute-force must come before
+a picture past the pixel budget|--world 4200x4200 --image big.png --scale 4|--image 16800x16800 budget 268435456
 TABLE
 
 # Special files of this test's own folder only: run as root, a test must never be
@@ -106,4 +107,42 @@ done
 "$batch" --seed 5 --control TrackBarPopulation=3 --control RadioGroupRules=19 \
   --set IterationCount=-2147483648 --save "$tmp/lo.txt" --load "$tmp/lo.txt"
 [ "$(wc -l <"$tmp/lo.txt")" -eq 10 ] || fail "3 agents under rule 19 should take 4 + 3 + 3 lines"
+# Text that is not UTF-8 is refused where it enters, so a session never holds it.
+expect_failure "an edit text not UTF-8" "--control EditFocus=$(printf '\xff') --save-session $tmp/u.json" \
+  "--control" "EditFocus" "not UTF-8"
+[ ! -e "$tmp/u.json" ] || fail "a session was written after the refused text"
+
+# One file, one output: refused before the first step.
+expect_failure "film and measures in one file" "--record $tmp/f.mp4 --measure $tmp/f.mp4 --steps 1" \
+  "--record" "--measure" "one file, one output"
+expect_failure "a dump over the measures" "--measure $tmp/m.csv --steps 1 --dump $tmp/m.csv" \
+  "--measure" "--dump" "one file, one output"
+ln -s m.csv "$tmp/link.csv"
+expect_failure "a dump over the measures by a link" "--measure $tmp/m.csv --steps 1 --dump $tmp/link.csv" \
+  "one file, one output"
+[ ! -e "$tmp/m.csv" ] || fail "measures were written by a refused run"
+
+# A save through a link updates the file it names; the link stays a link.
+"$batch" --seed 1 --steps 1 --save-session "$tmp/target.json"
+ln -s target.json "$tmp/session-link.json"
+"$batch" --seed 2 --steps 2 --save-session "$tmp/session-link.json"
+[ -L "$tmp/session-link.json" ] || fail "the link was replaced by a file"
+grep -q '"seed": 2' "$tmp/target.json" || fail "the link's target was not updated"
+
+# A save killed mid-way leaves a hidden temporary; the next save of that name removes it.
+touch "$tmp/.target.json.AbC123"
+"$batch" --seed 3 --steps 1 --save-session "$tmp/target.json"
+[ ! -e "$tmp/.target.json.AbC123" ] || fail "a stale temporary of the same name stayed"
+
+# A measures file on a full disk: the old file stays, the run fails.
+printf 'old\n' >"$tmp/kept.csv"
+status=0
+(
+  trap '' XFSZ
+  ulimit -f 1
+  exec "$batch" --seed 2 --measure "$tmp/kept.csv" --steps 200
+) 2>"$tmp/err" || status=$?
+[ "$status" -eq 2 ] || fail "--measure past the size limit: status $status"
+[ "$(cat "$tmp/kept.csv")" = "old" ] || fail "--measure past the size limit: the old file was replaced"
+[ ! -e "$tmp/kept.csv.partial" ] || fail "--measure past the size limit: the partial file stayed"
 echo "ok"

@@ -53,7 +53,31 @@ if PATH="$tmp/none" "$batch" "${run[@]}" --record "$tmp/lost.mp4" --steps 4 2>"$
   fail "a film without ffmpeg was reported as made"
 fi
 grep -q "ffmpeg" "$tmp/err" && grep -q "lost.mp4.frames" "$tmp/err" || fail "the error does not say why and where: $(cat "$tmp/err")"
+[ "$(grep -c "ffmpeg is not installed" "$tmp/err")" = 1 ] || fail "the missing ffmpeg is told more than once: $(cat "$tmp/err")"
+[ ! -e "$tmp/lost.mp4.partial" ] || fail "an empty partial film was left without ffmpeg"
 [ "$(ls "$tmp/lost.mp4.frames" | wc -l)" = 4 ] || fail "the fallback folder lacks frames"
+
+# A run that takes no frame leaves an older film of that name as it was.
+cp "$tmp/run.mkv" "$tmp/old.mkv"
+cp "$tmp/run.mkv" "$tmp/kept.mkv"
+"$batch" "${run[@]}" --record "$tmp/kept.mkv" --steps 0
+cmp -s "$tmp/kept.mkv" "$tmp/old.mkv" || fail "a film without a frame replaced the older one"
+[ ! -e "$tmp/kept.mkv.partial" ] || fail "a film without a frame left its partial file"
+
+# A frames folder holding a longer, older sequence: the new one starts fresh.
+mkdir "$tmp/again"
+for k in $(seq 1 20); do printf 'old' >"$tmp/again/$(printf 'frame-%06d.png' "$k")"; done
+printf 'mine' >"$tmp/again/notes.txt"
+"$batch" "${run[@]}" --record "$tmp/again" --steps 5
+[ "$(ls "$tmp/again" | grep -c '^frame-')" = 5 ] || fail "older frames stayed after the new sequence"
+[ -e "$tmp/again/notes.txt" ] || fail "a file that is not a frame was removed"
+
+# A film the folder cannot take is refused before the first step.
+if "$batch" "${run[@]}" --record "$tmp/no/such/dir/f.mp4" --steps 3000 --dump "$tmp/after.dump" 2>"$tmp/err"; then
+  fail "a film into a missing folder was accepted"
+fi
+grep -q -- "--record.*f.mp4.partial: No such file or directory" "$tmp/err" || fail "no reason in: $(cat "$tmp/err")"
+[ ! -e "$tmp/after.dump" ] || fail "the run went on after the refused film"
 
 # Pictures: 1x PNG is the BMP; a 3x PNG is three times the size; SVG is made.
 "$batch" "${run[@]}" --steps 3 --image "$tmp/p.bmp" --image "$tmp/p.png" --image "$tmp/p3.png" --scale 3 \

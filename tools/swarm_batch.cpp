@@ -21,8 +21,10 @@
 #include "batch_picture/batch_picture.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "io/output_files.h"
 #include "io/sha256.h"
 #include "render/null_canvas.h"
+#include "sim/limits.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/commands.h"
@@ -90,9 +92,6 @@ int Fail(const std::string& option, const std::string& reason) {
   return 2;
 }
 
-// The most steps one --steps runs: a larger count is a typing error, not a run.
-constexpr int64_t kMaxSteps = INT32_MAX;
-constexpr int32_t kMaxWorldSide = 16384;
 // An option's action that lets the run go on; any other value is the exit status.
 constexpr int kGoOn = -1;
 
@@ -307,6 +306,8 @@ int Image(Batch& b, const std::string& a, const std::vector<std::string>& values
     if (values.size() < 3 || !ParseIntIn(values[2], kBatchMinScale, kBatchMaxScale, &scale))
       return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
   }
+  if (const std::string why = PictureBudgetProblem(b.world->WorldWidth, b.world->WorldHeight, scale); !why.empty())
+    return Fail(a, *v + ": " + why);
   const std::string error = b.picture ? b.picture->SavePicture(*b.world, *v, static_cast<int>(scale))
                                       : std::string("the picture is not drawn in this run");
   if (!error.empty()) return Fail(a, *v + ": " + error);
@@ -550,6 +551,22 @@ int main(int argc, char** argv) {
     if (const int status = row->Act(b, row->Name, values); status != kGoOn) return status;
   }
   if (const int status = TakeRunOptions(b, args, i); status != kGoOn) return status;
+  {
+    // One file, one output: refused before the first step.
+    std::vector<NamedOutput> outputs;
+    if (b.measureFile) outputs.push_back({"--measure", *b.measureFile, true});
+    if (b.record.file) outputs.push_back({"--record", *b.record.file, true});
+    for (size_t k = i; k < args.size(); ++k) {
+      const OptionRow* row = FindOption(args[k]);
+      const bool writes = args[k] == "--dump" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image";
+      if (writes && k + 1 < args.size()) outputs.push_back({args[k], args[k + 1]});
+      if (row) k += row->Values;
+    }
+    if (const std::string error = SharedOutputProblem(outputs); !error.empty()) {
+      std::cerr << "swarm-batch: " << error << "\n";
+      return 2;
+    }
+  }
 
   b.world = std::make_unique<World>();
   b.world->BruteForceScan = b.bruteForce;

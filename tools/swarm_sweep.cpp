@@ -192,15 +192,15 @@ int main(int argc, char** argv) {
       } else if (a == "--batch") {
         o.batch = *v;
       } else if (a == "-j" || a == "--jobs") {
-        if (!ParseCount(*v, o.jobs, 1)) return Usage(a + " " + *v + ": needs a whole number above 0");
+        if (!ParseCount(*v, o.jobs, 1)) return Usage(a + " " + *v + ": needs a whole number in 1..1000000");
       } else if (a == "--chunk") {
-        if (!ParseCount(*v, o.chunk, 1)) return Usage(a + " " + *v + ": needs a whole number above 0");
+        if (!ParseCount(*v, o.chunk, 1)) return Usage(a + " " + *v + ": needs a whole number in 1..1000000");
         o.chunkGiven = true;
       } else if (a == "--run-chunk") {
         if (!ParseCount(*v, n, 0)) return Usage(a + " " + *v + ": needs a chunk number from 0");
         o.runChunk = n;
       } else if (a == "--cpus-per-task") {
-        if (!ParseCount(*v, o.cpusPerTask, 1)) return Usage(a + " " + *v + ": needs a whole number above 0");
+        if (!ParseCount(*v, o.cpusPerTask, 1)) return Usage(a + " " + *v + ": needs a whole number in 1..1000000");
       } else if (a == "--sbatch") {
         o.sbatchLines.push_back(*v);
       } else if (a == "--plot") {

@@ -1,10 +1,14 @@
 #include "io/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -47,23 +51,69 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save to path replaces: path itself, or, when path is a symbolic link
+// (through any number of links), the file it finally names, so the link stays a link.
+std::string SaveTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), PATH_MAX);
+    if (n <= 0) return at;
+    const std::string link(buf.data(), static_cast<size_t>(n));
+    at = link[0] == '/' ? link : FolderOf(at) + "/" + link;
+  }
+  return at;
+}
+
+// A temporary is ".NAME.XXXXXX" beside the file; its writer holds a lock on it while it
+// lives. One nobody holds was left by a save that was killed: removed, so kills do not
+// pile up hidden copies.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + name + ".";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string full = folder + "/" + entry;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(full.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
-std::string WriteFileAtomically(const std::string& path, std::string_view contents) {
-  if (path.empty()) return "no file name";
+std::string WriteFileAtomically(const std::string& requested, std::string_view contents) {
+  if (requested.empty()) return "no file name";
+  const std::string path = SaveTarget(requested);
   mode_t mode = NewFileMode();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (std::string why = NotPlainFile(st); !why.empty()) return why;
     mode = st.st_mode & 07777;  // a replaced file keeps its permissions
   }
-  const size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = NameOf(path);
+  RemoveStaleTemporaries(FolderOf(path), base);
   std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return Reason(errno);
+  // Held until the descriptor closes: marks the temporary as live to other saves.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   int err = 0;
   if (!WriteAll(fd, contents) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;

@@ -11,7 +11,9 @@
 
 namespace swarm {
 
-// Replaces the file at path by contents. An empty string on success, else the
+// Replaces the file at path by contents (through a symbolic link: the file it names,
+// written beside that file). Temporaries that killed saves of the same name left
+// behind are removed first. An empty string on success, else the
 // reason ("No space left on device", "is a directory", ...); the old file, if
 // any, is then untouched.
 std::string WriteFileAtomically(const std::string& path, std::string_view contents);

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
+#include "io/world_fields.h"
 #include "num/real_fields.h"
 #include "num/real_ops.h"
+#include "sim/limits.h"
 
 namespace swarm {
 
@@ -19,10 +23,6 @@ using Json = nlohmann::ordered_json;
 constexpr int64_t kI32Min = INT32_MIN;
 constexpr int64_t kI32Max = INT32_MAX;
 constexpr int32_t kLastSlot = kSlotCount - 1;
-
-// Reals of the agents and bodies may be anything the motion made of them; the
-// settings and the world centre must be finite.
-enum class RealKind { Any, Finite };
 
 // --- hex spellings of the bits ---
 
@@ -112,6 +112,7 @@ struct Writer {
   void Long(const char* name, const Real& v, RealKind) { (*At)[name] = RealHex(v); }
   void Dbl(const char* name, const double& v) { (*At)[name] = BitsHex(v); }
   void Flt(const char* name, const float& v) { (*At)[name] = BitsHex(v); }
+  void Check(const char*, bool, const std::string&) {}
   template <class Fn>
   void Object(const char* name, Fn&& inner) {
     Json sub = Json::object();
@@ -155,6 +156,10 @@ struct Reader {
   }
   std::string PathOf(const char* name) const { return Path.empty() ? name : Path + "." + name; }
   void Fail(const char* name, const std::string& why) { *Error = PathOf(name) + ": " + why; }
+  // A rule across fields, checked once they are all read.
+  void Check(const char* name, bool ok, const std::string& why) {
+    if (!Failed() && !ok) Fail(name, why);
+  }
 
   void Int(const char* name, int32_t& v, int64_t lo = kI32Min, int64_t hi = kI32Max) {
     const Json* j = Field(name);
@@ -260,8 +265,26 @@ void VisitAgent(V& v, Agent& a) {
   v.Int("Alive", a.Alive);
 }
 
-// Ranges: what the panel can produce for settings that select an item or index
-// a table; the counters, cursor and scratch any 32-bit value.
+// The world's named fields of one group, each with the range a session may hold.
+template <class V>
+void VisitFields(V& v, World& w, FieldGroup group) {
+  for (const WorldField& f : WorldFields()) {
+    if (f.Group != group) continue;
+    std::visit(
+        [&](auto member) {
+          auto& x = w.*member;
+          using T = std::remove_reference_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, int32_t>) v.Int(f.Name, x, f.Kept.Lo, f.Kept.Hi);
+          else if constexpr (std::is_same_v<T, bool>) v.Bool(f.Name, x);
+          else if constexpr (std::is_same_v<T, Real>) v.Long(f.Name, x, f.Kind);
+          else v.Dbl(f.Name, x);
+        },
+        f.Field);
+  }
+}
+
+// Ranges: what the panel, a gesture or a step can produce where the code counts on it
+// (a table index, a rectangle whose far edge fits in 32 bits); elsewhere any 32-bit value.
 template <class V>
 void VisitWorld(V& v, World& w) {
   auto agent = [](auto& av, Agent& a) { VisitAgent(av, a); };
@@ -271,93 +294,22 @@ void VisitWorld(V& v, World& w) {
   v.Object("SystemSun", [&](auto& s) { VisitAgent(s, w.SystemSun); });
   v.Object("OrbitMarkerA", [&](auto& s) { VisitAgent(s, w.OrbitMarkerA); });
   v.Object("OrbitMarkerB", [&](auto& s) { VisitAgent(s, w.OrbitMarkerB); });
-  v.Object("settings", [&](auto& s) {
-    s.Int("WorldWidth", w.WorldWidth, 1, 16384);
-    s.Int("WorldHeight", w.WorldHeight, 1, 16384);
-    s.Int("Population", w.Population, kMinPopulation, kMaxPopulation);
-    s.Int("PrevPopulation", w.PrevPopulation, kMinPopulation, kMaxPopulation);
-    s.Int("RuleIndex", w.RuleIndex, kRuleIgnoreEveryone, kLastRule);
-    s.Int("SightRadius", w.SightRadius);
-    s.Int("Independence", w.Independence);
-    s.Long("Gravitation", w.Gravitation, RealKind::Finite);
-    s.Int("Variance", w.Variance);
-    s.Int("SpaceMode", w.SpaceMode, kSpaceBounded, kSpaceEvolveLV);
-    s.Bool("ObstaclesOn", w.ObstaclesOn);
-    s.Int("StopAt", w.StopAt);
-    s.Int("StepDelay", w.StepDelay, 0, 1000);
-    s.Int("RenderInterval", w.RenderInterval, 1, kI32Max);
-    s.Bool("TrailsOn", w.TrailsOn);
-    s.Int("ShapeMode", w.ShapeMode, kShapeFixedTriangle, kShapeThinLine);
-    s.Int("AgentSize", w.AgentSize);
-    s.Int("OutlineMode", w.OutlineMode, 0, 2);
-    s.Int("PenWidth", w.PenWidth, 1, 4);
-    s.Int("ColorMode", w.ColorMode, kColorAssigned, kColorTagGrays);
-    s.Int("ColorRange", w.ColorRange);
-    s.Int("SpectrumBand", w.SpectrumBand, 0, 7);
-    s.Int("SelectedColor", w.SelectedColor);
-    s.Int("EraseColor", w.EraseColor);
-    s.Bool("Stereo3D", w.Stereo3D);
-    s.Int("Depth3D", w.Depth3D);
-    s.Int("CyanColor", w.CyanColor);
-    s.Bool("MusicOn", w.MusicOn);
-    s.Bool("OnePlayer", w.OnePlayer);
-    s.Int("KeyboardMode", w.KeyboardMode, 0, 1);
-    s.Int("Instrument1", w.Instrument1, 0, 127);
-    s.Int("Instrument2", w.Instrument2, 0, 127);
-    s.Int("MidiDevice", w.MidiDevice);
-    s.Int("Player1Agent", w.Player1Agent);
-    s.Int("Player2Agent", w.Player2Agent);
-    s.Bool("Agent0FollowsCursor", w.Agent0FollowsCursor);
-    s.Bool("CursorFixed", w.CursorFixed);
-    s.Bool("TrackOn", w.TrackOn);
-    s.Int("TrackedAgent", w.TrackedAgent);
-    s.Bool("AutoRun", w.AutoRun);
-    s.Bool("PanelDragging", w.PanelDragging);
-    s.Int("DragOriginX", w.DragOriginX);
-    s.Int("DragOriginY", w.DragOriginY);
-    s.Int("LaunchVelocity", w.LaunchVelocity);
-    s.Long("LaunchSpeed", w.LaunchSpeed, RealKind::Finite);
-    s.Int("MeasureRadius", w.MeasureRadius);
-  });
+  v.Object("settings", [&](auto& s) { VisitFields(s, w, FieldGroup::Settings); });
   v.Object("counters", [&](auto& s) {
-    s.Bool("StopRequested", w.StopRequested);
-    s.Int("IterationCount", w.IterationCount);
-    s.Int("EvolvedCount", w.EvolvedCount);
-    s.Int("ColorClock", w.ColorClock);
-    s.Int("CurrentAgent", w.CurrentAgent);
-    s.Int("NeighborCount", w.NeighborCount);
-    s.Int("MaxNeighborCount", w.MaxNeighborCount);
-    s.Int("ObstacleClickCount", w.ObstacleClickCount);
-    s.Int("CursorX", w.CursorX);
-    s.Int("CursorY", w.CursorY);
-    s.Int("CursorZ", w.CursorZ);
-    s.Long("SunX", w.SunX, RealKind::Finite);
-    s.Long("SunY", w.SunY, RealKind::Finite);
-    s.Dbl("SumDX", w.SumDX);
-    s.Dbl("SumDY", w.SumDY);
-    s.Dbl("AvgDX", w.AvgDX);
-    s.Dbl("AvgDY", w.AvgDY);
-    s.Int("NearestIndex", w.NearestIndex, 0, kLastSlot);
-    s.Dbl("NearestDistance", w.NearestDistance);
-    s.Int("CurrentColor", w.CurrentColor);
-    s.Int("PreviousColor", w.PreviousColor);
-    s.Int("Note1", w.Note1);
-    s.Int("Note2", w.Note2);
-    s.Int("LastNote1", w.LastNote1);
-    s.Int("LastNote2", w.LastNote2);
-    s.Int("PickedAgent", w.PickedAgent);
-    s.Int("DirectionChangeCount", w.DirectionChangeCount);
-    s.Int("VelocityChangeCount", w.VelocityChangeCount);
+    VisitFields(s, w, FieldGroup::Counters);
     s.U64("Generator", w.Rng.State);
   });
   v.Array("RepulsorX", w.RepulsorX, [](auto& r, int32_t& x) { r.Int("x", x); });
   v.Array("RepulsorY", w.RepulsorY, [](auto& r, int32_t& y) { r.Int("y", y); });
   v.Array("Obstacles", w.Obstacles, [](auto& r, Obstacle& o) {
+    // A placed obstacle's far edges fit in 32 bits; its size is one of a few below a world's side.
     r.Int("Left", o.Left);
     r.Int("Top", o.Top);
-    r.Int("Width", o.Width);
-    r.Int("Height", o.Height);
+    r.Int("Width", o.Width, 0, kMaxWorldSide);
+    r.Int("Height", o.Height, 0, kMaxWorldSide);
     r.Bool("Visible", o.Visible);
+    r.Check("Left", int64_t{o.Left} + o.Width <= kI32Max, "Left + Width beyond " + std::to_string(kI32Max));
+    r.Check("Top", int64_t{o.Top} + o.Height <= kI32Max, "Top + Height beyond " + std::to_string(kI32Max));
   });
   v.Array("agents", w.AgentTable, agent);
 }
@@ -401,6 +353,126 @@ bool ParseRuns(const std::string& s, size_t total, std::vector<uint32_t>* pixels
   *pixels = std::move(out);
   return true;
 }
+
+
+// "line 3, column 5", or the end of the text when it stops short.
+std::string WhereInText(std::string_view text, size_t byte) {
+  // The parser counts the byte it could not take, from 1.
+  const size_t at = std::min(byte > 0 ? byte - 1 : 0, text.size());
+  size_t line = 1, column = 1;
+  for (size_t k = 0; k < at; ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  const std::string where = "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return at >= text.size() ? "cut short at " + where + " (the end)" : "unreadable at " + where;
+}
+
+// The keys each object of a session may hold, by the name of the key that holds the
+// object (array items take their array's): learnt from what the writer writes.
+const std::map<std::string, std::set<std::string>>& SessionKeys() {
+  static const std::map<std::string, std::set<std::string>> keys = [] {
+    Session s;
+    for (const char* kind : {"bar", "radio", "edit", "timer"}) {
+      SessionControl c;
+      c.Name = "c";
+      c.Kind = kind;
+      s.Controls.push_back(c);
+    }
+    const Json root = Json::parse(FormatSession(s));
+    std::map<std::string, std::set<std::string>> out;
+    auto walk = [&](auto& self, const Json& j, const std::string& name) -> void {
+      if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+          out[name].insert(it.key());
+          self(self, it.value(), it.key());
+        }
+      } else if (j.is_array()) {
+        for (const Json& item : j) self(self, item, name);
+      }
+    };
+    walk(walk, root, "");
+    return out;
+  }();
+  return keys;
+}
+
+// Keeps the parser from building what a session never holds: an unknown key is
+// refused by name and its value dropped as it is read; lists hold at most a table's
+// slots, and nothing nests deeper than an agent's points.
+class KeyFilter {
+ public:
+  std::string Error;
+
+  bool Keep(int depth, Json::parse_event_t event, Json& parsed) {
+    if (!Error.empty()) return false;
+    // Another format's fields are not this one's to judge: its number is refused instead.
+    if (otherFormat_) return true;
+    if (event == Json::parse_event_t::value && depth == 1 && key_ == "format" && parsed != kSessionFormat)
+      otherFormat_ = true;
+    const size_t d = static_cast<size_t>(depth);
+    switch (event) {
+      case Json::parse_event_t::key: {
+        const std::string key = parsed.get<std::string>();
+        const Open& holder = open_[d - 1];
+        const auto& known = SessionKeys();
+        const auto it = known.find(holder.Name);
+        if (it == known.end() || !it->second.count(key)) {
+          Error = Path(d) + (Path(d).empty() ? "" : ".") + key + ": not a field of a session";
+          return false;
+        }
+        key_ = key;
+        return true;
+      }
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start: {
+        if (d >= kMaxDepth) {
+          Error = Path(d) + ": nested deeper than a session";
+          return false;
+        }
+        if (!Item(d)) return false;
+        open_.resize(d + 1);
+        open_[d] = {event == Json::parse_event_t::array_start, d == 0 ? "" : open_[d - 1].Array ? open_[d - 1].Name : key_, 0};
+        return true;
+      }
+      case Json::parse_event_t::value:
+        return Item(d);
+      default:
+        return true;
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxDepth = 6;
+  static constexpr size_t kMaxItems = kSlotCount;
+  struct Open {
+    bool Array = false;
+    std::string Name;
+    size_t Items = 0;
+  };
+  std::vector<Open> open_;
+  std::string key_;
+  bool otherFormat_ = false;
+
+  // Counts an item of a list; false past the longest list a session holds.
+  bool Item(size_t d) {
+    if (d == 0 || !open_[d - 1].Array) return true;
+    if (++open_[d - 1].Items <= kMaxItems) return true;
+    Error = Path(d) + ": a list longer than " + std::to_string(kMaxItems);
+    return false;
+  }
+  // The keys that lead to depth d; an item of a list goes by its list's name.
+  std::string Path(size_t d) const {
+    std::string p;
+    for (size_t k = 1; k < d && k < open_.size(); ++k)
+      if (!open_[k - 1].Array) p += (p.empty() ? "" : ".") + open_[k].Name;
+    return p;
+  }
+};
 
 }  // namespace
 
@@ -450,15 +522,32 @@ std::string FormatSession(const Session& s) {
   root["controls"] = std::move(controls);
   root["bitmap"] = {{"width", s.BitmapWidth}, {"height", s.BitmapHeight}, {"runs", RunsText(s.Pixels)}};
   // One field per line keeps a session readable and diffable.
-  return root.dump(1) + "\n";
+  // A text that is not UTF-8 is refused where it enters; should one slip through, it is
+  // written with replacement characters rather than not at all.
+  return root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string ParseSession(std::string_view text, Session* out) {
-  Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (root.is_discarded()) return "not a JSON text (unreadable or cut short)";
+std::string ParseSession(std::string_view text, Session* out, int32_t worldWidth, int32_t worldHeight) {
+  KeyFilter filter;
+  Json root;
+  try {
+    root = Json::parse(text.begin(), text.end(),
+                       [&](int depth, Json::parse_event_t event, Json& parsed) {
+                         return filter.Keep(depth, event, parsed);
+                       });
+  } catch (const Json::parse_error& e) {
+    if (!filter.Error.empty()) return filter.Error;
+    return "not a JSON text: " + WhereInText(text, e.byte);
+  } catch (const Json::exception&) {
+    if (!filter.Error.empty()) return filter.Error;
+    return "not a JSON text: a number beyond any a session holds";
+  }
+  if (!filter.Error.empty()) return filter.Error;
   if (!root.is_object()) return "not a session (no JSON object)";
   if (!root.contains("program") || root["program"] != "swarmsim session") return "program: not a swarmsim session";
-  if (!root.contains("format") || !root["format"].is_number_integer()) return "format: missing";
+  if (!root.contains("format")) return "format: missing";
+  if (!root["format"].is_number_integer())
+    return "format: " + root["format"].dump() + " is not a whole number";
   if (root["format"] != kSessionFormat)
     return "format: " + root["format"].dump() + " is not " + std::to_string(kSessionFormat) +
            ", the format this program reads";
@@ -475,6 +564,10 @@ std::string ParseSession(std::string_view text, Session* out) {
   top.Object("world", [&](Reader& r) { VisitWorld(r, *s.State); });
   if (!error.empty()) return error;
   s.Seed = seed;
+  const World& sw = *s.State;
+  if (worldWidth > 0 && (sw.WorldWidth != worldWidth || sw.WorldHeight != worldHeight))
+    return "the session's world is " + std::to_string(sw.WorldWidth) + "x" + std::to_string(sw.WorldHeight) +
+           ", this one is " + std::to_string(worldWidth) + "x" + std::to_string(worldHeight);
 
   const Json* controls = top.Field("controls");
   if (!controls) return error;
@@ -494,8 +587,9 @@ std::string ParseSession(std::string_view text, Session* out) {
     if (c.Kind == "edit") {
       const Json* t = r.Field("text");
       if (!t) return error;
-      if (!t->is_string() || t->get<std::string>().size() > 4096) return r.PathOf("text") + ": not a text";
+      if (!t->is_string()) return r.PathOf("text") + ": not a text";
       c.Text = t->get<std::string>();
+      if (std::string why = EditTextProblem(c.Text); !why.empty()) return r.PathOf("text") + ": " + why;
     } else if (c.Kind == "bar" || c.Kind == "radio" || c.Kind == "timer") {
       r.Int("value", c.Value);
       if (c.Kind == "bar") r.Int("max", c.Max);
@@ -510,15 +604,42 @@ std::string ParseSession(std::string_view text, Session* out) {
   const Json* bitmap = top.Field("bitmap");
   if (!bitmap) return error;
   Reader b{bitmap, "bitmap", &error};
-  b.Int("width", s.BitmapWidth, 0, 16384);
-  b.Int("height", s.BitmapHeight, 0, 16384);
+  b.Int("width", s.BitmapWidth, 0, kMaxWorldSide);
+  b.Int("height", s.BitmapHeight, 0, kMaxWorldSide);
   const Json* runs = b.Field("runs");
   if (!error.empty()) return error;
+  // The picture is the world's display, or none: checked before a pixel is made.
+  if ((s.BitmapWidth != 0 || s.BitmapHeight != 0) &&
+      (s.BitmapWidth != sw.WorldWidth || s.BitmapHeight != sw.WorldHeight))
+    return "bitmap: " + std::to_string(s.BitmapWidth) + "x" + std::to_string(s.BitmapHeight) +
+           " is not the world's " + std::to_string(sw.WorldWidth) + "x" + std::to_string(sw.WorldHeight);
   if (!runs->is_string() ||
       !ParseRuns(runs->get<std::string>(), static_cast<size_t>(s.BitmapWidth) * static_cast<size_t>(s.BitmapHeight),
                  &s.Pixels))
     return "bitmap.runs: not runs of count:aarrggbb covering width x height pixels";
   *out = std::move(s);
+  return {};
+}
+
+std::string EditTextProblem(std::string_view text) {
+  if (static_cast<int64_t>(text.size()) > kMaxEditTextBytes)
+    return "longer than " + std::to_string(kMaxEditTextBytes) + " bytes";
+  // UTF-8: the shortest form of each character, no surrogates, nothing above U+10FFFF.
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || k + more >= text.size()) return "not UTF-8 (byte " + std::to_string(k + 1) + ")";
+    uint32_t code = more == 0 ? c : c & (0x3F >> more);
+    for (int m = 1; m <= more; ++m) {
+      const unsigned char t = static_cast<unsigned char>(text[k + m]);
+      if ((t & 0xC0) != 0x80) return "not UTF-8 (byte " + std::to_string(k + 1) + ")";
+      code = (code << 6) | (t & 0x3F);
+    }
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return "not UTF-8 (byte " + std::to_string(k + 1) + ")";
+    k += static_cast<size_t>(more) + 1;
+  }
   return {};
 }
 

@@ -18,13 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/limits.h"
 #include "sim/world.h"
 
 namespace swarm {
 
 constexpr int32_t kSessionFormat = 1;
-// A session with a large bitmap of trails stays well below this.
-constexpr int64_t kMaxSessionBytes = 256ll << 20;
 
 // One control of the panel as the session keeps it; the controller checks the
 // names and kinds against its own form.
@@ -56,7 +55,13 @@ std::string FormatSession(const Session& s);
 
 // Parses a whole session text into *out. An empty string on success, else the
 // reason, naming the field ("agents[12].X: not 20 hex digits"); *out is then untouched.
-std::string ParseSession(std::string_view text, Session* out);
+// Given the size of the world it is for, a session of another size is refused as soon
+// as its settings are read, before its agents and picture are.
+std::string ParseSession(std::string_view text, Session* out, int32_t worldWidth = 0, int32_t worldHeight = 0);
+
+// Why an edit box cannot hold text, or "": longer than kMaxEditTextBytes, or not UTF-8.
+// The same check guards what enters an edit box and what a session may hold.
+std::string EditTextProblem(std::string_view text);
 
 // Puts a session's world into w: every kept field; w keeps its own neighbour
 // grid and scan choice, which hold no state between steps.

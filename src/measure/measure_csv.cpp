@@ -50,6 +50,7 @@ std::string MeasureCsv::Open(const std::string& path) {
   if (std::string error = Close(); !error.empty()) return error;
   if (path.empty()) return "needs a file name";
   path_ = path;
+  failed_ = false;
   if (path == "-") {
     toStdout_ = true;
     fd_ = STDOUT_FILENO;
@@ -84,6 +85,7 @@ std::string MeasureCsv::WriteAll(const std::string& text) {
     const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failed_ = true;
       return (toStdout_ ? std::string("standard output") : partial_) + ": " + Reason();
     }
     done += static_cast<size_t>(n);
@@ -99,6 +101,11 @@ std::string MeasureCsv::Close() {
   std::string error;
   if (!direct_ && ::fsync(fd) != 0) error = partial_ + ": " + Reason();
   if (::close(fd) != 0 && error.empty()) error = partial_ + ": " + Reason();
+  // A row that failed may stand cut in the partial file: the older file stays instead.
+  if (failed_ && !direct_) {
+    ::unlink(partial_.c_str());
+    return error.empty() ? path_ + ": a row could not be written; the file is left as it was" : error;
+  }
   if (error.empty() && !direct_ && std::rename(partial_.c_str(), path_.c_str()) != 0) error = path_ + ": " + Reason();
   return error;
 }

@@ -42,6 +42,7 @@ class MeasureCsv {
   int fd_ = -1;
   bool toStdout_ = false;
   bool direct_ = false;  // the target itself is written: not a regular file
+  bool failed_ = false;  // a write failed: the partial file is not put in place
   std::string path_;     // the target
   std::string partial_;  // where the rows go until Close
 };

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageWriter>
 #include <algorithm>
+#include <dirent.h>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -80,8 +81,33 @@ std::string FrameRecorder::Destination() const { return IsFilmName(path_) ? path
 
 std::string FrameRecorder::Problems() {
   std::lock_guard lock(mutex_);
+  reported_ = problems_;
   return problems_;
 }
+
+namespace {
+
+// The frames of an older recording in folder: a new sequence starts fresh, so that its
+// frames are never followed by older ones of a longer run.
+std::string RemoveOlderFrames(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return folder + ": " + std::strerror(errno);
+  std::string why;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    long long number = 0;
+    int used = 0;
+    if (std::sscanf(name.c_str(), "frame-%6lld.png%n", &number, &used) != 1 || used != static_cast<int>(name.size()) ||
+        name.size() != std::strlen("frame-000000.png"))
+      continue;
+    if (::unlink((folder + "/" + name).c_str()) != 0 && why.empty())
+      why = folder + "/" + name + ": " + std::strerror(errno) + " (an older frame that cannot be removed)";
+  }
+  ::closedir(dir);
+  return why;
+}
+
+}  // namespace
 
 std::string FrameRecorder::Open(const std::string& path, int width, int height, int fps) {
   if (open_) return "a recording is already under way";
@@ -98,11 +124,22 @@ std::string FrameRecorder::Open(const std::string& path, int width, int height, 
   lost_ = false;
   closing_ = false;
   film_ = false;
+  reported_.clear();
   if (IsFilmName(path)) {
     folder_ = path + ".frames";
+    // Refused now rather than after the run: a film the folder cannot take.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return path + ": is a folder";
+    const std::string partial = path + ".partial";
+    const int probe = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (probe < 0) return partial + ": " + std::strerror(errno);
+    ::close(probe);
     std::string reason;
     film_ = StartFfmpeg(&reason);
-    if (!film_) problems_ = "ffmpeg could not be started (" + reason + "); ";
+    if (!film_) {
+      ::unlink(partial.c_str());
+      problems_ = "ffmpeg could not be started (" + reason + "); ";
+    }
   } else {
     folder_ = path;
   }
@@ -110,6 +147,7 @@ std::string FrameRecorder::Open(const std::string& path, int width, int height, 
     if (::mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) return folder_ + ": " + std::strerror(errno);
     struct stat st {};
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return folder_ + ": not a folder";
+    if (std::string why = RemoveOlderFrames(folder_); !why.empty()) return why;
     if (!problems_.empty()) problems_ += "the frames are written as PNG files to " + folder_ + "/";
   }
   open_ = true;
@@ -231,19 +269,29 @@ void FrameRecorder::FallBackToFolder(const std::string& why) {
   const std::string complaint = StopFfmpeg();
   film_ = false;
   std::string text = why + (complaint.empty() ? "" : " (" + complaint + ")");
-  text += "; what ffmpeg wrote is in " + path_ + ".partial";
+  const std::string partial = path_ + ".partial";
+  struct stat st {};
+  if (::stat(partial.c_str(), &st) == 0 && st.st_size > 0) text += "; what ffmpeg wrote is in " + partial;
+  else ::unlink(partial.c_str());
   if (::mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) {
     lost_ = true;
     Fail(text + "; the later frames are lost: " + folder_ + ": " + std::strerror(errno));
     return;
   }
+  if (std::string older = RemoveOlderFrames(folder_); !older.empty()) {
+    lost_ = true;
+    Fail(text + "; the later frames are lost: " + older);
+    return;
+  }
   // The last frames sent may still have been in the pipe, unread: they are
-  // written again, as are all frames from here on.
+  // written again, as are all frames from here on. Where even that fails, the
+  // message says so and no more (WritePng tells from which frame on they are lost).
   const int64_t first = recent_.empty() ? filmFrames_ + 1 : recent_.front().second;
+  Fail(text);
   for (const auto& [frame, number] : recent_)
     if (!lost_ && !WritePng(frame, number)) lost_ = true;
   recent_.clear();
-  Fail(text + "; the frames from " + std::to_string(first) + " on are PNG files in " + folder_ + "/");
+  if (!lost_) Fail("the frames from " + std::to_string(first) + " on are PNG files in " + folder_ + "/");
 }
 
 void FrameRecorder::WriteFrame(const QImage& frame, int64_t number) {
@@ -300,6 +348,10 @@ std::string FrameRecorder::Close() {
     const std::string complaint = StopFfmpeg();
     if (!complaint.empty()) {
       FallBackToFolder(complaint);
+    } else if (filmFrames_ == 0) {
+      // A film without a frame is no film: an older one of that name stays.
+      film_ = false;
+      ::unlink(partial.c_str());
     } else {
       film_ = false;
       // On disk before it replaces an older film, so a crash keeps one or the other whole.
@@ -312,6 +364,8 @@ std::string FrameRecorder::Close() {
                      "; the film is in " + partial;
     }
   }
+  // Problems shown already while recording are not told again word for word.
+  if (!problems_.empty() && problems_ == reported_) return "no film was made (see above)";
   return problems_;
 }
 

@@ -85,6 +85,7 @@ class FrameRecorder {
   std::deque<std::pair<QImage, int64_t>> queue_;
   bool closing_ = false;
   std::string problems_;  // what went wrong so far, for Close
+  std::string reported_;  // problems_ as Problems last handed it out
   bool lost_ = false;     // frames could be written nowhere
   std::thread worker_;
 };

@@ -4,6 +4,7 @@
 
 #include "io/atomic_file.h"
 #include "io/population_file.h"
+#include "sim/limits.h"
 #include "ui/form.h"
 
 namespace swarm {
@@ -14,8 +15,6 @@ FileDialogOptions SaveDialogOptions() { return {"Save Agent Data", "txt", "Text|
 // The open dialog does not insist on an existing file: a missing one is reported after the attempt.
 FileDialogOptions OpenDialogOptions() { return {"Open", "txt", "Text|*.txt", false, "*.txt", false}; }
 
-// A full file of 700 agents is about 30 KB; anything far larger is not one.
-constexpr int64_t kMaxPopulationFileBytes = 4 << 20;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 

@@ -6,6 +6,7 @@
 #include "io/number_text.h"
 #include "num/decimal.h"
 #include "num/real_fields.h"
+#include "io/session_file.h"
 
 namespace swarm {
 
@@ -42,6 +43,8 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
         return {};
       }
       if (!value) return "an edit box needs a text";
+      // What a session could not hold back never enters.
+      if (std::string why = EditTextProblem(*value); !why.empty()) return name + ": text " + why;
       edit->SetText(*value);
       return {};
     }

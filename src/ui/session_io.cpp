@@ -1,5 +1,6 @@
 // Sessions: the world, the panel and the picture saved whole and put back
 // whole, so a run continues exactly where it stood.
+#include <set>
 #include <sstream>
 
 #include "io/atomic_file.h"
@@ -66,25 +67,35 @@ std::string TForm1::RestoreSession(const Session& s) {
   if (sw.WorldWidth != w_.WorldWidth || sw.WorldHeight != w_.WorldHeight)
     return "the session's world is " + SizeText(sw.WorldWidth, sw.WorldHeight) + ", this one is " +
            SizeText(w_.WorldWidth, w_.WorldHeight);
+  // Every control of the panel exactly once; ranges and items are the form's, never the file's.
+  std::set<std::string> seen;
   size_t expected = 0;
   for (Control* c : order_) expected += KindName(c->Kind()) != nullptr;
-  if (s.Controls.size() != expected)
-    return "controls: the session holds " + std::to_string(s.Controls.size()) + ", the panel " +
-           std::to_string(expected);
-  for (const SessionControl& sc : s.Controls) {
+  for (size_t k = 0; k < s.Controls.size(); ++k) {
+    const SessionControl& sc = s.Controls[k];
+    const std::string at = "controls[" + std::to_string(k) + "]";
     Control* c = Find(sc.Name);
     const char* kind = c ? KindName(c->Kind()) : nullptr;
-    if (!kind || sc.Kind != kind) return "controls: the panel has no " + sc.Kind + " named " + sc.Name;
+    if (!kind || sc.Kind != kind) return at + ": the panel has no " + sc.Kind + " named " + sc.Name;
+    if (!seen.insert(sc.Name).second) return at + ": " + sc.Name + " is listed twice";
     if (auto* bar = dynamic_cast<TrackBar*>(c)) {
-      if (sc.Max < bar->Min || sc.Value < bar->Min || sc.Value > sc.Max)
-        return "controls: " + sc.Name + " position " + std::to_string(sc.Value) + " or maximum " +
-               std::to_string(sc.Max) + " outside the bar";
+      if (sc.Max != bar->Max)
+        return at + ".max: " + std::to_string(sc.Max) + " is not " + sc.Name + "'s maximum " + std::to_string(bar->Max);
+      if (sc.Value < bar->Min || sc.Value > bar->Max)
+        return at + ".value: " + sc.Name + " position " + std::to_string(sc.Value) + " outside " +
+               std::to_string(bar->Min) + ".." + std::to_string(bar->Max);
     } else if (auto* radio = dynamic_cast<RadioGroup*>(c)) {
       if (sc.Value < -1 || sc.Value >= static_cast<int64_t>(radio->Items.size()))
-        return "controls: " + sc.Name + " has no item " + std::to_string(sc.Value);
+        return at + ".value: " + sc.Name + " has no item " + std::to_string(sc.Value);
     } else if (dynamic_cast<Timer*>(c) && sc.Value < 0) {
-      return "controls: " + sc.Name + " interval below 0";
+      return at + ".value: " + sc.Name + " interval below 0";
     }
+  }
+  if (s.Controls.size() != expected) {
+    for (Control* c : order_)
+      if (KindName(c->Kind()) && !seen.count(c->Name())) return "controls: " + c->Name() + " is missing";
+    return "controls: the session holds " + std::to_string(s.Controls.size()) + ", the panel " +
+           std::to_string(expected);
   }
   int32_t cw = 0, ch = 0;
   std::vector<uint32_t> unused;
@@ -99,7 +110,6 @@ std::string TForm1::RestoreSession(const Session& s) {
   for (const SessionControl& sc : s.Controls) {
     Control* c = Find(sc.Name);
     if (auto* bar = dynamic_cast<TrackBar*>(c)) {
-      bar->Max = sc.Max;
       bar->InitPosition(sc.Value);
     } else if (auto* radio = dynamic_cast<RadioGroup*>(c)) {
       radio->InitItemIndex(sc.Value);
@@ -127,7 +137,7 @@ std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
   if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
   Session s;
-  if (std::string why = ParseSession(text, &s); !why.empty()) return why;
+  if (std::string why = ParseSession(text, &s, w_.WorldWidth, w_.WorldHeight); !why.empty()) return why;
   return RestoreSession(s);
 }
 

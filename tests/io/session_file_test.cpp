@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -36,9 +37,12 @@ Session AwkwardSession() {
                 {"RadioGroupRules", "radio", 2, 0, "", false},
                 {"EditPop", "edit", 0, 0, "7\"0\\", false},
                 {"TimerRules", "timer", 5000, 0, "", true}};
-  s.BitmapWidth = 3;
-  s.BitmapHeight = 2;
-  s.Pixels = {0xFF000000u, 0xFF000000u, 0xFF123456u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // The picture is the world's size: mostly one colour, a few runs of others.
+  s.BitmapWidth = 640;
+  s.BitmapHeight = 480;
+  s.Pixels.assign(640 * 480, 0xFF000000u);
+  s.Pixels[2] = 0xFF123456u;
+  std::fill(s.Pixels.begin() + 3, s.Pixels.begin() + 700, 0xFFFFFFFFu);
   return s;
 }
 
@@ -91,6 +95,29 @@ TEST(SessionFile, SpellsValuesByTheirFormatNotTheMemory) {
   EXPECT_EQ(back.State->AgentTable[2].X, -(2.0L + 0x1p-62L));
 }
 
+// The text with the value of the first field called key (one field a line) replaced by value.
+std::string WithField(std::string text, const std::string& key, const std::string& value) {
+  const std::string from = "\"" + key + "\": ";
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return text;
+  const size_t begin = at + from.size();
+  size_t end = text.find('\n', begin);
+  if (text[end - 1] == ',') --end;
+  text.replace(begin, end - begin, value);
+  return text;
+}
+
+// The text without the line of the first field called key.
+std::string Without(std::string text, const std::string& key) {
+  const size_t at = text.find("\"" + key + "\": ");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return text;
+  const size_t begin = text.rfind('\n', at) + 1;
+  text.erase(begin, text.find('\n', at) + 1 - begin);
+  return text;
+}
+
 // Replaces the first occurrence of from in text by to.
 std::string Edited(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -113,26 +140,51 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
       {"other program", Edited(good, "swarmsim session", "something else"), "program"},
       {"wrong version", Edited(good, "\"format\": 1", "\"format\": 2"), "format: 2 is not 1"},
       {"missing format", Edited(good, "\"format\": 1,", ""), "format: missing"},
-      {"missing field", Edited(good, "\"RuleIndex\": ", "\"Rule\": "), "world.settings.RuleIndex: missing"},
+      {"missing field", Without(good, "RuleIndex"), "world.settings.RuleIndex: missing"},
+      {"renamed field", Edited(good, "\"RuleIndex\": ", "\"Rule\": "), "world.settings.Rule: not a field of a session"},
       {"out of range", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 23"), "RuleIndex: out of range 0..22"},
       {"beyond 32 bits", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 4294967298"), "RuleIndex: out of range"},
       {"fraction", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 2.5"), "RuleIndex: not a whole number"},
       {"bad real", Edited(good, "\"Gravitation\": \"", "\"Gravitation\": \"x"), "Gravitation: not an 80-bit real"},
       {"unnormal real", Edited(good, "\"LaunchSpeed\": \"", "\"LaunchSpeed\": \"3fff0"), "LaunchSpeed: not an 80-bit"},
-      {"NaN where none may be", Edited(good, "\"SunX\": \"", "\"SunX\": \"7fffc000000000000000\", \"x\": \""),
-       "SunX: not a finite number"},
-      {"decimal real", Edited(good, "\"SunY\": \"", "\"SunY\": 1.5, \"y\": \""), "SunY: not an 80-bit"},
-      {"index out of the table", Edited(good, "\"Target\": ", "\"Target\": 1000, \"t\": "), "Target: out of range 0..999"},
-      {"short agent table", Edited(good, "\"agents\": [", "\"agents\": [" + std::string("{},")), "agents: not a list of 1000"},
+      {"NaN where none may be", WithField(good, "SunX", "\"7fffc000000000000000\""), "SunX: not a finite number"},
+      {"decimal real", WithField(good, "SunY", "1.5"), "SunY: not an 80-bit"},
+      {"index out of the table", WithField(good, "Target", "1000"), "Target: out of range 0..999"},
+      {"long agent table", Edited(good, "\"agents\": [", "\"agents\": [" + std::string("{},")), "world.agents: a list longer than 1000"},
       {"huge control count", Edited(good, "\"controls\": [", "\"controls\": [" + [] {
          std::string many;
          for (int k = 0; k < 1001; ++k) many += "{\"name\": \"a\", \"kind\": \"edit\", \"text\": \"\"},";
          return many;
-       }()), "more than the form holds"},
+       }()), "controls: a list longer than 1000"},
       {"unknown kind", Edited(good, "\"kind\": \"radio\"", "\"kind\": \"dial\""), "controls[1].kind"},
       {"bitmap too short", Edited(good, "\"runs\": \"2:", "\"runs\": \"1:"), "bitmap.runs"},
       {"bitmap too long", Edited(good, "\"runs\": \"2:", "\"runs\": \"9:"), "bitmap.runs"},
       {"bad generator", Edited(good, "\"Generator\": \"fedc", "\"Generator\": \"fedx"), "Generator: not 16 hex"},
+      // Where the text stops being JSON, by line and column.
+      {"unreadable", "{\n \"program\": x}", "not a JSON text: unreadable at line 2, column 13"},
+      {"cut short", "{\n \"program\": ", "not a JSON text: cut short at line 2, column 13 (the end)"},
+      {"format as text", WithField(good, "format", "\"1\""), "format: \"1\" is not a whole number"},
+      // Nothing is built for what a session never holds.
+      {"unknown key", Edited(good, "\"Population\": ", "\"Extra\": [1, 2, 3], \"Population\": "),
+       "world.settings.Extra: not a field of a session"},
+      {"unknown key at the top", Edited(good, "\"seed\": ", "\"numbers\": [" + std::string(3000, '1') + "], \"seed\": "),
+       "numbers: not a field of a session"},
+      {"deep nesting", std::string(200000, '[') + std::string(200000, ']'), "nested deeper than a session"},
+      // Values the panel, a gesture or a step could never produce, where the code would overflow.
+      {"obstacle at the far edge", WithField(WithField(good, "Left", "2147483647"), "Width", "188"),
+       "Obstacles[0].Left: Left + Width beyond 2147483647"},
+      {"obstacle wider than a world", WithField(good, "Height", "2147483647"), "Obstacles[0].Height: out of range 0..16384"},
+      {"measure radius at the top", WithField(good, "MeasureRadius", "2147483647"), "MeasureRadius: out of range 0..8192"},
+      {"measure radius at the bottom", WithField(good, "MeasureRadius", "-2147483648"), "MeasureRadius: out of range"},
+      {"cyan beyond a colour", WithField(good, "CyanColor", "16777216"), "CyanColor: out of range 0..16777215"},
+      {"sight radius unbounded", WithField(good, "SightRadius", "1000000"), "SightRadius: out of range 1..800"},
+      // The picture must be the world's: checked before any pixel is made.
+      {"picture of another size", WithField(WithField(good, "width", "16384"), "height", "16384"),
+       "bitmap: 16384x16384 is not the world's 640x480"},
+      {"edit text beyond what an edit box takes",
+       WithField(good, "text", "\"" + std::string(kMaxEditTextBytes + 1, 'a') + "\""), "controls[2].text: longer than"},
+      {"edit text not UTF-8", WithField(good, "text", "\"\xff\""), "not a JSON text"},
+      {"edit text with a lone surrogate", WithField(good, "text", "\"\\udcff\""), "not a JSON text"},
   };
 
   for (const Case& c : cases) {
@@ -143,6 +195,30 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(FormatSession(target), before) << c.what << ": the target changed";
   }
+}
+
+// What the writer writes, the reader takes: texts up to what an edit box holds, in any script.
+TEST(SessionFile, ReadsBackEveryTextAnEditBoxCanHold) {
+  for (const std::string& text : {std::string(5000, 'x'), std::string(kMaxEditTextBytes, 'y'),
+                                  std::string("\xc3\xa9\xe2\x82\xac\xf0\x9f\x90\x9d")}) {
+    Session s = AwkwardSession();
+    s.Controls[2].Text = text;
+    Session back;
+    ASSERT_EQ(ParseSession(FormatSession(s), &back), "") << text.size();
+    EXPECT_EQ(back.Controls[2].Text, text);
+  }
+  EXPECT_EQ(EditTextProblem("\xff"), "not UTF-8 (byte 1)");
+  EXPECT_EQ(EditTextProblem("ab\xed\xb3\xbf"), "not UTF-8 (byte 3)");  // a surrogate
+  EXPECT_EQ(EditTextProblem("\xc0\xaf"), "not UTF-8 (byte 1)");         // an overlong '/'
+  EXPECT_EQ(EditTextProblem("\xe2\x82"), "not UTF-8 (byte 1)");         // cut short
+}
+
+// Given the world it is for, a session of another size is refused before its agents and picture.
+TEST(SessionFile, RefusesAnotherWorldSizeBeforeThePicture) {
+  const std::string text = WithField(WithField(FormatSession(AwkwardSession()), "width", "16384"), "height", "16384");
+  Session s;
+  EXPECT_EQ(ParseSession(text, &s, 900, 900), "the session's world is 640x480, this one is 900x900");
+  EXPECT_EQ(ParseSession(FormatSession(AwkwardSession()), &s, 640, 480), "");
 }
 
 TEST(SessionFile, ApplyKeepsTheProcessScanChoice) {

@@ -231,6 +231,18 @@ def write(path, text):
     return path
 
 
+def session_with_control(d, name, **fields):
+    """A session of a 900x900 world whose control name holds other fields."""
+    path = d / f"{name}.json"
+    swarmsim.World(1).save_session(path)
+    session = json.loads(read_text(path))
+    for control in session["controls"]:
+        if control["name"] == name:
+            control.update(fields)
+    write(path, json.dumps(session, indent=1) + "\n")
+    return path
+
+
 # How to refuse: the call (given the world and the test's folder), the exception, and the
 # swarm-batch arguments refused for the same reason.
 REFUSALS = [
@@ -254,6 +266,11 @@ REFUSALS = [
     (lambda w, d: (swarmsim.World(1, 300, 200).save_session(d / "small.json"), w.load_session(d / "small.json")),
      ValueError, ["--load-session", "{d}/small.json"]),
     (lambda w, d: w.save_session(d / "no" / "such.json"), OSError, ["--save-session", "{d}/no/such.json"]),
+    # A bar's range is the form's: a raised maximum would let the bar write past the agent slots.
+    (lambda w, d: w.load_session(session_with_control(d, "TrackBarPopulation", max=100000, value=5000)),
+     ValueError, ["--load-session", "{d}/TrackBarPopulation.json"]),
+    (lambda w, d: w.load_session(session_with_control(d, "TrackBarCyan", max=2**31 - 1)),
+     ValueError, ["--load-session", "{d}/TrackBarCyan.json"]),
     # A file cut short: the runner keeps what it read, the module nothing, for the same reason.
     (lambda w, d: w.load_population(str(write(d / "cut.pop", "50 2 0 0\r\n0 1.5 2.5 0.5\r\n"))), ValueError,
      ["--load", "{d}/cut.pop"]),
@@ -316,6 +333,45 @@ def test_worlds_in_threads_give_what_they_give_in_turn():
     for t in threads:
         t.join()
     assert shared.dump() == alone[0]
+
+
+def test_text_that_utf8_cannot_hold_is_refused_by_value():
+    w = swarmsim.World(1)
+    with pytest.raises(ValueError, match="not a text UTF-8 can hold"):
+        w.control("EditFocus", "\udcff")
+    w.control("EditFocus", "caf\u00e9 \U0001f41d")  # any text UTF-8 holds is taken
+
+
+def test_a_world_never_initialised_raises_type_error():
+    bare = swarmsim.World.__new__(swarmsim.World)
+    for call in (lambda: bare.step(), lambda: bare.dump(), lambda: bare.seed, lambda: bare.agents()):
+        with pytest.raises(TypeError):
+            call()
+
+
+def test_the_interpreter_exits_cleanly_while_a_thread_steps():
+    script = ("import threading, swarmsim\n"
+              "w = swarmsim.World(1, 300, 300)\n"
+              "threading.Thread(target=w.step, args=(2**31 - 1,), daemon=True).start()\n"
+              "import time; time.sleep(0.2)\n")
+    for _ in range(6):
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+        assert done.returncode == 0, done.stderr
+        assert "terminate" not in done.stderr
+
+
+def test_step_count_answers_while_another_thread_steps():
+    w = started(61, 3, 2, 1)
+    total = 200000
+    stepper = threading.Thread(target=w.step, args=(total,))
+    stepper.start()
+    seen = []
+    while stepper.is_alive():
+        seen.append(w.step_count)
+    stepper.join()
+    # Reads came in during the call, between its batches, not only before or after it.
+    assert any(0 < n < total for n in seen), seen[:5] + seen[-5:]
+    assert w.step_count == total
 
 
 def readme_example():

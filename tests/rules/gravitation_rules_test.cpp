@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "rules/bodies.h"
 #include "rules/rules.h"
@@ -38,6 +39,9 @@ struct SystemCase {
   int32_t rule;
   double marsMass, jupiterMass;
 };
+// Shown in test names and failures in place of the bytes of the case.
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << "rule " << c.rule << ", masses " << c.marsMass << " and " << c.jupiterMass; }
+
 
 class SystemRulesTest : public ::testing::TestWithParam<SystemCase> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -19,6 +20,9 @@ struct RingCase {
   void (*launch)(World&);
   double cx, cy, radius;
 };
+// Shown in test names and failures in place of the bytes of the case.
+void PrintTo(const RingCase& c, std::ostream* os) { *os << "ring at " << c.cx << "," << c.cy << " radius " << c.radius; }
+
 
 class RingLaunchTest : public ::testing::TestWithParam<RingCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "rules/follow.h"
 #include "rules/rules_scene.h"
@@ -49,6 +50,9 @@ struct SeekFleeCase {
   int32_t rule;
   int sign;  // +1: turns away along both axes, -1: towards
 };
+// Shown in test names and failures in place of the bytes of the case.
+void PrintTo(const SeekFleeCase& c, std::ostream* os) { *os << "rule " << c.rule << (c.sign > 0 ? " turns away" : " turns towards"); }
+
 
 class SeekFleeTest : public ::testing::TestWithParam<SeekFleeCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "rules/rules_scene.h"
@@ -17,6 +18,13 @@ struct NearestCase {
   std::vector<Real> distances;  // candidates 1, 2, ... at these distances along +x from agent 0
   int32_t expected;             // -1: the previous result stands
 };
+// Shown in test names and failures in place of the bytes of the case.
+void PrintTo(const NearestCase& c, std::ostream* os) {
+  *os << "distances";
+  for (const Real d : c.distances) *os << " " << static_cast<double>(d);
+  *os << ", nearest " << c.expected;
+}
+
 
 class NearestNeighborTest : public ::testing::TestWithParam<NearestCase> {};
 
@@ -66,6 +74,11 @@ struct SightCase {
   Real dx, dy, dz;
   bool seen;
 };
+void PrintTo(const SightCase& c, std::ostream* os) {
+  *os << "offset " << static_cast<double>(c.dx) << "," << static_cast<double>(c.dy) << "," << static_cast<double>(c.dz)
+      << (c.seen ? " seen" : " unseen");
+}
+
 
 class SightCubeTest : public ::testing::TestWithParam<std::tuple<SightCase, bool>> {};
 

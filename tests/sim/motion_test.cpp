@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "sim/motion.h"
 #include "support/test_world.h"
@@ -20,6 +21,9 @@ struct EdgeCase {
   Real x, dx;      // before the move, along x (y stays well inside)
   Real wantX, wantDX;
 };
+// Shown in test names and failures in place of the bytes of the case.
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
 
 // The world is 900 wide in every case.
 const EdgeCase kEdges[] = {

@@ -87,6 +87,11 @@ TEST_F(SweepProgram, ABadValueListOrAnotherSweepsFolderStopsBeforeAnyRun) {
   std::string out;
   EXPECT_EQ(Sweep("a", {"--vary", "TrackBarSpeed=9..1"}, out), 2);
   EXPECT_NE(out.find("--vary TrackBarSpeed=9..1: range \"9..1\" runs backwards"), std::string::npos) << out;
+  // A count past its bound says the bound.
+  EXPECT_EQ(Sweep("a", {"--steps", "2147483648"}, out), 2);
+  EXPECT_NE(out.find("--steps 2147483648: needs a whole number of steps in 1..2147483647"), std::string::npos) << out;
+  EXPECT_EQ(Sweep("a", {"-j", "1000001"}, out), 2);
+  EXPECT_NE(out.find("-j 1000001: needs a whole number in 1..1000000"), std::string::npos) << out;
   ASSERT_EQ(Sweep("a", {}, out), 0) << out;
   EXPECT_EQ(Sweep("a", {"--steps", "40"}, out), 2);
   EXPECT_NE(out.find("holds the results of another sweep"), std::string::npos) << out;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "sweep/results.h"
 #include "sweep/slurm.h"
 
 namespace swarm::sweep {
@@ -75,6 +78,7 @@ TEST(SweepPlan, BadOptionsAreRejectedNamingOptionAndValue) {
       {"seeds", "1..4294967296"},      {"seeds", "one"},          {"world", "900"},
       {"world", "0x900"},              {"population", "701"},     {"rule", "23"},
       {"steps", "0"},                  {"every", "x"},            {"set", "Independence"},
+      {"steps", "2147483648"},
       {"vary", "TrackBarRadius=1,2\n--steps 5"},
   };
   for (const auto& c : cases) {
@@ -168,6 +172,62 @@ TEST(SweepPlan, PlanFileGivesTheSamePlanAndNamesItsBadLine) {
   Plan other;
   EXPECT_EQ(ReadPlanFile(path, other), path + ":2: \"jobs\" is not a plan option");
   std::remove(path.c_str());
+}
+
+// However a plan arrives (a shell word with a stray blank, a plan file line), it is one
+// plan: the file written for a cluster's nodes reads back to the runs the sweep makes.
+TEST(SweepPlan, BlanksAroundValuesGiveTheSamePlanEverywhere) {
+  const struct {
+    const char* option;
+    const char* written;
+    const char* normal;
+  } cases[] = {
+      {"vary-set", "Gravitation=1,2 ", "Gravitation=1,2"},
+      {"vary-set", " Gravitation = 1 , 2", "Gravitation=1,2"},
+      {"vary", "TrackBarRadius=10..30:10\t", "TrackBarRadius=10..30:10"},
+      {"seeds", "4, 5 ", "4,5"},
+      {"set", "Independence=3 ", "Independence=3"},
+      {"control", " EditFocus=a b", "EditFocus=a b"},  // blanks inside a value stay
+  };
+  for (const auto& c : cases) {
+    Plan typed, normal;
+    bool known = false;
+    ASSERT_EQ(ApplyPlanOption(typed, c.option, c.written, known), "") << c.option << " " << c.written;
+    ASSERT_EQ(ApplyPlanOption(normal, c.option, c.normal, known), "") << c.normal;
+    EXPECT_EQ(PlanFileText(typed), PlanFileText(normal)) << c.written;
+    Plan back;
+    ASSERT_EQ(ReadPlanText(PlanFileText(typed), "plan.txt", back), "");
+    const Runs a = Expand(typed), b = Expand(back);
+    ASSERT_EQ(a.size(), b.size()) << c.written;
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(BatchArgs(typed, a[k], "f"), BatchArgs(back, b[k], "f")) << c.written;
+  }
+}
+
+// A pipe, a device or a folder is refused at once: a sweep must not hang or fill memory
+// reading its plan or a table to plot.
+TEST(SweepPlan, PlanFilesThatAreNotPlainFilesAreRefusedAtOnce) {
+  const std::string fifo = testing::TempDir() + "sweep_plan_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {testing::TempDir(), "is a directory"},
+      {testing::TempDir() + "no-such-plan.txt", "No such file"},
+  };
+  for (const auto& c : cases) {
+    Plan plan;
+    const std::string e = ReadPlanFile(c.path, plan);
+    EXPECT_EQ(e.rfind(c.path + ": ", 0), 0u) << e;
+    EXPECT_NE(e.find(c.reason), std::string::npos) << e;
+    Table table;
+    const std::string t = ReadCsv(c.path, table);
+    EXPECT_NE(t.find(c.reason), std::string::npos) << t;
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(SweepPlan, ShellQuotedWordsReadBackUnchanged) {

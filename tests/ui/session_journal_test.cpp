@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,13 +86,29 @@ TEST(RestoreSession, RefusalsLeaveWorldAndPanelAlone) {
   for (auto& c : renamed.session.Controls)
     if (c.Name == "TrackBarPopulation") c.Name = "TrackBarNothing";
   cases.push_back(renamed);
-  Case beyond{"bar beyond its maximum", good, "outside the bar"};
+  Case beyond{"bar beyond its maximum", good, "TrackBarPopulation position 701 outside 3..700"};
   for (auto& c : beyond.session.Controls)
     if (c.Name == "TrackBarPopulation") c.Value = c.Max + 1;
   cases.push_back(beyond);
-  Case missing{"control missing", good, "the session holds"};
+  // A maximum of the file's own would let the bar hand the world more agents than it has slots.
+  Case raised{"bar with a raised maximum", good, ".max: 100000 is not TrackBarPopulation's maximum 700"};
+  for (auto& c : raised.session.Controls)
+    if (c.Name == "TrackBarPopulation") c.Max = 100000, c.Value = 5000;
+  cases.push_back(raised);
+  Case cyan{"cyan bar with a raised maximum", good, "is not TrackBarCyan's maximum 255"};
+  for (auto& c : cyan.session.Controls)
+    if (c.Name == "TrackBarCyan") c.Max = INT32_MAX;
+  cases.push_back(cyan);
+  Case missing{"control missing", good, " is missing"};
   missing.session.Controls.pop_back();
   cases.push_back(missing);
+  // The count is right, but one control stands in for another.
+  Case twice{"control listed twice", good, "RadioGroupRules is listed twice"};
+  for (auto& c : twice.session.Controls)
+    if (c.Name == "TrackBarPopulation") c = *std::find_if(good.Controls.begin(), good.Controls.end(), [](auto& g) {
+      return g.Name == "RadioGroupRules";
+    });
+  cases.push_back(twice);
 
   f.form.Radio("RadioGroupRules").SetItemIndex(9);
   f.form.Btn("ButtonStep").Click();

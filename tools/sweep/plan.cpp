@@ -1,9 +1,11 @@
 #include "sweep/plan.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "io/atomic_file.h"
+#include "sim/limits.h"
 
 namespace swarm::sweep {
 
@@ -40,6 +42,21 @@ bool SplitAssignment(const std::string& text, std::string& name, std::string& va
   name = text.substr(0, eq);
   value = text.substr(eq + 1);
   return ValidName(name);
+}
+
+// A list of values with the blanks around its name and every item dropped: " N = a, b " is "N=a,b".
+std::string NormalValue(const std::string& value) {
+  const std::string trimmed = Trim(value);
+  if (trimmed.find_first_of(",=") == std::string::npos) return trimmed;
+  std::string out;
+  size_t at = 0;
+  while (at <= trimmed.size()) {
+    const size_t end = std::min(trimmed.find_first_of(",=", at), trimmed.size());
+    out += Trim(trimmed.substr(at, end - at));
+    if (end < trimmed.size()) out += trimmed[end];
+    at = end + 1;
+  }
+  return out;
 }
 
 bool IsPopulation(const Varied& v) { return !v.isSetting && v.name == "TrackBarPopulation"; }
@@ -94,8 +111,13 @@ size_t RunCount(const Plan& plan) {
   return n;
 }
 
-std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::string& value, bool& known) {
+std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::string& written, bool& known) {
   known = true;
+  // One plan however it arrives: blanks around a value (and around the items of a list
+  // of values) are dropped here, as a plan file's reader drops them, so the plan written
+  // for a cluster's nodes is the plan the sweep itself runs.
+  const bool list = option == "vary" || option == "vary-set" || option == "seeds";
+  const std::string value = list ? NormalValue(written) : Trim(written);
   auto bad = [&](const std::string& why) { return "--" + option + " " + value + ": " + why; };
   auto whole = [&](long long lo, long long hi, long long& out) {
     return ParseWhole(value, out) && out >= lo && out <= hi;
@@ -119,8 +141,8 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
     const size_t x = value.find('x');
     long long w = 0, h = 0;
     if (x == std::string::npos || !ParseWhole(value.substr(0, x), w) || !ParseWhole(value.substr(x + 1), h) ||
-        w < 1 || h < 1 || w > 16384 || h > 16384)
-      return bad("needs WIDTHxHEIGHT, each 1..16384");
+        w < 1 || h < 1 || w > kMaxWorldSide || h > kMaxWorldSide)
+      return bad("needs WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWorldSide));
     plan.width = static_cast<int>(w);
     plan.height = static_cast<int>(h);
   } else if (option == "population") {
@@ -130,10 +152,10 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
     if (!whole(0, 22, n)) return bad("needs a rule number 0..22");
     plan.rule = static_cast<int>(n);
   } else if (option == "steps") {
-    if (!whole(1, std::numeric_limits<int32_t>::max(), n)) return bad("needs a whole number of steps above 0");
+    if (!whole(1, kMaxSteps, n)) return bad("needs a whole number of steps in 1.." + std::to_string(kMaxSteps));
     plan.steps = n;
   } else if (option == "every") {
-    if (!whole(1, std::numeric_limits<int32_t>::max(), n)) return bad("needs a whole number of steps above 0");
+    if (!whole(1, kMaxSteps, n)) return bad("needs a whole number of steps in 1.." + std::to_string(kMaxSteps));
     plan.every = n;
   } else if (option == "vary" || option == "vary-set") {
     Varied v;
@@ -167,8 +189,14 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
 }
 
 std::string ReadPlanFile(const std::string& path, Plan& plan) {
-  std::ifstream in(path);
-  if (!in) return path + ": cannot be read";
+  // A pipe, a device or a folder is refused at once, and a plan is a short text.
+  std::string text;
+  if (std::string why = ReadWholeFile(path, kMaxPlanBytes, &text); !why.empty()) return path + ": " + why;
+  return ReadPlanText(text, path, plan);
+}
+
+std::string ReadPlanText(const std::string& text, const std::string& name, Plan& plan) {
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -181,11 +209,10 @@ std::string ReadPlanFile(const std::string& path, Plan& plan) {
     if (option.rfind("--", 0) == 0) option = option.substr(2);
     bool known = false;
     const std::string e = ApplyPlanOption(plan, option, value, known);
-    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const std::string where = name + ":" + std::to_string(number) + ": ";
     if (!known) return where + "\"" + option + "\" is not a plan option";
     if (!e.empty()) return where + e;
   }
-  if (in.bad()) return path + ": read error";
   return {};
 }
 

@@ -50,13 +50,17 @@ struct Run {
 std::string ExpandValues(const std::string& written, std::vector<std::string>& out);
 
 // Reads one plan option (without its leading dashes: "vary", "seeds", "world" ...) and
-// its value into plan. Returns an error naming the option and the value, or "" when
+// its value into plan; blanks around the value and around list items do not count. Returns an error naming the option and the value, or "" when
 // it is not a plan option at all (known is then false).
 std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::string& value, bool& known);
 
 // Reads a plan file: one option per line, "--vary TrackBarRadius=20,40" or
 // "vary TrackBarRadius=20,40"; blank lines and lines starting with # are skipped.
+// Anything but a regular file of at most kMaxPlanBytes is refused before a byte is read.
 std::string ReadPlanFile(const std::string& path, Plan& plan);
+
+// The same from the text of a plan; name stands for the file in messages ("NAME:LINE: ...").
+std::string ReadPlanText(const std::string& text, const std::string& name, Plan& plan);
 
 // The plan as plan file lines, read back into the same plan.
 std::string PlanFileText(const Plan& plan);

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/atomic_file.h"
+#include "sim/limits.h"
+
 namespace swarm::sweep {
 
 namespace fs = std::filesystem;
@@ -69,12 +72,10 @@ std::string ParseCsv(const std::string& text, const std::string& name, Table& ou
 }
 
 std::string ReadCsv(const std::string& path, Table& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": " + std::strerror(errno);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return path + ": read error";
-  return ParseCsv(text.str(), path, out);
+  // A pipe, a device or a folder is refused at once, and a table has a size cap.
+  std::string text;
+  if (std::string why = ReadWholeFile(path, kMaxResultsCsvBytes, &text); !why.empty()) return path + ": " + why;
+  return ParseCsv(text, path, out);
 }
 
 std::string CsvText(const Table& table) {

@@ -1,0 +1,41 @@
+// The world's named fields, each once: its name in sessions and for --set, where a
+// session keeps it, the range --set accepts (what the panel can produce) and the
+// range a session may hold (what the program can produce and handle without overflow).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <variant>
+
+#include "sim/world.h"
+
+namespace swarm {
+
+enum class FieldGroup {
+  Settings,  // the session's "settings" object
+  Counters,  // the session's "counters" object
+  Process,   // belongs to this process: never in a session
+};
+
+// A real's kind: a setting must be finite; a sum may be anything the motion made.
+enum class RealKind { Any, Finite };
+
+struct FieldRange {
+  int64_t Lo = INT32_MIN;
+  int64_t Hi = INT32_MAX;
+};
+
+struct WorldField {
+  const char* Name;
+  FieldGroup Group;
+  std::variant<int32_t World::*, bool World::*, Real World::*, double World::*> Field;
+  bool Settable;     // --set takes it
+  FieldRange Set;    // whole numbers: what --set accepts
+  FieldRange Kept;   // whole numbers: what a session may hold
+  RealKind Kind = RealKind::Any;
+};
+
+// In the order a session writes them.
+std::span<const WorldField> WorldFields();
+
+}  // namespace swarm
