@@ -28,6 +28,8 @@
 #include "ui/gestures.h"
 #include "ui/headless_platform.h"
 #include "ui/journal.h"
+#include "ui/parameter_list.h"
+#include "ui/provenance.h"
 #include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
@@ -112,8 +114,15 @@ int Fail(const std::string& option, const std::string& reason) {
 }
 
 void Usage() {
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [SCRIPT...]\n"
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [--group-distance D]\n"
+               "                   [SCRIPT...]\n"
+               "       swarm-batch --list-controls|--list-settings [--json|--markdown]\n"
+               "       swarm-batch --version\n"
                "  (the global options come before every script option)\n"
+               "  --list-controls        every control --control operates: kind, values, value at start-up\n"
+               "                         and what it does; --list-settings the same for --set\n"
+               "  --group-distance D     the distance that links agents into \"groups\" in --measure\n"
+               "                         (default: the sight radius)\n"
                "  --brute-force          the reference paths: every pair scanned, every shape\n"
                "                         painted by QPainter (same results, slower)\n"
                "  --always-draw          draw the picture even when nothing in the script reads it\n"
@@ -123,6 +132,7 @@ void Usage() {
                "  --control NAME[=VALUE] operate a control by name, running its handler\n"
                "  --steps N              run N steps\n"
                "  --dump FILE            write index X Y Z DX DY of each live agent\n"
+               "  --dump3d FILE          write index X Y Z DX DY DZ of each live agent\n"
                "  --save FILE            save the population file, as the panel's \"Save\" does\n"
                "  --load FILE            load a population file, as the panel's \"Open\" does\n"
                "                         (what it read stays loaded, and one step runs, even on an error)\n"
@@ -154,6 +164,9 @@ void Usage() {
                "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
                "                         output); rows go to FILE.partial until the run ends\n"
                "  --every N              one measure row every N steps run by --steps (default 1)\n"
+               "                         The file starts with \"#\" lines: the program, the command, seed,\n"
+               "                         world, steps, the values that differ from a plain start, and each\n"
+               "                         column's definition (pandas: read_csv(FILE, comment=\"#\"))\n"
                "  --record FILE [--every N] [--fps F]\n"
                "                         a film of the display bitmap, one frame every N steps\n"
                "                         (default 1) at F frames per second (default 30): .mp4 (H.264),\n"
@@ -171,10 +184,18 @@ constexpr int32_t kMaxWorldSide = 16384;
 // The global options, which set up the run before any script option: given later
 // they would change nothing that has already happened.
 bool IsGlobalOption(const std::string& a) {
-  return a == "--seed" || a == "--world" || a == "--brute-force" || a == "--always-draw";
+  return a == "--seed" || a == "--world" || a == "--brute-force" || a == "--always-draw" || a == "--group-distance";
 }
 
-std::string WriteDump(const World& w, const std::string& path) { return WriteFileAtomically(path, DumpText(w)); }
+// The steps the script's --steps options add up to.
+std::string ScriptSteps(const std::vector<std::string>& args, size_t from) {
+  int64_t total = 0;
+  for (size_t k = from; k + 1 < args.size(); ++k) {
+    int64_t n = 0;
+    if (args[k] == "--steps" && ParseIntIn(args[k + 1], 0, INT32_MAX, &n)) total += n;
+  }
+  return std::to_string(total);
+}
 
 // Reads "WIDTHxHEIGHT", each side 1..kMaxWorldSide.
 bool ParseWorld(const std::string& s, int32_t* width, int32_t* height) {
@@ -200,7 +221,7 @@ struct RecordOptions {
 // --record FILE is the film's; any other --every is the measure's. The values of the
 // other options are passed over untouched.
 // The script options that take a value.
-constexpr const char* kTakesValue[] = {"--set",          "--control", "--steps",   "--dump",   "--save",
+constexpr const char* kTakesValue[] = {"--set",          "--control", "--steps",   "--dump",   "--save", "--dump3d",
                                        "--load",         "--image",   "--scale",   "--save-session",
                                        "--load-session", "--run",     "--gesture", "--cursor", "--key",
                                        "--menu",         "--pass",    "--load-partial", "--pump"};
@@ -210,7 +231,7 @@ constexpr const char* kTakesValue[] = {"--set",          "--control", "--steps",
 size_t ScriptOptionValues(const std::vector<std::string>& args, size_t k) {
   const std::string& a = args[k];
   if (a == "--image") return k + 2 < args.size() && args[k + 2] == "--scale" ? 3 : 1;
-  if (a == "--seed" || a == "--world") return 1;
+  if (a == "--seed" || a == "--world" || a == "--group-distance") return 1;
   for (const char* option : kTakesValue)
     if (a == option) return 1;
   return 0;
@@ -307,7 +328,7 @@ bool ScriptReadsPicture(const std::vector<std::string>& args, size_t from) {
     if (a == "--control") {
       if (k + 1 < args.size() && ControlReadsPicture(args[k + 1])) return true;
       ++k;
-    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--save" || a == "--load" ||
+    } else if (a == "--set" || a == "--steps" || a == "--dump" || a == "--dump3d" || a == "--save" || a == "--load" ||
                a == "--load-partial" || a == "--pump") {
       ++k;
     } else if (a != "--time") {
@@ -329,6 +350,7 @@ int main(int argc, char** argv) {
   int32_t width = 900, height = 900;
   bool bruteForce = false;
   bool alwaysDraw = false;
+  double groupDistance = 0;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -339,6 +361,22 @@ int main(int argc, char** argv) {
     if (a == "--version") {
       std::printf("swarm-batch %s\n", SWARM_VERSION);
       return 0;
+    }
+    if (a == "--list-controls" || a == "--list-settings") {
+      std::string text;
+      const std::string format = i + 1 < args.size() ? args[i + 1] : "";
+      if (i + 2 < args.size() || !ParameterListing(a == "--list-controls", format, &text))
+        return Fail(a, "takes only --json or --markdown after it");
+      std::cout << text;
+      return std::cout.flush() ? 0 : 1;
+    }
+    if (a == "--group-distance") {
+      Real d = 0;
+      if (i + 1 >= args.size() || !ParseReal(args[i + 1], &d) || !(d > 0) || !(d < 1e9))
+        return Fail(a, "needs a distance in pixels above 0");
+      groupDistance = static_cast<double>(d);
+      ++i;
+      continue;
     }
     if (a == "--seed") {
       int64_t v = 0;
@@ -396,7 +434,15 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStopSignal);
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
   Measurer measurer;
+  measurer.SetGroupDistance(groupDistance);
   long long stepsMeasured = 0;
+  // Written with the first row, so the values are those the measured steps ran with.
+  measureCsv.Provenance = [&, scriptStart = i] {
+    RunOrigin origin{std::string("swarm-batch ") + SWARM_VERSION, {"swarm-batch"}, seed, width, height, {}};
+    origin.Command.insert(origin.Command.end(), argv + 1, argv + argc);
+    origin.Steps = ScriptSteps(args, scriptStart);
+    return CommentLines(ProvenanceFields(origin, form, *world)) + MeasureCsv::ColumnComments(groupDistance);
+  };
   if (measureFile) {
     if (const std::string error = measureCsv.Open(*measureFile); !error.empty()) return Fail("--measure", error);
   }
@@ -448,10 +494,11 @@ int main(int argc, char** argv) {
       }
       secondsRun += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       stepsRun += n;
-    } else if (a == "--dump") {
+    } else if (a == "--dump" || a == "--dump3d") {
       auto v = value();
       if (!v) return Fail(a, "needs a file name");
-      const std::string error = WriteDump(*world, *v);
+      const std::string error =
+          WriteFileAtomically(*v, a == "--dump" ? DumpText(*world) : DumpTextWithDepth(*world));
       if (!error.empty()) return Fail(a, *v + ": " + error);
     } else if (a == "--save" || a == "--load" || a == "--load-partial") {
       auto v = value();

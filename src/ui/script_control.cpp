@@ -69,4 +69,16 @@ std::string DumpText(const World& w) {
   return text;
 }
 
+std::string DumpTextWithDepth(const World& w) {
+  std::string text;
+  char line[320];
+  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
+    const Agent& a = w.AgentTable[i];
+    const int n = std::snprintf(line, sizeof line, "%d %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg %.21Lg\n", i, a.X, a.Y,
+                                a.Z, a.DX, a.DY, a.DZ);
+    text.append(line, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
+  }
+  return text;
+}
+
 }  // namespace swarm
