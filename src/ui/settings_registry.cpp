@@ -52,7 +52,7 @@ const Entry kSettings[] = {
     {"SelectedColor", "colour given by alt-click and \"to all\" (0xBBGGRR)", &World::SelectedColor, 0, 0xFFFFFF},
     {"Stereo3D", "stereo (depth) mode: Z counts in positions and drawing", &World::Stereo3D},
     {"Depth3D", "stereo depth divisor", &World::Depth3D, 0, 200},
-    {"CyanColor", "pen of the right stereo image", &World::CyanColor, 0, 255},
+    {"CyanColor", "pen of the right stereo image (0xBBGGRR)", &World::CyanColor, 0, 0xFFFFFF},
     {"MusicOn", "the agents play music", &World::MusicOn},
     {"OnePlayer", "only player 1 sounds", &World::OnePlayer},
     {"KeyboardMode", "note range: 0 seven notes, 1 forty-seven", &World::KeyboardMode, 0, 1},
