@@ -183,7 +183,10 @@ namespace {
 // points held inside the measure's range, the axes fitted to what is drawn.
 std::string DrawSeries(const std::vector<SummarySeries>& series, const std::string& measure, const std::string& xName,
                        const std::string& yName, const std::string& title, const std::string& pngPath,
-                       bool seedPoints) {
+                       bool seedPoints, PlotFacts* facts) {
+  PlotFacts seen;
+  seen.bandLow = INFINITY;
+  seen.bandHigh = -INFINITY;
   if (!QApplication::instance()) return "drawing the plot needs a QApplication";
   double lo = -INFINITY, hi = INFINITY;
   MeasureRange(measure, lo, hi);
@@ -214,11 +217,13 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
       mean->append(p.x, p.mean);
       xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
       ymin = std::min(ymin, bottom), ymax = std::max(ymax, top);
+      seen.bandLow = std::min(seen.bandLow, bottom), seen.bandHigh = std::max(seen.bandHigh, top);
       xs.push_back(p.x);
       if (!seedPoints) continue;
       for (double v : p.values) {
         if (!std::isfinite(v)) continue;
         seeds->append(p.x, v);
+        ++seen.seedPoints;
         ymin = std::min(ymin, v), ymax = std::max(ymax, v);
       }
     }
@@ -272,6 +277,11 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
   }
   yAxis->setRange(y0, y1);
   yAxis->setTickCount(6);
+  if (!(std::isfinite(lo) && std::isfinite(hi))) {
+    // Round numbers at the ticks; the rounding never crosses the measure's bounds.
+    yAxis->applyNiceNumbers();
+    yAxis->setRange(std::max(lo, yAxis->min()), std::min(hi, yAxis->max()));
+  }
   xAxis->setLabelFormat("%g");
   yAxis->setLabelFormat("%.3g");
   xAxis->setTitleText(QString::fromStdString(xName));
@@ -280,6 +290,11 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
   chart->setTitle(QString::fromStdString(title).toHtmlEscaped().replace("\n", "<br>"));
   chart->legend()->setVisible(series.size() > 1);
   chart->legend()->setAlignment(Qt::AlignRight);
+  if (facts) {
+    seen.xMin = xAxis->min(), seen.xMax = xAxis->max(), seen.yMin = yAxis->min(), seen.yMax = yAxis->max();
+    seen.title = title, seen.xTitle = xName, seen.yTitle = yName;
+    *facts = seen;
+  }
 
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(1000, 640);
@@ -310,7 +325,7 @@ std::string SeedCount(const std::vector<SummarySeries>& series) {
 }  // namespace
 
 std::string PlotSummary(const Table& merged, const std::string& measure, const std::string& against,
-                        const std::string& pngPath) {
+                        const std::string& pngPath, PlotFacts* facts) {
   std::vector<SummarySeries> series;
   long long finalStep = 0;
   if (std::string e = Summarise(merged, measure, against, series, finalStep); !e.empty()) return e;
@@ -318,7 +333,7 @@ std::string PlotSummary(const Table& merged, const std::string& measure, const s
                       ReadableName(against) + ": mean, one standard deviation and each run over " + SeedCount(series);
   if (const std::string fixed = FixedParameters(merged); !fixed.empty()) title += "\n" + fixed;
   return DrawSeries(series, measure, ReadableName(against), MeasureWords(measure) + " at step " + std::to_string(finalStep),
-                    title, pngPath, true);
+                    title, pngPath, true, facts);
 }
 
 std::string SummariseOverTime(const Table& merged, const std::string& measure, const std::string& against,
@@ -362,13 +377,13 @@ std::string SummariseOverTime(const Table& merged, const std::string& measure, c
 }
 
 std::string PlotOverTime(const Table& merged, const std::string& measure, const std::string& against,
-                         const std::string& pngPath) {
+                         const std::string& pngPath, PlotFacts* facts) {
   std::vector<SummarySeries> series;
   if (std::string e = SummariseOverTime(merged, measure, against, series); !e.empty()) return e;
   std::string title = MeasureWords(measure) + " over time for each " + ReadableName(against) +
                       ": mean and one standard deviation over " + SeedCount(series);
   if (const std::string fixed = FixedParameters(merged); !fixed.empty()) title += "\n" + fixed;
-  return DrawSeries(series, measure, "step", MeasureWords(measure), title, pngPath, false);
+  return DrawSeries(series, measure, "step", MeasureWords(measure), title, pngPath, false, facts);
 }
 
 }  // namespace swarm::sweep
