@@ -174,7 +174,9 @@ void Usage() {
                "                         name is a folder of numbered PNG frames. Without ffmpeg the\n"
                "                         frames go to FILE.frames/ and the run ends with status 2\n"
                "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
-               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
+               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n"
+               "the measures (--measure columns):\n";
+  for (const MeasureInfo& info : kMeasureInfo) std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
 }
 
 // The most steps one --steps runs: a larger count is a typing error, not a run.

@@ -10,8 +10,9 @@ namespace {
 // Controls whose purpose their caption does not tell.
 const std::map<std::string, const char*>& Specific() {
   static const std::map<std::string, const char*> texts = {
-      {"GroupBoxControls", "The control panel. Drag its background to move it; a wheel click on the display hides "
-                           "or shows it."},
+      {"GroupBoxControls",
+       "The control panel. Drag its background to move it; a wheel click on the display hides "
+       "or shows it."},
       {"ButtonRun", "Run the simulation until stopped (Space)"},
       {"ButtonStep", "Advance the simulation by one step (S)"},
       {"ButtonStop", "Stop the run (Space)"},
@@ -95,7 +96,8 @@ std::string ControlMeaning(const Control& c) {
       return "Drag to set the " + Words(name, "TrackBar") + "; its value shows in the box beside it";
     case ControlKind::Edit: {
       const auto& edit = static_cast<const EditBox&>(c);
-      return edit.Input ? "The " + Words(name, "Edit") + ": type a whole number" : "Shows the " + Words(name, "Edit");
+      return edit.Input ? "The " + Words(name, "Edit") + ": type a whole number"
+                        : "Shows the " + Words(name, "Edit");
     }
     case ControlKind::Button:
     case ControlKind::Panel:

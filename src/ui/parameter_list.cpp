@@ -173,8 +173,8 @@ std::string ParameterJson(const std::vector<ParameterInfo>& list) {
 std::string ParameterMarkdown(const std::vector<ParameterInfo>& list) {
   std::string out = "| Name | Kind | Values | Default | Meaning |\n|---|---|---|---|---|\n";
   for (const ParameterInfo& p : list) {
-    out += "| `" + p.Name + "` | " + p.Kind + " | " + MarkdownCell(p.Values()) + " | " + MarkdownCell(p.Default) +
-           " | " + MarkdownCell(p.Meaning) + " |\n";
+    out += "| `" + p.Name + "` | " + p.Kind + " | " + MarkdownCell(p.Values()) + " | " +
+           MarkdownCell(p.Default) + " | " + MarkdownCell(p.Meaning) + " |\n";
   }
   return out;
 }
@@ -182,7 +182,9 @@ std::string ParameterMarkdown(const std::vector<ParameterInfo>& list) {
 bool ParameterListing(bool controls, const std::string& format, std::string* out) {
   if (format != "" && format != "--json" && format != "--markdown") return false;
   const std::vector<ParameterInfo> list = controls ? ControlParameters() : SettingParameters();
-  *out = format == "--json" ? ParameterJson(list) : format == "--markdown" ? ParameterMarkdown(list) : ParameterTable(list);
+  *out = format == "--json"       ? ParameterJson(list)
+         : format == "--markdown" ? ParameterMarkdown(list)
+                                  : ParameterTable(list);
   return true;
 }
 

@@ -13,13 +13,13 @@ namespace swarm {
 
 struct ParameterInfo {
   std::string Name;
-  std::string Kind;                // "track bar", "radio group", "edit box", "button", ...; "integer", "boolean", "real"
-  bool HasRange = false;           // Lo..Hi hold the whole numbers it takes
+  std::string Kind;  // "track bar", "radio group", "edit box", "button", ...; "integer", "boolean", "real"
+  bool HasRange = false;  // Lo..Hi hold the whole numbers it takes
   int64_t Lo = 0, Hi = 0;
   std::vector<std::string> Items;  // a radio group's items, by index
   std::string Default;             // its value at start-up; empty for a button
   std::string Meaning;
-  std::string Values() const;      // "1..800", "0 Bounded | 1 Toroidal", "any finite number", "text", "none"
+  std::string Values() const;  // "1..800", "0 Bounded | 1 Toroidal", "any finite number", "text", "none"
 };
 
 // The controls --control operates, in the panel's order, as a started program has them.

@@ -13,8 +13,9 @@ std::string ShellWords(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) {
     if (!out.empty()) out += ' ';
-    const bool plain = !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                         "0123456789_-+=./:,@%") == std::string::npos;
+    const bool plain = !w.empty() && w.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789_-+=./:,@%") == std::string::npos;
     if (plain) {
       out += w;
       continue;
@@ -51,7 +52,8 @@ std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigi
   }
   for (const std::string& name : SettingNames()) {
     // The counters and the cursor follow the run; they are no choice.
-    if (name == "IterationCount" || name == "EvolvedCount" || name == "ColorClock" || name == "PrevPopulation")
+    if (name == "IterationCount" || name == "EvolvedCount" || name == "ColorClock" ||
+        name == "PrevPopulation")
       continue;
     const std::string now = SettingText(world, name), before = SettingText(*reference, name);
     if (now != before) fields.emplace_back("setting " + name, now + " (default " + before + ")");

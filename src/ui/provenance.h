@@ -17,7 +17,7 @@ struct RunOrigin {
   std::vector<std::string> Command;  // the words of the command line; empty when there is none
   uint32_t Seed = 0;
   int32_t Width = 0, Height = 0;
-  std::string Steps;                 // the steps the run makes, as far as known beforehand
+  std::string Steps;  // the steps the run makes, as far as known beforehand
 };
 
 // Key and value pairs in a fixed order: program, command, seed, world, steps, then

@@ -11,7 +11,8 @@
 
 namespace swarm::sweep {
 
-pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, bool searchPath, std::string& error) {
+pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, bool searchPath,
+                 std::string& error) {
   std::vector<char*> cargv;
   for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
