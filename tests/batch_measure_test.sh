@@ -23,7 +23,7 @@ table() { grep -v '^#' "$1"; }
 # Every row has the header's 16 fields, and the numbers of each measure are numbers.
 check_csv() {
   local file="$1" rows="$2"
-  [ "$(table "$file" | head -n 1)" = "$header" ] || fail "$file: header is $(table "$file" | head -n 1)"
+  [ "$(table "$file" | sed -n 1p)" = "$header" ] || fail "$file: header is $(table "$file" | sed -n 1p)"
   [ "$(($(table "$file" | wc -l) - 1))" -eq "$rows" ] || fail "$file: $(($(table "$file" | wc -l) - 1)) rows, wanted $rows"
   table "$file" | awk -F, 'NR > 1 && (NF != 16 || $2 < 0 || $2 > 1 || $3 < 0 || $3 > 1 || $6 < 1 || $10 < 1 ||
     $11 <= 0 || $11 > 1 || $12 < 0 || ($13 != "nan" && ($13 < -1 || $13 > 1))) { bad = 1 } END { exit bad }' ||

@@ -22,8 +22,8 @@ plan=(--batch "$batch" --seeds 4,9 --rule 3 --population 60 --world 400x300
 merged="$tmp/swept/sweep.csv"
 table() { grep -v '^#' "$1"; }
 [ "$(table "$merged" | wc -l)" -eq $((1 + 8 * 4)) ] || fail "merged table has $(table "$merged" | wc -l) lines, wanted 33"
-table "$merged" | head -n 1 | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
-  fail "merged header: $(table "$merged" | head -n 1)"
+table "$merged" | sed -n 1p | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
+  fail "merged header: $(table "$merged" | sed -n 1p)"
 # The comments say what made the table: both programs, the plan and its fixed parameters.
 for said in "# program: swarm-sweep " "# runner: swarm-batch " "# world: 400x300" "# steps: 40" "# rule: 3" \
   "# population: 60" "# varied control TrackBarRadius: 30,90" "# command: swarm-sweep --seeds 4,9 --world 400x300" \
