@@ -46,7 +46,6 @@ struct MeasureInfo {
   std::string_view Column;   // CSV column name
   std::string_view Caption;  // name shown in the Measures window
   std::string_view Meaning;  // its definition in one line, for help and the CSV's comments
-  double Lo, Hi;             // the values it can take (Hi infinite: no upper bound)
 };
 extern const std::array<MeasureInfo, kMeasureCount> kMeasureInfo;
 // The i-th measure of m as a number (Groups as a whole number).
