@@ -10,6 +10,7 @@
 # make real-soak N=100000000 - the software Real against the x87 hardware, N random pairs per operation
 # make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
 # make cross-test  - the core cross-built for aarch64 (under qemu) and WebAssembly (under node): dumps equal x86-64's
+# make readme-parameters - write the README's tables of controls and settings from swarm-batch's listing
 # make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -21,7 +22,7 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
 .PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test \
-  real-soak cross-test soft-real-check math-soak regen-real-math
+  real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters
 
 all: build
 
@@ -41,6 +42,9 @@ run: deps build
 
 test: deps build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+readme-parameters: build
+	@bash scripts/readme-parameters.sh $(BUILD_DIR)/swarm-batch README.md --write
 
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB

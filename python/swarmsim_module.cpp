@@ -1,6 +1,7 @@
 // swarmsim: the simulation as a Python module. A World is built and driven exactly as
 // swarm-batch builds and drives it (the same start-up, controls and settings by name, the
 // same step), so the same seed and script give the same dump, byte for byte.
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -28,6 +29,8 @@
 #include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
 #include "ui/headless_platform.h"
+#include "ui/parameter_list.h"
+#include "ui/provenance.h"
 #include "ui/script_control.h"
 #include "sim/limits.h"
 #include "ui/settings_registry.h"
@@ -179,6 +182,7 @@ class PyWorld {
     out["z"] = reals(&Agent::Z);
     out["dx"] = reals(&Agent::DX);
     out["dy"] = reals(&Agent::DY);
+    out["dz"] = reals(&Agent::DZ);
     py::array_t<uint32_t> colour(count);
     py::array_t<int32_t> alive(count);
     auto c = colour.mutable_unchecked<1>();
@@ -199,6 +203,67 @@ class PyWorld {
     for (int i = 0; i < kMeasureCount; ++i) out[py::str(std::string(kMeasureInfo[i].Column))] = MeasureValue(m, i);
     out["counted"] = m.Counted;
     return out;
+  }
+
+  // Runs steps, measuring every `every` steps, into a pandas DataFrame: a row per
+  // sample, a column per measure, what made it in attrs.
+  py::object Run(int64_t steps, int64_t every, const std::optional<std::vector<std::string>>& measures,
+                 double groupDistance) {
+    if (steps < 0 || steps > kMaxSteps)
+      throw py::value_error(std::to_string(steps) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
+    if (every < 1 || every > kMaxSteps) throw py::value_error("every: needs a whole number of steps, 1 or more");
+    std::vector<int> columns;
+    if (measures) {
+      for (const std::string& name : *measures) {
+        int k = 0;
+        while (k < kMeasureCount && kMeasureInfo[k].Column != name) ++k;
+        if (k == kMeasureCount) throw py::value_error(name + ": not a measure (swarmsim.MEASURES lists them)");
+        columns.push_back(k);
+      }
+    } else {
+      for (int k = 0; k < kMeasureCount; ++k) columns.push_back(k);
+    }
+    py::object pandas = py::module_::import("pandas");
+    py::dict attrs;
+    {
+      auto lock = Lock();
+      const RunOrigin origin{"swarmsim " SWARM_VERSION, {}, form_->Seed(), width_, height_, std::to_string(steps)};
+      for (const auto& [key, value] : ProvenanceFields(origin, *form_, *world_)) attrs[py::str(key)] = value;
+    }
+    attrs["every"] = every;
+    attrs["group distance"] = groupDistance > 0 ? py::object(py::float_(groupDistance)) : py::object(py::str("the sight radius"));
+    py::dict meanings;
+    for (int k : columns) meanings[py::str(std::string(kMeasureInfo[k].Column))] = std::string(kMeasureInfo[k].Meaning);
+    attrs["columns"] = meanings;
+
+    Measurer measurer;
+    measurer.SetGroupDistance(groupDistance);
+    std::vector<int32_t> stepColumn;
+    std::vector<std::vector<double>> values(columns.size());
+    int64_t left = steps;
+    while (left > 0) {
+      const int64_t batch = std::min(left, every);
+      Step(batch);
+      left -= batch;
+      if (batch < every) break;  // the steps after the last whole period give no row
+      auto lock = Lock();
+      const swarm::Measures m = measurer.Measure(*world_);
+      stepColumn.push_back(world_->IterationCount);
+      for (size_t c = 0; c < columns.size(); ++c) values[c].push_back(MeasureValue(m, columns[c]));
+    }
+    py::dict data;
+    data["step"] = py::array_t<int32_t>(static_cast<py::ssize_t>(stepColumn.size()), stepColumn.data());
+    for (size_t c = 0; c < columns.size(); ++c)
+      data[py::str(std::string(kMeasureInfo[columns[c]].Column))] =
+          py::array_t<double>(static_cast<py::ssize_t>(values[c].size()), values[c].data());
+    py::object frame = pandas.attr("DataFrame")(data);
+    frame.attr("attrs").attr("update")(attrs);
+    return frame;
+  }
+
+  std::string DumpWithDepth() {
+    auto lock = Lock();
+    return DumpTextWithDepth(*world_);
   }
 
   std::string Dump() {
@@ -370,10 +435,89 @@ auto Made(R (PyWorld::*f)(A...) const) {
 
 }  // namespace
 
+// Parameter listings as Python lists of dicts.
+py::list ParameterDicts(bool controls) {
+  py::list out;
+  for (const ParameterInfo& p : controls ? ControlParameters() : SettingParameters()) {
+    py::dict d;
+    d["name"] = p.Name;
+    d["kind"] = p.Kind;
+    if (p.HasRange) {
+      d["min"] = p.Lo;
+      d["max"] = p.Hi;
+    }
+    if (!p.Items.empty()) d["items"] = p.Items;
+    d["default"] = p.Default;
+    d["meaning"] = p.Meaning;
+    out.append(d);
+  }
+  return out;
+}
+
+// Runs a plan through the swarm-sweep program and reads its merged table.
+constexpr const char* kSweepCode = R"(
+def sweep(*plan, results="sweep-results", jobs=None, program=None, extra=()):
+    """Run a sweep plan through swarm-sweep and return the merged table as a pandas DataFrame.
+
+    plan: the plan as swarm-sweep takes it, as words ("--seeds", "1..5", "--vary", "TrackBarRadius=20,40")
+    or as one string split like a shell would. results: the results folder (kept between calls, so a
+    second call runs only what is missing, and more seeds extend the sweep). jobs: runs at once
+    (default: every core). program: the swarm-sweep program (default: $SWARM_SWEEP, the one built beside
+    this module, or swarm-sweep on PATH). The table's comments (what made it) are in DataFrame.attrs.
+    RuntimeError, with swarm-sweep's own words, when the sweep fails."""
+    import os, shlex, shutil, subprocess
+    import pandas
+    words = []
+    for p in plan:
+        words += shlex.split(p) if isinstance(p, str) and len(plan) == 1 else [str(p)]
+    if program is None:
+        program = os.environ.get("SWARM_SWEEP")
+    if program is None:
+        beside = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "swarm-sweep")
+        program = beside if os.access(beside, os.X_OK) else shutil.which("swarm-sweep")
+    if program is None:
+        raise RuntimeError("swarm-sweep was not found: pass program=PATH or set SWARM_SWEEP")
+    out = os.path.join(results, "sweep.csv")
+    command = [program] + words + ["--results", results, "--out", out, "--progress", "none"] + list(extra)
+    if jobs is not None:
+        command += ["--jobs", str(int(jobs))]
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("swarm-sweep failed (status %d): %s" % (done.returncode, done.stderr.strip()))
+    return read_table(out)
+
+def read_table(path):
+    """A CSV written by swarm-batch --measure or swarm-sweep, as a pandas DataFrame with its
+    "# key: value" comments in DataFrame.attrs."""
+    import pandas
+    attrs = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("#"):
+                break
+            key, sep, value = line[1:].strip().partition(": ")
+            if sep:
+                attrs[key] = value
+    frame = pandas.read_csv(path, comment="#")
+    frame.attrs.update(attrs)
+    return frame
+)";
+
 PYBIND11_MODULE(swarmsim, m) {
   m.doc() =
       "The swarm simulation without a window: the same world, controls and step as swarm-batch, "
       "so the same seed and script give the same results.";
+  m.attr("__version__") = SWARM_VERSION;
+  py::list measureNames;
+  for (const MeasureInfo& info : kMeasureInfo) measureNames.append(std::string(info.Column));
+  m.attr("MEASURES") = py::tuple(measureNames);
+  m.def("controls", [] { return ParameterDicts(true); },
+        "Every control World.control operates: name, kind, min/max or items, default (its value at start-up) "
+        "and meaning (its tooltip), as swarm-batch --list-controls --json gives them.");
+  m.def("settings", [] { return ParameterDicts(false); },
+        "Every setting World.set takes: name, kind, min/max, default and meaning, as swarm-batch "
+        "--list-settings --json gives them.");
+  py::exec(kSweepCode, m.attr("__dict__"));
 
   py::class_<PyWorld>(m, "World")
       .def(py::init<int64_t, int64_t, int64_t, bool, bool>(), py::arg("seed"), py::arg("width") = 900,
@@ -390,11 +534,18 @@ PYBIND11_MODULE(swarmsim, m) {
       .def("step", Made(&PyWorld::Step), py::arg("n") = 1,
            "Run n steps (swarm-batch --steps N), without holding the interpreter lock.")
       .def("agents", Made(&PyWorld::Agents), py::arg("exact") = false,
-           "The live agents as NumPy arrays, copied: x, y, z, dx, dy (float64, or the exact "
+           "The live agents as NumPy arrays, copied: x, y, z, dx, dy, dz (float64, or the exact "
            "long double with exact=True), colour (0x00BBGGRR), alive.")
       .def("measures", Made(&PyWorld::Measures),
            "The measures of the flock, as swarm-batch --measure writes them, and the agents counted.")
       .def("dump", Made(&PyWorld::Dump), "The text swarm-batch --dump writes.")
+      .def("dump3d", Made(&PyWorld::DumpWithDepth), "The text swarm-batch --dump3d writes (with DZ).")
+      .def("run", Made(&PyWorld::Run), py::arg("steps"), py::arg("every") = 1, py::arg("measures") = py::none(),
+           py::arg("group_distance") = 0.0,
+           "Run steps, measuring every `every` steps (as swarm-batch --measure --every), and return a pandas "
+           "DataFrame: a step column and a column per measure (all of swarmsim.MEASURES, or those named), "
+           "a row per sample. DataFrame.attrs holds what made it: program, seed, world, steps, every value "
+           "that differs from a plain start, the group distance and each column's meaning.")
       .def("load_population", Made(&PyWorld::LoadPopulation), py::arg("path"),
            "Load a population file as the panel's \"Open\" does (one step runs). OSError when it "
            "cannot be read, ValueError when it holds less than it should; either way nothing changes.")

@@ -32,6 +32,10 @@
 #include "ui/form_description.h"
 #include "ui/headless_platform.h"
 #include "ui/journal.h"
+#include "ui/parameter_list.h"
+#include "ui/provenance.h"
+#include "ui/parameter_list.h"
+#include "ui/provenance.h"
 #include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
@@ -111,6 +115,7 @@ struct Batch {
   int32_t width = 900, height = 900;
   bool bruteForce = false;
   bool alwaysDraw = false;
+  double groupDistance = 0;  // what links agents into "groups"; 0 the sight radius
   std::optional<std::string> measureFile;
   int64_t measureEvery = 1;
   RecordOptions record;
@@ -204,6 +209,22 @@ int TakeBruteForce(Batch& b, const std::string&, const std::vector<std::string>&
   return kGoOn;
 }
 
+int ListParameters(Batch&, const std::string& a, const std::vector<std::string>& values) {
+  std::string text;
+  if (!ParameterListing(a == "--list-controls", values.empty() ? std::string() : values[0], &text))
+    return Fail(a, "takes only --json or --markdown after it");
+  std::cout << text;
+  return std::cout.flush() ? 0 : 1;
+}
+
+int TakeGroupDistance(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  Real d = 0;
+  if (values.empty() || !ParseReal(values[0], &d) || !(d > 0) || !(d < 1e9))
+    return Fail(a, "needs a distance in pixels above 0");
+  b.groupDistance = static_cast<double>(d);
+  return kGoOn;
+}
+
 int TakeAlwaysDraw(Batch& b, const std::string&, const std::vector<std::string>&) {
   b.alwaysDraw = true;
   return kGoOn;
@@ -282,7 +303,7 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
 int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = WriteFileAtomically(*v, DumpText(*b.world));
+  const std::string error = WriteFileAtomically(*v, a == "--dump" ? DumpText(*b.world) : DumpTextWithDepth(*b.world));
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
 }
@@ -369,11 +390,19 @@ const OptionRow kOptions[] = {
   {"--help", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
   {"-h", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
   {"--version", 0, "", Scope::Info, Reads::No, ShowVersion, ""},
+  {"--list-controls", 1, "", Scope::Info, Reads::No, ListParameters,
+   "  --list-controls        every control --control operates: kind, values, value at start-up\n"
+   "                         and what it does (--json or --markdown after it for those forms)\n"},
+  {"--list-settings", 1, "", Scope::Info, Reads::No, ListParameters,
+   "  --list-settings        the same for the settings --set takes\n"},
   {"--seed", 1, "", Scope::Global, Reads::Yes, TakeSeed, ""},
   {"--world", 1, "", Scope::Global, Reads::Yes, TakeWorld, ""},
   {"--brute-force", 0, "", Scope::Global, Reads::Yes, TakeBruteForce,
    "  --brute-force          the reference paths: every pair scanned, every shape\n"
    "                         painted by QPainter (same results, slower)\n"},
+  {"--group-distance", 1, "", Scope::Global, Reads::No, TakeGroupDistance,
+   "  --group-distance D     the distance that links agents into \"groups\" in --measure\n"
+   "                         (default: the sight radius)\n"},
   {"--always-draw", 0, "", Scope::Global, Reads::Yes, TakeAlwaysDraw,
    "  --always-draw          draw the picture even when nothing in the script reads it\n"
    "                         (by default such a run skips drawing; same results)\n"},
@@ -385,6 +414,8 @@ const OptionRow kOptions[] = {
    "  --steps N              run N steps\n"},
   {"--dump", 1, "", Scope::Script, Reads::No, Dump,
    "  --dump FILE            write index X Y Z DX DY of each live agent\n"},
+  {"--dump3d", 1, "", Scope::Script, Reads::No, Dump,
+   "  --dump3d FILE          write index X Y Z DX DY DZ of each live agent\n"},
   {"--save", 1, "", Scope::Script, Reads::No, PopulationFile,
    "  --save FILE            save the population file, as the panel's \"Save\" does\n"},
   {"--load", 1, "", Scope::Script, Reads::No, PopulationFile,
@@ -454,6 +485,16 @@ const OptionRow* FindOption(const std::string& name) {
   return nullptr;
 }
 
+// The steps the script's --steps options add up to.
+std::string ScriptSteps(const std::vector<std::string>& args, size_t from) {
+  int64_t total = 0;
+  for (size_t k = from; k + 1 < args.size(); ++k) {
+    int64_t n = 0;
+    if (args[k] == "--steps" && ParseIntIn(args[k + 1], 0, kMaxSteps, &n)) total += n;
+  }
+  return std::to_string(total);
+}
+
 void Usage() {
   auto rows = [](Scope where) {
     std::string text;
@@ -461,13 +502,18 @@ void Usage() {
       if (row.Where == where) text += row.Usage;
     return text;
   };
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [SCRIPT...]\n"
-               "  (the global options come before every script option)\n"
+  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [--group-distance D]\n"
+               "                   [SCRIPT...]\n"
+               "       swarm-batch --list-controls|--list-settings [--json|--markdown]\n"
+               "       swarm-batch --version\n"
+            << rows(Scope::Info) << "  (the global options come before every script option)\n"
             << rows(Scope::Global) << "script options, run in the order given:\n"
             << rows(Scope::Script) << "run options, anywhere in the script, for the whole run:\n"
             << rows(Scope::Run)
             << "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
-               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n";
+               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n"
+               "the measures (--measure columns):\n";
+  for (const MeasureInfo& info : kMeasureInfo) std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
 }
 
 // How many values follow the option at args[k]: its own, and its follower's with its value.
@@ -558,7 +604,7 @@ int main(int argc, char** argv) {
     if (b.record.file) outputs.push_back({"--record", *b.record.file, true});
     for (size_t k = i; k < args.size(); ++k) {
       const OptionRow* row = FindOption(args[k]);
-      const bool writes = args[k] == "--dump" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image";
+      const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image";
       if (writes && k + 1 < args.size()) outputs.push_back({args[k], args[k + 1]});
       if (row) k += row->Values;
     }
@@ -589,6 +635,14 @@ int main(int argc, char** argv) {
   // Nothing would ever stop a run loop here: its passes are --run and --pass.
   b.form->RunPassesReplayed = true;
   b.form->Start(b.width, b.height, b.seed);
+  b.measurer.SetGroupDistance(b.groupDistance);
+  // Written with the first row, so the values are those the measured steps ran with.
+  b.measureCsv.Provenance = [&b, &args, argc, argv, scriptStart = i] {
+    RunOrigin origin{std::string("swarm-batch ") + SWARM_VERSION, {"swarm-batch"}, b.seed, b.width, b.height, {}};
+    origin.Command.insert(origin.Command.end(), argv + 1, argv + argc);
+    origin.Steps = ScriptSteps(args, scriptStart);
+    return CommentLines(ProvenanceFields(origin, *b.form, *b.world)) + MeasureCsv::ColumnComments(b.groupDistance);
+  };
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);

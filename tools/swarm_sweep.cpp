@@ -64,7 +64,16 @@ void Usage() {
       "  --against NAME         the varied setting on the horizontal axis (default: the first)\n"
       "  --plot-file FILE       the picture (default: the merged CSV's name with .png)\n"
       "  --plot-from CSV        plot from an existing merged CSV, run nothing\n"
-      "Stopped and started again with the same plan and DIR, a sweep runs only what is missing.\n"
+      "  --plot-over-time       plot the measure against the step instead: one line per value of the\n"
+      "                         --against setting, the mean over seeds with its band\n"
+      "  The seeds' own values are drawn as small points; the title names the fixed parameters.\n"
+      "other:\n"
+      "  --progress MODE        none, lines (a line every few seconds; the default when standard\n"
+      "                         error is not a terminal) or bar (one line kept up to date)\n"
+      "  --version              print the program's version\n"
+      "Stopped and started again with the same plan and DIR, a sweep runs only what is missing; a plan\n"
+      "with more seeds or values than the one that made DIR extends it, running only the new runs.\n"
+      "The merged CSV starts with \"#\" lines saying what made it (pandas: read_csv(FILE, comment=\"#\")).\n"
       "Exit status: 0 all well, 1 some runs failed or nothing could be merged, 2 wrong usage,\n"
       "130 stopped by a signal.\n";
 }
@@ -92,11 +101,40 @@ struct Options {
   long long cpusPerTask = 1;
   std::vector<std::string> sbatchLines;
   std::string plot, against, plotFile, plotFrom;
+  bool plotOverTime = false;
+  std::optional<Progress> progress;
+};
+
+const std::string kProgram = std::string("swarm-sweep ") + SWARM_VERSION;
+
+// Qt wants a private runtime folder and complains on every start without one: a
+// fresh one for this process, removed when the plot is drawn.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) return;
+    std::string pattern = (fs::temp_directory_path() / "swarm-sweep-runtime-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+  }
+  ~RuntimeFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    qunsetenv("XDG_RUNTIME_DIR");
+  }
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+ private:
+  std::string path_;
 };
 
 // The plot, with the offscreen platform unless the caller chose one: no display is needed.
 int Plot(const Table& merged, const Plan* plan, const Options& o, const std::string& csvPath) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const RuntimeFolder runtime;
   static int argc = 1;
   static char name[] = "swarm-sweep";
   static char* argv[] = {name, nullptr};
@@ -111,7 +149,9 @@ int Plot(const Table& merged, const Plan* plan, const Options& o, const std::str
   }
   std::string file = o.plotFile;
   if (file.empty()) file = (fs::path(csvPath).replace_extension(".png")).string();
-  if (std::string e = PlotSummary(merged, o.plot, against, file); !e.empty()) {
+  const std::string e = o.plotOverTime ? PlotOverTime(merged, o.plot, against, file)
+                                       : PlotSummary(merged, o.plot, against, file);
+  if (!e.empty()) {
     std::cerr << "swarm-sweep: --plot: " << e << "\n";
     return 1;
   }
@@ -125,6 +165,9 @@ int MergeAndWrite(const Plan& plan, const std::vector<Run>& runs, const Options&
     std::cerr << "swarm-sweep: merged table not written: " << e << "\n";
     return 1;
   }
+  Table firstRun;
+  firstRun.comments = merged.comments;
+  merged.comments = SweepComments(plan, kProgram, firstRun);
   if (std::string e = WriteFileAtomic(o.out, CsvText(merged)); !e.empty()) {
     std::cerr << "swarm-sweep: " << e << "\n";
     return 1;
@@ -149,6 +192,10 @@ int main(int argc, char** argv) {
     std::string a = args[i];
     if (a == "--help" || a == "-h") {
       Usage();
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << kProgram << "\n";
       return 0;
     }
     std::optional<std::string> inlineValue;
@@ -180,6 +227,8 @@ int main(int argc, char** argv) {
       if (!flag(o.slurm)) return Usage(a + " takes no value");
     } else if (a == "--submit") {
       if (!flag(o.submit)) return Usage(a + " takes no value");
+    } else if (a == "--plot-over-time") {
+      if (!flag(o.plotOverTime)) return Usage(a + " takes no value");
     } else {
       const auto v = value();
       if (!v) return Usage(a + " needs a value (see --help)");
@@ -211,6 +260,11 @@ int main(int argc, char** argv) {
         o.plotFile = *v;
       } else if (a == "--plot-from") {
         o.plotFrom = *v;
+      } else if (a == "--progress") {
+        if (*v == "none") o.progress = Progress::None;
+        else if (*v == "lines") o.progress = Progress::Lines;
+        else if (*v == "bar") o.progress = Progress::Bar;
+        else return Usage(a + " " + *v + ": needs none, lines or bar");
       } else if (a.rfind("--", 0) == 0) {
         bool known = false;
         const std::string e = ApplyPlanOption(plan, a.substr(2), *v, known);
@@ -301,6 +355,9 @@ int main(int argc, char** argv) {
                    std::to_string((runs.size() + o.chunk - 1) / o.chunk) + " chunks of " + std::to_string(o.chunk));
     scope.assign(runs.begin() + static_cast<long>(first), runs.begin() + static_cast<long>(end));
   }
+  // What runs of a sweep killed outright left behind goes before anything runs again.
+  for (const std::string& name : RemoveStrayFiles(o.results))
+    std::cerr << "swarm-sweep: removed " << name << ", left by a sweep that was killed\n";
   const std::vector<Run> todo = MissingRuns(o.results, scope);
 
   struct sigaction sa {};
@@ -313,7 +370,7 @@ int main(int argc, char** argv) {
   ro.batch = o.batch;
   ro.resultsDir = o.results;
   ro.jobs = static_cast<int>(o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency()));
-  ro.progress = ::isatty(STDERR_FILENO);
+  ro.progress = o.progress.value_or(::isatty(STDERR_FILENO) ? Progress::Bar : Progress::Lines);
   ro.total = scope.size();
   ro.alreadyDone = scope.size() - todo.size();
   ro.messages = &std::cerr;

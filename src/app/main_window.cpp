@@ -22,6 +22,8 @@
 #include "app/display_widget.h"
 #include "app/help_texts.h"
 #include "app/measures_window.h"
+#include "app/version.h"
+#include "ui/provenance.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/picture_film.h"
@@ -345,6 +347,11 @@ QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form
 MeasuresWindow* MainWindow::ShowMeasures() {
   if (!measures_) {
     measures_ = new MeasuresWindow(*world_, this);
+    measures_->ProvenanceText = [this] {
+      const RunOrigin origin{std::string("swarmsim ") + kProgramVersion, {}, form_->Seed(), world_->WorldWidth,
+                             world_->WorldHeight, std::to_string(world_->IterationCount) + " at export"};
+      return CommentLines(ProvenanceFields(origin, *form_, *world_));
+    };
     measures_->move(std::max(0, width() - measures_->width() - 40), 40);
   }
   measures_->show();

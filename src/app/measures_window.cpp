@@ -225,7 +225,9 @@ bool MeasuresWindow::Plotted(int i) const { return shown_[i]->isChecked(); }
 std::string MeasuresWindow::ExportCsv(const QString& path) const {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return (path + ": " + file.errorString()).toStdString();
-  std::string text = MeasureCsv::HeaderLine();
+  // The comments say what made the table and what its columns mean, as swarm-batch's do.
+  std::string text = (ProvenanceText ? ProvenanceText() : std::string()) + MeasureCsv::ColumnComments(0) +
+                     MeasureCsv::HeaderLine();
   for (const Row& r : rows_) text += MeasureCsv::RowLine(r.Step, r.Values, r.Rule, r.Space, r.Population);
   if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
       !file.commit())

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "measure/measures.h"
@@ -32,6 +33,8 @@ class MeasuresWindow : public QWidget {
   static constexpr double kBudget = 0.03;   // share of the time measuring and plotting may take
 
   explicit MeasuresWindow(const World& world, QWidget* parent = nullptr);
+  // What the exported table's comments say made it ("# key: value" lines); none when unset.
+  std::function<std::string()> ProvenanceText;
 
   // Measures the world and adds a sample, unless it has not moved since the
   // last one; a step count that went back (a reset) starts a new record.

@@ -27,6 +27,7 @@ struct FieldRange {
 
 struct WorldField {
   const char* Name;
+  const char* Meaning;  // one line for the listings of settings ("" where --set does not take it)
   FieldGroup Group;
   std::variant<int32_t World::*, bool World::*, Real World::*, double World::*> Field;
   bool Settable;     // --set takes it

@@ -35,6 +35,22 @@ std::string MeasureCsv::HeaderLine() {
   return line + ",rule,space,population\n";
 }
 
+std::string MeasureCsv::ColumnComments(double groupDistance) {
+  std::string text = "# column step: steps run since the start or the last reset\n";
+  for (const MeasureInfo& info : kMeasureInfo) {
+    text += "# column ";
+    text += info.Column;
+    text += ": ";
+    text += info.Meaning;
+    text += '\n';
+  }
+  text += "# column rule: the rule in force (0-based); space: the space in force (0 bounded, 1 toroidal, 2 infinite, "
+          "3-5 evolving); population: the live agents\n";
+  text += "# group distance: " + (groupDistance > 0 ? Number(groupDistance) : std::string("the sight radius")) + "\n";
+  text += "# agents measured: the live ones with a finite position and velocity; with stereo off, X and Y only\n";
+  return text;
+}
+
 std::string MeasureCsv::RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space,
                                 int32_t population) {
   std::string line = std::to_string(step);
@@ -54,7 +70,8 @@ std::string MeasureCsv::Open(const std::string& path) {
   if (path == "-") {
     toStdout_ = true;
     fd_ = STDOUT_FILENO;
-    return WriteAll(HeaderLine());
+    headed_ = false;
+    return {};
   }
   toStdout_ = false;
   struct stat target {};
@@ -70,11 +87,19 @@ std::string MeasureCsv::Open(const std::string& path) {
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) return partial_ + ": " + Reason();
   }
-  return WriteAll(HeaderLine());
+  headed_ = false;
+  return {};
+}
+
+std::string MeasureCsv::WriteHeaderOnce() {
+  if (headed_) return {};
+  headed_ = true;
+  return WriteAll((Provenance ? Provenance() : std::string()) + HeaderLine());
 }
 
 std::string MeasureCsv::Write(const World& w, const Measures& m) {
   if (fd_ < 0) return "no file open";
+  if (std::string error = WriteHeaderOnce(); !error.empty()) return error;
   return WriteAll(RowLine(w.IterationCount, m, w.RuleIndex, w.SpaceMode, w.Population));
 }
 
@@ -95,10 +120,11 @@ std::string MeasureCsv::WriteAll(const std::string& text) {
 
 std::string MeasureCsv::Close() {
   if (fd_ < 0) return {};
+  std::string headError = WriteHeaderOnce();
   const int fd = fd_;
   fd_ = -1;
-  if (toStdout_) return {};
-  std::string error;
+  if (toStdout_) return headError;
+  std::string error = headError;
   if (!direct_ && ::fsync(fd) != 0) error = partial_ + ": " + Reason();
   if (::close(fd) != 0 && error.empty()) error = partial_ + ": " + Reason();
   // A row that failed may stand cut in the partial file: the older file stays instead.

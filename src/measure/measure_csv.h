@@ -1,12 +1,16 @@
-// The measures of a run as CSV: a header, then one row per measurement, each
+// The measures of a run as CSV: comment lines ("# ...") saying what made the file
+// and what each column means, a header, then one row per measurement, each
 // row written whole and flushed as the run goes. Rows go to NAME.partial beside
 // the target, which is renamed over NAME when the file is closed, so a run that
 // is killed leaves any older NAME untouched and a .partial that is valid CSV up
 // to its last row. "-" writes to standard output instead, and a target that is
-// a device or a pipe is written straight through.
+// a device or a pipe is written straight through. The comments and the header are
+// written with the first row (or at Close), so the comments can tell the set-up
+// the run measured rather than the one before its script ran.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "measure/measures.h"
@@ -22,8 +26,11 @@ class MeasureCsv {
   // Closes as Close() does; a failure then is lost, so call Close() to hear of it.
   ~MeasureCsv();
 
-  // Starts the file and writes the header; the reason on failure, else empty.
+  // Starts the file; the reason on failure, else empty.
   std::string Open(const std::string& path);
+  // What the file's comments say about its making ("# key: value" lines), asked for
+  // when the header is written.
+  std::function<std::string()> Provenance;
   // One row: the world's step, the measures, then rule, space and population.
   std::string Write(const World& w, const Measures& m);
   // Finishes the file: flushed to disk and renamed over the target. Empty when
@@ -34,15 +41,20 @@ class MeasureCsv {
 
   // The header line and one row, each with its line end.
   static std::string HeaderLine();
+  // A "# column: meaning" line for each column, groupDistance the link distance of
+  // "groups" (0: the sight radius).
+  static std::string ColumnComments(double groupDistance);
   static std::string RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space, int32_t population);
 
  private:
   std::string WriteAll(const std::string& text);
+  std::string WriteHeaderOnce();
 
   int fd_ = -1;
   bool toStdout_ = false;
   bool direct_ = false;  // the target itself is written: not a regular file
   bool failed_ = false;  // a write failed: the partial file is not put in place
+  bool headed_ = false;  // the comments and the header are written
   std::string path_;     // the target
   std::string partial_;  // where the rows go until Close
 };

@@ -10,14 +10,27 @@
 namespace swarm {
 
 const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
-    {"polarization", "Polarization"},
-    {"milling", "Milling"},
-    {"nearest_mean", "Mean nearest distance"},
-    {"nearest_min", "Least nearest distance"},
-    {"groups", "Groups"},
-    {"largest_group_share", "Largest group share"},
-    {"speed_mean", "Mean speed"},
-    {"speed_spread", "Speed spread"},
+    {"polarization", "Polarization", "length of the mean unit heading of the agents"},
+    {"milling", "Milling",
+     "length of the mean of (unit offset from the centre) x (unit heading); the centre is the circular mean where "
+     "space wraps"},
+    {"nearest_mean", "Mean nearest distance",
+     "mean distance to the nearest other agent, the shortest way round where space wraps"},
+    {"nearest_min", "Least nearest distance", "least distance between two agents, as nearest_mean measures it"},
+    {"groups", "Groups",
+     "connected components of agents linked when closer than the group distance (the sight radius unless "
+     "--group-distance) in a circle (a sphere with stereo) that wraps where space wraps"},
+    {"largest_group_share", "Largest group share", "agents in the largest of those groups / agents measured"},
+    {"speed_mean", "Mean speed", "mean speed, pixels per step"},
+    {"speed_spread", "Speed spread", "standard deviation of the speed, pixels per step"},
+    {"sight_groups", "Sight groups",
+     "connected components of agents linked when in each other's sight as the rules see it: strictly closer than "
+     "the sight radius on X, Y and Z alike, straight across in every space"},
+    {"sight_largest_share", "Largest sight group share", "agents in the largest sight group / agents measured"},
+    {"neighbours_mean", "Mean neighbours in sight", "mean count of the other agents in an agent's sight"},
+    {"local_alignment", "Local alignment",
+     "mean over agents of the cosine between its velocity and the mean velocity of the agents in its sight "
+     "(agents seeing none, or no net motion, left out)"},
 }};
 
 double MeasureValue(const Measures& m, int i) {
@@ -38,6 +51,14 @@ double MeasureValue(const Measures& m, int i) {
       return m.SpeedMean;
     case 7:
       return m.SpeedSpread;
+    case 8:
+      return m.SightGroups;
+    case 9:
+      return m.SightLargestShare;
+    case 10:
+      return m.NeighboursMean;
+    case 11:
+      return m.LocalAlignment;
     default:
       return std::numeric_limits<double>::quiet_NaN();
   }
@@ -252,12 +273,13 @@ Measures Measurer::Measure(const World& w) {
   for (double& p : period_) {
     if (!(p > 0)) p = 0;
   }
-  const double radius = w.SightRadius;
+  const double radius = groupDistance_ > 0 ? groupDistance_ : static_cast<double>(w.SightRadius);
   radius2_ = radius > 0 ? radius * radius : 0;
 
   // The agents measured, their positions brought into one turn of each wrapping axis.
   pos_.clear();
   vel_.clear();
+  agent_.clear();
   const int32_t live = std::clamp(w.Population, 0, kSlotCount);
   for (int32_t i = 0; i < live; ++i) {
     const Agent& ag = w.AgentTable[i];
@@ -275,12 +297,13 @@ Measures Measurer::Measure(const World& w) {
     }
     pos_.push_back(p);
     vel_.push_back(v);
+    agent_.push_back(i);
   }
   const auto n = static_cast<int32_t>(pos_.size());
   m.Counted = n;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (n == 0) {
-    m.NearestMean = m.NearestMin = nan;
+    m.NearestMean = m.NearestMin = m.NeighboursMean = m.LocalAlignment = nan;
     return m;
   }
 
@@ -379,7 +402,73 @@ Measures Measurer::Measure(const World& w) {
   }
   m.Groups = groups_;
   m.LargestGroupShare = static_cast<double>(largest) / n;
+  MeasureSight(w, m);
   return m;
+}
+
+void Measurer::MeasureSight(const World& w, Measures& m) {
+  const auto n = static_cast<int32_t>(agent_.size());
+  const Real r = w.SightRadius;
+  sightParent_.resize(n);
+  sightSize_.assign(n, 1);
+  sightCount_.assign(n, 0);
+  sightSum_.assign(n, {});
+  for (int32_t i = 0; i < n; ++i) sightParent_[i] = i;
+  int32_t groups = n;
+  auto find = [&](int32_t i) {
+    while (sightParent_[i] != i) {
+      sightParent_[i] = sightParent_[sightParent_[i]];
+      i = sightParent_[i];
+    }
+    return i;
+  };
+  // Sorted by X, the agents in sight of one are a run of neighbours in the order:
+  // nobody further along X than the sight radius can be in sight.
+  sightOrder_.resize(n);
+  for (int32_t i = 0; i < n; ++i) sightOrder_[i] = i;
+  std::sort(sightOrder_.begin(), sightOrder_.end(), [&](int32_t a, int32_t b) {
+    return w.AgentTable[agent_[a]].X < w.AgentTable[agent_[b]].X;
+  });
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = sightOrder_[k];
+    const Agent& me = w.AgentTable[agent_[i]];
+    for (int32_t l = k + 1; l < n; ++l) {
+      const int32_t j = sightOrder_[l];
+      const Agent& other = w.AgentTable[agent_[j]];
+      // The rules' own test: a cube, depth included whether or not stereo is on.
+      if (!(r > std::fabs(other.X - me.X))) break;
+      if (!(r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z))) continue;
+      ++sightCount_[i];
+      ++sightCount_[j];
+      for (int a = 0; a < 3; ++a) {
+        sightSum_[i][a] += vel_[j][a];
+        sightSum_[j][a] += vel_[i][a];
+      }
+      int32_t a = find(i), b = find(j);
+      if (a == b) continue;
+      if (sightSize_[a] < sightSize_[b]) std::swap(a, b);
+      sightParent_[b] = a;
+      sightSize_[a] += sightSize_[b];
+      --groups;
+    }
+  }
+  int32_t largest = 0;
+  double neighbours = 0, alignment = 0;
+  int32_t aligned = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (sightParent_[i] == i) largest = std::max(largest, sightSize_[i]);
+    neighbours += sightCount_[i];
+    const double vl = Length(vel_[i]), sl = Length(sightSum_[i]);
+    if (sightCount_[i] == 0 || !(vl > 0) || !(sl > 0) || !std::isfinite(vl * sl)) continue;
+    const auto& v = vel_[i];
+    const auto& s = sightSum_[i];
+    alignment += std::clamp((v[0] * s[0] + v[1] * s[1] + v[2] * s[2]) / (vl * sl), -1.0, 1.0);
+    ++aligned;
+  }
+  m.SightGroups = groups;
+  m.SightLargestShare = static_cast<double>(largest) / n;
+  m.NeighboursMean = neighbours / n;
+  m.LocalAlignment = aligned > 0 ? alignment / aligned : std::numeric_limits<double>::quiet_NaN();
 }
 
 Measures Measure(const World& w) {

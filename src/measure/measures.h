@@ -6,6 +6,12 @@
 // centre is the circular mean; with the stereo (depth) mode on, positions and
 // velocities use X, Y and Z, otherwise X and Y. Agents whose position or
 // velocity is not finite are left out of every measure.
+//
+// Two ways of linking agents: "groups" links agents closer than the group
+// distance (the sight radius unless set) in that space, a circle or sphere that
+// wraps where the space wraps. The "sight" measures link them as the rules see:
+// each other inside the sight cube, strictly closer than the sight radius on X, Y
+// and Z alike (Z even without stereo), straight across, in every space.
 #pragma once
 
 #include <array>
@@ -26,14 +32,20 @@ struct Measures {
   double LargestGroupShare = 0;  // agents in the largest group / agents measured, 0..1
   double SpeedMean = 0;          // mean speed, pixels per step
   double SpeedSpread = 0;        // standard deviation of the speed
+  int32_t SightGroups = 0;       // connected components, agents in each other's sight linked
+  double SightLargestShare = 0;  // agents in the largest such group / agents measured, 0..1
+  double NeighboursMean = 0;     // mean count of other agents in an agent's sight; NaN with no agents
+  double LocalAlignment = 0;     // mean cosine between a velocity and the mean velocity of those in sight, -1..1;
+                                 // NaN when no moving agent sees a net motion
   int32_t Counted = 0;           // agents measured (live, finite)
 };
 
 // The measures in a fixed order, for columns, plots and read-outs.
-constexpr int kMeasureCount = 8;
+constexpr int kMeasureCount = 12;
 struct MeasureInfo {
   std::string_view Column;   // CSV column name
   std::string_view Caption;  // name shown in the Measures window
+  std::string_view Meaning;  // its definition in one line, for help and the CSV's comments
 };
 extern const std::array<MeasureInfo, kMeasureCount> kMeasureInfo;
 // The i-th measure of m as a number (Groups as a whole number).
@@ -43,6 +55,9 @@ double MeasureValue(const Measures& m, int i);
 class Measurer {
  public:
   Measures Measure(const World& w);
+  // The distance that links agents into "groups"; 0 (the default) for the sight radius.
+  void SetGroupDistance(double d) { groupDistance_ = d > 0 ? d : 0; }
+  double GroupDistance() const { return groupDistance_; }
 
  private:
   struct Node {
@@ -64,13 +79,19 @@ class Measurer {
   bool OneGroup(const Node& n);
   int32_t Find(int32_t i);
   void Unite(int32_t a, int32_t b);
+  // The measures of who is in whose sight, from the agents' own positions.
+  void MeasureSight(const World& w, Measures& m);
 
   int dims_ = 2;
   std::array<double, 3> period_{};  // wrap length of each axis; 0 where it does not wrap
-  double radius2_ = 0;              // squared sight radius
+  double radius2_ = 0;              // squared group distance
+  double groupDistance_ = 0;        // 0: the sight radius
   int32_t groups_ = 0;              // groups left while linking
   std::vector<std::array<double, 3>> pos_, vel_;
   std::vector<int32_t> order_, parent_, size_;
+  std::vector<int32_t> agent_;                  // the world's index of each agent measured
+  std::vector<int32_t> sightOrder_, sightParent_, sightSize_, sightCount_;
+  std::vector<std::array<double, 3>> sightSum_;  // sum of the velocities in each agent's sight
   std::vector<Node> nodes_;
 };
 

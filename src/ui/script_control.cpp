@@ -79,4 +79,20 @@ std::string DumpText(const World& w) {
   return text;
 }
 
+std::string DumpTextWithDepth(const World& w) {
+  std::string text;
+  char line[320];
+  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
+    const Agent& a = w.AgentTable[i];
+    int n = std::snprintf(line, sizeof line, "%d", i);
+    for (const Real v : {a.X, a.Y, a.Z, a.DX, a.DY, a.DZ}) {
+      line[n++] = ' ';
+      n += FormatDecimal(FieldsOf(v), 21, line + n);
+    }
+    line[n++] = '\n';
+    text.append(line, static_cast<size_t>(n));
+  }
+  return text;
+}
+
 }  // namespace swarm

@@ -18,5 +18,7 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
 
 // One line per live agent: index, X, Y, Z, DX, DY, the reals with 21 significant digits.
 std::string DumpText(const World& w);
+// The same with the depth velocity too: index, X, Y, Z, DX, DY, DZ.
+std::string DumpTextWithDepth(const World& w);
 
 }  // namespace swarm

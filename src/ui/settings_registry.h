@@ -1,6 +1,7 @@
 // Settings by name, for the headless runner's --set and for tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
 
 // The range a whole-number setting accepts; false for other names.
 bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi);
+
+// The setting's value as text SetSettingByName reads back; empty for an unknown name.
+std::string SettingText(const World& w, const std::string& name);
+
+// What a setting is, for the listings: kind "integer" (Lo..Hi), "boolean" or "real"
+// (any finite number), the value a new world holds and a one-line meaning.
+struct SettingInfo {
+  std::string Name, Kind, Default, Meaning;
+  int64_t Lo = 0, Hi = 0;
+};
+std::vector<SettingInfo> SettingInfos();
 
 // The names SetSettingByName accepts, for walking every setting.
 std::vector<std::string> SettingNames();

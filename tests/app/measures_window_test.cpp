@@ -108,7 +108,14 @@ class MeasuresWindowTest : public QObject {
     QCOMPARE(m->ExportCsv(path), std::string());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    // What made the table comes first, as comment lines: the program, seed and world.
+    QList<QByteArray> comments;
+    while (!lines.isEmpty() && lines.first().startsWith('#')) comments.append(lines.takeFirst());
+    const QByteArray said = comments.join('\n');
+    QVERIFY2(said.contains("# program: swarmsim "), said.constData());
+    QVERIFY(said.contains("# seed: " + QByteArray::number(window_->Seed())));
+    QVERIFY(said.contains("# column groups: "));
     QCOMPARE(lines.size(), 1 + m->SampleCount());
     QVERIFY(lines[0].startsWith("step,polarization,milling,"));
     QCOMPARE(lines.last().split(',').first().toInt(), world().IterationCount);

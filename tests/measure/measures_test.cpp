@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "rules/steering.h"
 #include "step/step.h"
 #include "support/null_presenter.h"
 #include "support/recording_canvas.h"
@@ -271,6 +272,126 @@ TEST(Measures, MeasuringLeavesTheWorldAsItWas) {
   Measurer measurer;
   measurer.Measure(*w);
   EXPECT_EQ(std::memcmp(before.get(), w.get(), sizeof(World)), 0);
+}
+
+// Who is in whose sight, recomputed from the rules' own primitive: GatherNeighbors
+// counts an agent's neighbours and sums their velocities as the step does.
+struct SightPlain {
+  int groups = 0, largest = 0;
+  double neighboursMean = 0, alignment = NAN;
+};
+SightPlain SightByTheRules(World& w) {
+  const int n = w.Population;
+  std::vector<std::vector<int>> seen(n);
+  double neighbours = 0, alignment = 0;
+  int aligned = 0;
+  for (int i = 0; i < n; ++i) {
+    GatherNeighbors(w, i);
+    neighbours += w.NeighborCount;
+    for (int j = 0; j < n; ++j) {
+      const Agent &a = w.AgentTable[i], &b = w.AgentTable[j];
+      if (i != j && std::fabs(double(a.X - b.X)) < w.SightRadius && std::fabs(double(a.Y - b.Y)) < w.SightRadius &&
+          std::fabs(double(a.Z - b.Z)) < w.SightRadius)
+        seen[i].push_back(j);
+    }
+    EXPECT_EQ(w.NeighborCount, int(seen[i].size())) << "agent " << i;
+    // The rules sum DX and DY; with stereo the depth velocity counts too.
+    double sz = 0;
+    for (int j : seen[i]) sz += w.Stereo3D ? double(w.AgentTable[j].DZ) : 0.0;
+    const Agent& me = w.AgentTable[i];
+    const double vx = double(me.DX), vy = double(me.DY), vz = w.Stereo3D ? double(me.DZ) : 0.0;
+    const double v = std::sqrt(vx * vx + vy * vy + vz * vz), s = std::sqrt(w.SumDX * w.SumDX + w.SumDY * w.SumDY + sz * sz);
+    if (!seen[i].empty() && v > 0 && s > 0) {
+      alignment += (vx * w.SumDX + vy * w.SumDY + vz * sz) / (v * s);
+      ++aligned;
+    }
+  }
+  SightPlain out;
+  out.neighboursMean = neighbours / n;
+  if (aligned) out.alignment = alignment / aligned;
+  // Components by a plain search over the sight links.
+  std::vector<int> label(n, -1);
+  for (int i = 0; i < n; ++i) {
+    if (label[i] >= 0) continue;
+    int size = 0;
+    std::vector<int> stack{i};
+    label[i] = out.groups;
+    while (!stack.empty()) {
+      const int k = stack.back();
+      stack.pop_back();
+      ++size;
+      for (int j : seen[k])
+        if (label[j] < 0) label[j] = out.groups, stack.push_back(j);
+    }
+    ++out.groups;
+    out.largest = std::max(out.largest, size);
+  }
+  return out;
+}
+
+TEST(Measures, SightMeasuresAgreeWithTheRules) {
+  struct Case {
+    int32_t space;
+    bool stereo;
+    int32_t sight;
+    int steps;  // of a real run before measuring; 0: scattered by hand, depth spread too
+  };
+  const Case cases[] = {{0, false, 40, 0},  {1, false, 40, 0},  {2, true, 60, 0},  {1, true, 120, 0},
+                        {1, false, 200, 40}, {0, true, 80, 40}, {3, false, 50, 40}, {1, false, 15, 60}};
+  Measurer measurer;
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << "space " << c.space << " stereo " << c.stereo << " sight " << c.sight
+                                      << " steps " << c.steps << " seed " << seed);
+      auto w = test::MakeWorld(900, 600, 250, seed);
+      w->SpaceMode = c.space;
+      w->Stereo3D = c.stereo;
+      w->SightRadius = c.sight;
+      if (c.steps == 0) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < w->Population; ++i)
+          w->AgentTable[i].Z = std::uniform_real_distribution<double>(0, 300)(rng);
+      } else {
+        test::RecordingCanvas canvas;
+        test::NullPresenter presenter;
+        for (int k = 0; k < c.steps; ++k) StepWorld(*w, canvas, presenter);
+      }
+      const Measures m = measurer.Measure(*w);
+      const SightPlain plain = SightByTheRules(*w);
+      EXPECT_EQ(m.SightGroups, plain.groups);
+      EXPECT_DOUBLE_EQ(m.SightLargestShare, double(plain.largest) / w->Population);
+      EXPECT_NEAR(m.NeighboursMean, plain.neighboursMean, 1e-12);
+      if (std::isnan(plain.alignment)) {
+        EXPECT_TRUE(std::isnan(m.LocalAlignment));
+      } else {
+        EXPECT_NEAR(m.LocalAlignment, plain.alignment, 1e-9);
+      }
+    }
+  }
+}
+
+TEST(Measures, SightIsTheRulesCubeAndGroupsKeepTheirDistance) {
+  // Sight radius 50 in a 900 x 600 torus: a pair across the edge is one group (10 apart the
+  // short way round) but out of sight (890 apart straight across); a pair one above the
+  // other 60 deep is one group without stereo but never in sight; a pair 49 apart on
+  // both axes is in sight (a cube) but 69 apart, so no group.
+  auto w = WorldOf({{5, 100, 1, 0}, {895, 100, 1, 0},
+                    {300, 300, 1, 0, 0}, {300, 300, -1, 0, 60},
+                    {600, 400, 1, 0}, {649, 449, 0, 1}},
+                   1, 50);
+  Measurer measurer;
+  const Measures m = measurer.Measure(*w);
+  EXPECT_EQ(m.Groups, 4);                 // {0,1} {2,3} {4} {5}
+  EXPECT_EQ(m.SightGroups, 5);            // {4,5} and the rest alone
+  EXPECT_NEAR(m.NeighboursMean, 2.0 / 6, 1e-12);
+  EXPECT_NEAR(m.LocalAlignment, 0, 1e-12);  // 4 and 5 move at right angles
+  // The group distance links groups on its own; the sight measures do not move with it.
+  measurer.SetGroupDistance(70);
+  const Measures wide = measurer.Measure(*w);
+  EXPECT_EQ(wide.Groups, 3);
+  EXPECT_EQ(wide.SightGroups, 5);
+  measurer.SetGroupDistance(0);
+  EXPECT_EQ(measurer.Measure(*w).Groups, 4);
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ def csv_number(v):
 def test_measures_are_the_runners_csv(tmp_path, rule, space, stereo):
     batch("--seed", 21, *script_args(200, rule, space), "--set", f"Stereo3D={stereo}", "--measure",
           tmp_path / "m.csv", "--every", 7, "--steps", 35)
-    lines = read_text(tmp_path / "m.csv").splitlines()
-    columns = lines[0].split(",")[1:9]
+    lines = [l for l in read_text(tmp_path / "m.csv").splitlines() if not l.startswith("#")]
+    columns = lines[0].split(",")[1:13]
     w = started(21, 200, rule, space)
     w.set("Stereo3D", stereo)
     rows = []
@@ -93,7 +93,7 @@ def test_measures_are_the_runners_csv(tmp_path, rule, space, stereo):
         w.step(7)
         m = w.measures()
         rows.append(",".join([str(w.step_count)] + [csv_number(m[c]) for c in columns]))
-    assert rows == [",".join(line.split(",")[:9]) for line in lines[1:]]
+    assert rows == [",".join(line.split(",")[:13]) for line in lines[1:]]
 
 
 def read_bmp(path):
@@ -144,11 +144,15 @@ def test_agents_are_exact_copies():
     w.step(15)
     exact = w.agents(exact=True)
     rows = [line.split() for line in w.dump().splitlines()]
-    for k, name in enumerate(["x", "y", "z", "dx", "dy"], start=1):
+    rows3 = [line.split() for line in w.dump3d().splitlines()]
+    assert [r[:6] for r in rows3] == rows
+    for k, name in enumerate(["x", "y", "z", "dx", "dy", "dz"], start=1):
         assert exact[name].dtype == np.longdouble
-        assert all(exact[name] == np.array([r[k] for r in rows], dtype=np.longdouble))
+        assert all(exact[name] == np.array([r[k] for r in rows3], dtype=np.longdouble))
+        if k < 6:
+            assert all(exact[name] == np.array([r[k] for r in rows], dtype=np.longdouble))
     plain = w.agents()
-    assert set(plain) == {"x", "y", "z", "dx", "dy", "colour", "alive"}
+    assert set(plain) == {"x", "y", "z", "dx", "dy", "dz", "colour", "alive"}
     assert all(len(a) == 90 for a in plain.values())
     np.testing.assert_array_equal(plain["x"], exact["x"].astype(np.float64))
     before = w.dump()

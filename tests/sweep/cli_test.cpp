@@ -1,6 +1,12 @@
 // The swarm-sweep program itself, run as a child with the stand-in runner.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "sweep/child.h"
 #include "sweep/results.h"
 #include "sweep/slurm.h"
 #include "sweep_fixture.h"
@@ -20,7 +26,23 @@ class SweepProgram : public SweepFolder {
     return Capture(argv, output);
   }
   static size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+  // The lines that are not comments.
+  static size_t TableLines(const std::string& text) {
+    std::istringstream in(text);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) n += line.empty() || line[0] != '#';
+    return n;
+  }
 };
+
+// Whether the process is gone (or a zombie no one has reaped yet: it runs no more).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
 
 TEST_F(SweepProgram, AStoppedSweepCarriesOnWhereItEndedAndMergesAsAnUnbrokenOne) {
   std::string out;
@@ -39,13 +61,74 @@ TEST_F(SweepProgram, AStoppedSweepCarriesOnWhereItEndedAndMergesAsAnUnbrokenOne)
   EXPECT_NE(out.find("8 runs: 6 run now, 2 done before, 0 failed"), std::string::npos) << out;
   EXPECT_EQ(Lines(Slurp(Path("calls.log"))), 6u);
   EXPECT_EQ(Slurp(Path("broken/sweep.csv")), Slurp(Path("whole/sweep.csv")));
-  EXPECT_EQ(Lines(Slurp(Path("whole/sweep.csv"))), 1u + 8 * 3);
+  EXPECT_EQ(TableLines(Slurp(Path("whole/sweep.csv"))), 1u + 8 * 3);
 
   // Once finished, a further call runs nothing.
   ::setenv("FAKE_BATCH_LOG", Path("calls.log").c_str(), 1);
   EXPECT_EQ(Sweep("broken", {}, out), 0) << out;
   ::unsetenv("FAKE_BATCH_LOG");
   EXPECT_EQ(Lines(Slurp(Path("calls.log"))), 6u);
+}
+
+TEST_F(SweepProgram, MoreSeedsRunOnlyTheNewRunsAndMergeAsAFreshSweep) {
+  std::string out;
+  ASSERT_EQ(Sweep("fresh", {}, out), 0) << out;
+  ASSERT_EQ(Sweep("grown", {"--seeds", "1..2"}, out), 0) << out;
+  ::setenv("FAKE_BATCH_LOG", Path("calls.log").c_str(), 1);
+  EXPECT_EQ(Sweep("grown", {}, out), 0) << out;
+  ::unsetenv("FAKE_BATCH_LOG");
+  EXPECT_NE(out.find("8 runs: 4 run now, 4 done before, 0 failed"), std::string::npos) << out;
+  std::istringstream calls(Slurp(Path("calls.log")));
+  std::vector<std::string> seeds;
+  for (std::string line; std::getline(calls, line);) seeds.push_back(line.substr(0, line.find(' ')));
+  std::sort(seeds.begin(), seeds.end());
+  EXPECT_EQ(seeds, (Strings{"3", "3", "4", "4"}));
+  EXPECT_EQ(Slurp(Path("grown/sweep.csv")), Slurp(Path("fresh/sweep.csv")));
+}
+
+TEST_F(SweepProgram, ProgressGoesToALogAsWholeLines) {
+  std::string out;
+  ASSERT_EQ(Sweep("a", {}, out), 0) << out;  // standard error is a pipe here
+  EXPECT_NE(out.find("swarm-sweep: 0/8 runs done, 0 failed, time left unknown\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find_first_of("\r\033"), std::string::npos) << out;
+  ASSERT_EQ(Sweep("b", {"--progress", "none"}, out), 0) << out;
+  EXPECT_EQ(out.find("runs done"), std::string::npos) << out;
+  EXPECT_EQ(Sweep("c", {"--progress", "loud"}, out), 2);
+  EXPECT_NE(out.find("--progress loud: needs none, lines or bar"), std::string::npos) << out;
+}
+
+TEST_F(SweepProgram, KilledOutrightItsRunsEndWithItAndARestartLeavesNoStrayFiles) {
+  std::filesystem::create_directories(Path("pids"));
+  ::setenv("FAKE_BATCH_HANG_DIR", Path("pids").c_str(), 1);
+  std::string error;
+  const pid_t sweep = StartChild({SWARM_SWEEP, "--batch", SWEEP_FAKE_BATCH, "--results", Path("r"), "--seeds", "1..4",
+                                  "--steps", "30", "--every", "10", "-j", "2"},
+                                 {Path("sweep.log")}, false, error);
+  ::unsetenv("FAKE_BATCH_HANG_DIR");
+  ASSERT_GT(sweep, 0) << error;
+  // Both runs under way, each with its files in the results folder.
+  for (int k = 0; k < 600 && Listing("pids").size() < 2; ++k) ::usleep(10000);
+  ASSERT_EQ(Listing("pids").size(), 2u) << Slurp(Path("sweep.log"));
+  ::kill(sweep, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(sweep, &status, 0), sweep);
+  for (const std::string& name : Listing("pids")) {
+    const pid_t run = static_cast<pid_t>(std::stol(name));
+    for (int k = 0; k < 500 && !Gone(run); ++k) ::usleep(10000);
+    EXPECT_TRUE(Gone(run)) << "run " << run << " outlived its sweep";
+  }
+  size_t stray = 0;
+  for (const std::string& name : Listing("r")) stray += name.rfind(".run-", 0) == 0;
+  EXPECT_EQ(stray, 4u);  // a measures file and a log for each of the two runs
+
+  std::string out;
+  ASSERT_EQ(Sweep("r", {"--seeds", "1..4", "--vary", "TrackBarRadius=20"}, out), 2) << out;  // another sweep
+  const Strings same = {SWARM_SWEEP, "--batch", SWEEP_FAKE_BATCH, "--results", Path("r"), "--seeds", "1..4",
+                        "--steps", "30", "--every", "10"};
+  ASSERT_EQ(Capture(same, out), 0) << out;
+  EXPECT_NE(out.find("left by a sweep that was killed"), std::string::npos) << out;
+  EXPECT_EQ(Listing("r"), (Strings{"run-000000.csv", "run-000001.csv", "run-000002.csv", "run-000003.csv",
+                                   "sweep-runs.txt", "sweep.csv"}));
 }
 
 TEST_F(SweepProgram, PrintedCommandsPastedIntoAShellGiveTheSweepsResults) {

@@ -7,6 +7,8 @@
 #   FAKE_BATCH_CUT_SEED=S       a run with seed S ends well but its last line is cut off
 #   FAKE_BATCH_STOP_SEED=S      a run with seed S leaves a cut-off file, stops its parent
 #                               (the sweep) with SIGTERM and waits to be ended
+#   FAKE_BATCH_HANG_DIR=DIR     every run leaves a cut-off file, writes its pid to DIR/PID
+#                               and waits to be ended, as a long run would
 set -u
 seed="" steps="" every="" measure="" sum=0 rule=2 population=300
 args=("$@")
@@ -35,6 +37,11 @@ fi
 if [ "$seed" = "${FAKE_BATCH_CUT_SEED:-none}" ]; then
   printf 'step,polarization,milling,rule,space,population\n10,0.5' > "$measure"
   exit 0
+fi
+if [ -n "${FAKE_BATCH_HANG_DIR:-}" ]; then
+  printf 'step,polarization,milling,rule,space,population\n10,0.5' > "$measure"
+  : > "$FAKE_BATCH_HANG_DIR/$$"
+  exec sleep 60
 fi
 if [ "$seed" = "${FAKE_BATCH_STOP_SEED:-none}" ]; then
   printf 'step,polarization,milling,rule,space,population\n10,0.5' > "$measure"

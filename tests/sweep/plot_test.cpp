@@ -97,6 +97,67 @@ TEST_F(SweepPlot, PictureIsAPngOfTheChart) {
   EXPECT_EQ(picture.size(), QSize(1000, 640));
   EXPECT_EQ(Listing(""), std::vector<std::string>{"summary.png"});  // no temporary file left beside it
   EXPECT_EQ(PlotSummary(TwoRules(), "groups", "RadioGroupRules", Path("x/y.png")).rfind(Path("x/y.png") + ": ", 0), 0u);
+
+  // Seeds far apart: the mean plus one deviation reaches beyond 1, where polarization
+  // cannot go. The axes fit the data and the measure's range; the band is clipped to it.
+  Table spread;
+  spread.comments = {"program: swarm-sweep 1", "world: 640x480", "population: 120", "rule: 4", "steps: 200",
+                     "control TrackBarVariance: 30"};
+  spread.header = {"run", "seed", "TrackBarRadius", "step", "polarization", "groups"};
+  int run = 0;
+  for (const char* radius : {"20", "60", "100", "140", "180", "200"})
+    for (const char* value : {"0.05", "0.98", "0.97"})
+      spread.rows.push_back({std::to_string(run++), "1", radius, "200", value, std::to_string(run * 40)});
+  const struct {
+    const char* measure;
+    bool overTime;
+    double yMin, yMax;  // NaN: only checked against the data below
+  } cases[] = {{"polarization", false, 0, 1}, {"groups", false, NAN, NAN}, {"polarization", true, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.measure) + (c.overTime ? " over time" : ""));
+    PlotFacts facts;
+    const std::string file = Path(std::string(c.measure) + (c.overTime ? "-time.png" : ".png"));
+    ASSERT_EQ(c.overTime ? PlotOverTime(spread, c.measure, "TrackBarRadius", file, &facts)
+                         : PlotSummary(spread, c.measure, "TrackBarRadius", file, &facts),
+              "");
+    ASSERT_TRUE(picture.load(QString::fromStdString(file), "PNG"));
+    if (!std::isnan(c.yMin)) {
+      EXPECT_EQ(facts.yMin, c.yMin);
+      EXPECT_EQ(facts.yMax, c.yMax);
+      EXPECT_GE(facts.bandLow, 0);
+      EXPECT_LE(facts.bandHigh, 1);
+    } else {
+      // Groups run from 40 to 720: the axis holds them with a margin, never below 0.
+      EXPECT_GE(facts.yMin, 0);
+      EXPECT_LE(facts.yMin, 40);
+      EXPECT_GE(facts.yMax, 720);
+      EXPECT_LE(facts.yMax, 800);  // a round number above the data, not far beyond it
+    }
+    // The title names what was held fixed; the axes say what they show in words.
+    for (const char* fixed : {"rule 4", "population 120", "world 640x480", "200 steps", "TrackBarVariance=30"})
+      EXPECT_NE(facts.title.find(fixed), std::string::npos) << facts.title;
+    if (c.overTime) {
+      EXPECT_EQ(facts.xTitle, "step");
+      EXPECT_EQ(facts.seedPoints, 0u);
+    } else {
+      EXPECT_EQ(facts.xMin, 20);
+      EXPECT_EQ(facts.xMax, 200);
+      EXPECT_EQ(facts.xTitle, "radius (TrackBarRadius)");
+      EXPECT_EQ(facts.seedPoints, 18u);
+      EXPECT_NE(facts.yTitle.find(std::string(c.measure) + " at step 200"), std::string::npos) << facts.yTitle;
+    }
+  }
+}
+
+TEST(SweepPlotNames, ParametersReadAsWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TrackBarRadius", "radius (TrackBarRadius)"},
+      {"RadioGroupSpace", "space (RadioGroupSpace)"},
+      {"SightRadius", "sight radius (SightRadius)"},
+      {"TrackBarSimSpeed", "sim speed (TrackBarSimSpeed)"},
+      {"x", "x"},
+  };
+  for (const auto& [name, words] : cases) EXPECT_EQ(ReadableName(name), words);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "sweep/results.h"
 #include "sweep/slurm.h"
 #include "sweep_fixture.h"
@@ -122,10 +124,67 @@ TEST_F(SweepRunner, AFolderHoldingAnotherSweepIsRefused) {
   longer.steps = 40;
   EXPECT_NE(ClaimResultsFolder(dir, longer, Expand(longer)).find("holds the results of another sweep"),
             std::string::npos);
-  Plan moreSeeds = plan;
+  // Fewer seeds leave runs of the folder out of the sweep: another sweep too.
+  Plan fewerSeeds = plan;
   bool known = false;
-  ASSERT_EQ(ApplyPlanOption(moreSeeds, "seeds", "1..4", known), "");
-  EXPECT_NE(ClaimResultsFolder(dir, moreSeeds, Expand(moreSeeds)), "");
+  ASSERT_EQ(ApplyPlanOption(fewerSeeds, "seeds", "1..2", known), "");
+  EXPECT_NE(ClaimResultsFolder(dir, fewerSeeds, Expand(fewerSeeds)).find("holds the results of another sweep"),
+            std::string::npos);
+}
+
+TEST_F(SweepRunner, MoreSeedsTakeTheFolderOverAndKeepEachResultWithItsRun) {
+  Plan plan = SmallPlan();  // seeds 1..3, two radii
+  ASSERT_EQ(ClaimResultsFolder(dir, plan, Expand(plan)), "");
+  // Each result holds its own run's seed and radius, to be found again after the move.
+  for (const sweep::Run& r : Expand(plan))
+  {
+    ASSERT_EQ(WriteFileAtomic(RunFilePath(dir, r.id), "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n"),
+              "");
+  }
+  std::filesystem::remove(RunFilePath(dir, 4));  // one not run yet
+  Plan more = plan;
+  bool known = false;
+  ASSERT_EQ(ApplyPlanOption(more, "seeds", "1..5", known), "");
+  ASSERT_EQ(ClaimResultsFolder(dir, more, Expand(more)), "");
+  std::vector<size_t> missing;
+  for (const sweep::Run& r : MissingRuns(dir, Expand(more))) missing.push_back(r.id);
+  // Radius 20 takes ids 0..4, radius 40 ids 5..9: the new seeds 4 and 5, and seed 2 of radius 40.
+  EXPECT_EQ(missing, (std::vector<size_t>{3, 4, 6, 8, 9}));
+  for (const sweep::Run& r : Expand(more)) {
+    if (std::find(missing.begin(), missing.end(), r.id) != missing.end()) continue;
+    EXPECT_EQ(Slurp(RunFilePath(dir, r.id)), "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n") << r.id;
+  }
+  for (const std::string& name : Listing("")) EXPECT_NE(name.rfind(".keep", 0), 0u) << name;
+  // The larger sweep's folder now refuses the smaller one.
+  EXPECT_NE(ClaimResultsFolder(dir, plan, Expand(plan)), "");
+}
+
+TEST_F(SweepRunner, ProgressLinesWithoutATerminalAreWholeLines) {
+  const Plan plan = SmallPlan();
+  std::ostringstream said;
+  RunnerOptions o;
+  o.batch = SWEEP_FAKE_BATCH;
+  o.resultsDir = dir;
+  o.jobs = 2;
+  o.total = 6;
+  o.messages = &said;
+  o.progress = Progress::Lines;
+  o.progressEvery = 0;  // a line at every look at the runs, not only every few seconds
+  RunAll(plan, Expand(plan), o);
+  std::istringstream lines(said.str());
+  std::vector<std::string> got;
+  size_t before = 0;
+  for (std::string line; std::getline(lines, line);) {
+    got.push_back(line);
+    ASSERT_EQ(line.rfind("swarm-sweep: ", 0), 0u) << line;
+    const size_t done = std::stoul(line.substr(13));
+    EXPECT_GE(done, before) << said.str();
+    before = done;
+  }
+  ASSERT_GE(got.size(), 7u) << said.str();  // at least the start and each run
+  EXPECT_EQ(got.front(), "swarm-sweep: 0/6 runs done, 0 failed, time left unknown");
+  EXPECT_EQ(got.back().rfind("swarm-sweep: 6/6 runs done, 0 failed, about ", 0), 0u) << got.back();
+  EXPECT_EQ(said.str().find_first_of("\r\033"), std::string::npos);
 }
 
 TEST(SweepChunks, EveryRunFallsInExactlyOneChunk) {

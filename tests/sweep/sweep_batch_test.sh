@@ -20,9 +20,16 @@ plan=(--batch "$batch" --seeds 4,9 --rule 3 --population 60 --world 400x300
 
 "$sweep" "${plan[@]}" --results "$tmp/swept" -j 2 2>"$tmp/err" || fail "sweep: $(cat "$tmp/err")"
 merged="$tmp/swept/sweep.csv"
-[ "$(wc -l <"$merged")" -eq $((1 + 8 * 4)) ] || fail "merged table has $(wc -l <"$merged") lines, wanted 33"
-head -n 1 "$merged" | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
-  fail "merged header: $(head -n 1 "$merged")"
+table() { grep -v '^#' "$1"; }
+[ "$(table "$merged" | wc -l)" -eq $((1 + 8 * 4)) ] || fail "merged table has $(table "$merged" | wc -l) lines, wanted 33"
+table "$merged" | sed -n 1p | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
+  fail "merged header: $(table "$merged" | sed -n 1p)"
+# The comments say what made the table: both programs, the plan and its fixed parameters.
+for said in "# program: swarm-sweep " "# runner: swarm-batch " "# world: 400x300" "# steps: 40" "# rule: 3" \
+  "# population: 60" "# varied control TrackBarRadius: 30,90" "# command: swarm-sweep --seeds 4,9 --world 400x300" \
+  "# column local_alignment: "; do
+  grep -qF -- "$said" "$merged" || fail "no \"$said\" in the merged comments: $(grep '^#' "$merged")"
+done
 
 # Each run written out by hand: its rows are the merged rows of its seed and values.
 for seed in 4 9; do
@@ -32,9 +39,9 @@ for seed in 4 9; do
       "$batch" --seed "$seed" --world 400x300 --control TrackBarPopulation=60 --control RadioGroupRules=3 \
         --control TrackBarRadius="$radius" --set Independence="$independence" \
         --measure "$own" --every 10 --steps 40 || fail "swarm-batch seed $seed radius $radius"
-      awk -F, -v s="$seed" -v r="$radius" -v i="$independence" 'NR > 1 && $2 == s && $3 == r && $4 == i' "$merged" |
+      table "$merged" | awk -F, -v s="$seed" -v r="$radius" -v i="$independence" 'NR > 1 && $2 == s && $3 == r && $4 == i' |
         cut -d, -f5- >"$tmp/from-sweep.csv"
-      tail -n +2 "$own" | cmp -s - "$tmp/from-sweep.csv" ||
+      table "$own" | tail -n +2 | cmp -s - "$tmp/from-sweep.csv" ||
         fail "seed $seed radius $radius independence $independence: the sweep's rows differ from the run's own"
     done
   done
@@ -47,8 +54,10 @@ mkdir "$tmp/pasted"
 while IFS= read -r line; do
   bash -c "$line" || fail "pasted command failed: $line"
 done <"$tmp/commands"
+# (Their comments name the file each one was written to, so the tables are compared.)
 for f in "$tmp"/swept/run-*.csv; do
-  cmp -s "$f" "$tmp/pasted/$(basename "$f")" || fail "$(basename "$f") differs when run from the printed command"
+  cmp -s <(table "$f") <(table "$tmp/pasted/$(basename "$f")") ||
+    fail "$(basename "$f") differs when run from the printed command"
 done
 "$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err" || fail "merge: $(cat "$tmp/err")"
 cmp -s "$merged" "$tmp/pasted/sweep.csv" || fail "the merge of the pasted runs differs from the sweep's"

@@ -20,7 +20,8 @@ class SweepFolder : public testing::Test {
     std::string pattern = testing::TempDir() + "sweep-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    for (const char* v : {"FAKE_BATCH_LOG", "FAKE_BATCH_FAIL_SEED", "FAKE_BATCH_STOP_SEED", "FAKE_BATCH_CUT_SEED"})
+    for (const char* v :
+         {"FAKE_BATCH_LOG", "FAKE_BATCH_FAIL_SEED", "FAKE_BATCH_STOP_SEED", "FAKE_BATCH_CUT_SEED", "FAKE_BATCH_HANG_DIR"})
       ::unsetenv(v);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }

@@ -1,33 +1,68 @@
 #include "sweep/child.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-
-extern char** environ;
 
 namespace swarm::sweep {
 
-pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, bool searchPath, std::string& error) {
+pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, bool searchPath,
+                 std::string& error) {
   std::vector<char*> cargv;
   for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  if (out.Log.empty()) {
-    posix_spawn_file_actions_adddup2(&fa, out.Fd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&fa, 1, out.Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    return -1;
   }
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  const int rc = searchPath ? posix_spawnp(&pid, cargv[0], &fa, nullptr, cargv.data(), environ)
-                            : posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to the exec. A child outlives a sweep that
+    // was killed outright only as an orphan nobody waits for: it ends with its parent.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int why = 0;
+    if (::getppid() != parent) ::_exit(127);  // the parent died before the line above
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int to = out.Log.empty() ? out.Fd : ::open(out.Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || to < 0 || ::dup2(in, 0) < 0 || ::dup2(to, 1) < 0 || ::dup2(1, 2) < 0) {
+      why = errno;
+    } else {
+      if (searchPath) {
+        ::execvp(cargv[0], cargv.data());
+      } else {
+        ::execv(cargv[0], cargv.data());
+      }
+      why = errno;
+    }
+    ssize_t ignored = ::write(report[1], &why, sizeof why);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    ::close(report[0]);
+    return -1;
+  }
+  int why = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &why, sizeof why);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof why)) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    error = "cannot start " + argv[0] + ": " + std::strerror(why);
     return -1;
   }
   return pid;

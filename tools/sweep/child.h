@@ -1,5 +1,6 @@
 // Starting a child program with an argument vector (never a shell string), its
-// input from /dev/null and its output and errors both going to one place.
+// input from /dev/null and its output and errors both going to one place. The child
+// ends with the process that started it, even when that one is killed outright.
 #pragma once
 
 #include <sys/types.h>

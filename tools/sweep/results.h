@@ -9,8 +9,10 @@
 
 namespace swarm::sweep {
 
-// A comma-separated table: a header row and rows of the same width.
+// A comma-separated table: comment lines ("# ..." before the header, kept without
+// the "# "), a header row and rows of the same width.
 struct Table {
+  std::vector<std::string> comments;
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
 };
@@ -34,11 +36,18 @@ std::string RunFilePath(const std::string& dir, size_t id);
 
 // The record of the sweep that owns dir: one line per run, its id and its swarm-batch
 // arguments. A folder made for another sweep is refused, so results of different
-// set-ups never mix; a new folder gets the record. Returns an error, or "".
+// set-ups never mix; a new folder gets the record. A sweep that holds every run of
+// the folder's one and more (more seeds, more values) takes the folder over: the
+// results kept move to their ids in the larger sweep. Returns an error, or "".
 std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs);
 
 // Checks a finished measures file: a header starting with "step" and at least one row.
 std::string CheckRunTable(const Table& t, const std::string& name);
+
+// The comments of the merged table: the program, the plan as swarm-sweep options,
+// its fixed parameters one per line, and what the runner said of its columns
+// (from the first run's own comments).
+std::vector<std::string> SweepComments(const Plan& plan, const std::string& program, const Table& firstRun);
 
 // Runs whose result is not yet in dir.
 std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& runs);

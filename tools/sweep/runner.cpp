@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -68,6 +70,48 @@ std::string Publish(const std::string& partial, const std::string& final) {
 
 }  // namespace
 
+std::string WorkTag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
+  for (char* c = host; *c; ++c)
+    if (*c == '/' || *c == '.') *c = '_';
+  return std::string(".") + host + "." + std::to_string(::getpid());
+}
+
+std::vector<std::string> RemoveStrayFiles(const std::string& resultsDir) {
+  std::vector<std::string> removed;
+  const std::string tag = WorkTag();
+  const std::string host = tag.substr(1, tag.rfind('.') - 1);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(resultsDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".run-", 0) != 0) continue;
+    std::string stem;
+    for (const char* suffix : {".part.partial", ".part", ".log"}) {
+      const std::string sfx = suffix;
+      if (name.size() > sfx.size() && name.compare(name.size() - sfx.size(), sfx.size(), sfx) == 0) {
+        stem = name.substr(0, name.size() - sfx.size());
+        break;
+      }
+    }
+    // ".run-000001.csv.HOST.PID": the file of a process on this host, which must be gone.
+    const size_t pidDot = stem.rfind('.');
+    if (pidDot == std::string::npos) continue;
+    const std::string pidText = stem.substr(pidDot + 1);
+    const size_t hostDot = stem.rfind('.', pidDot - 1);
+    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos || hostDot == std::string::npos)
+      continue;
+    const std::string fileHost = stem.substr(hostDot + 1, pidDot - hostDot - 1);
+    if (fileHost != host) continue;
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    // A process that still exists (or is not ours to signal) may be a sweep still running.
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code rec;
+    if (fs::remove(entry.path(), rec)) removed.push_back(name);
+  }
+  return removed;
+}
+
 std::string Duration(double seconds) {
   const long long s = seconds < 0 ? 0 : static_cast<long long>(seconds + 0.5);
   char text[48];
@@ -86,15 +130,23 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
   size_t next = 0;
   bool stopping = false;
   const auto started = std::chrono::steady_clock::now();
-  const std::string tag = std::string(".") += std::to_string(::getpid());
+  const std::string tag = WorkTag();
+  auto lastLine = std::chrono::steady_clock::now();
 
+  const bool bar = options.progress == Progress::Bar;
   auto say = [&](const std::string& text) {
     if (!options.messages) return;
-    if (options.progress) *options.messages << "\r\033[K";
+    if (bar) *options.messages << "\r\033[K";
     *options.messages << text << "\n";
   };
-  auto progress = [&]() {
-    if (!options.messages || !options.progress) return;
+  // forced: a line now, else only once progressEvery has passed since the last.
+  auto progress = [&](bool forced = true) {
+    if (!options.messages || options.progress == Progress::None) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!bar) {
+      if (!forced && std::chrono::duration<double>(now - lastLine).count() < options.progressEvery) return;
+      lastLine = now;
+    }
     const size_t done = options.alreadyDone + report.finished;
     const size_t settled = report.finished + report.failures.size();
     std::string left = "time left unknown";
@@ -102,8 +154,9 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       left = "about " + Duration(elapsed / settled * (todo.size() - settled)) + " left";
     }
-    *options.messages << "\r\033[Kswarm-sweep: " << done << "/" << options.total << " runs done, "
-                      << report.failures.size() << " failed, " << left << std::flush;
+    *options.messages << (bar ? "\r\033[K" : "") << "swarm-sweep: " << done << "/" << options.total
+                      << " runs done, " << report.failures.size() << " failed, " << left << (bar ? "" : "\n")
+                      << std::flush;
   };
   auto fail = [&](const Active& a, const std::string& why) {
     report.failures.push_back({a.run.id, a.command, why});
@@ -140,7 +193,7 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
         std::error_code ec;
         fs::remove(a.log, ec);
         fail(a, error);
-        progress();
+        progress(false);
         continue;
       }
       active.emplace(pid, std::move(a));
@@ -152,6 +205,7 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
     const pid_t pid = ::waitpid(-1, &status, WNOHANG);
     if (pid == 0) {
       ::usleep(20000);
+      progress(false);
       continue;
     }
     if (pid < 0) {
@@ -183,11 +237,12 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       fail(a, why);
     }
     fs::remove(a.partial, ec);
+    fs::remove(a.partial + ".partial", ec);
     fs::remove(a.log, ec);
-    progress();
+    progress(false);
   }
   report.interrupted = stopping && report.finished + report.failures.size() < todo.size();
-  if (options.messages && options.progress) *options.messages << "\r\033[K" << std::flush;
+  if (options.messages && bar) *options.messages << "\r\033[K" << std::flush;
   return report;
 }
 

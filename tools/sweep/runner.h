@@ -19,11 +19,16 @@ struct Failure {
   std::string error;    // why: the exit status and the runner's own messages
 };
 
+// How the runner tells its progress: not at all, a line every few seconds (for a log
+// file), or one line kept up to date (for a terminal).
+enum class Progress { None, Lines, Bar };
+
 struct RunnerOptions {
   std::string batch;       // the swarm-batch program
   std::string resultsDir;  // where finished results go
   int jobs = 1;            // runs at the same time
-  bool progress = false;   // keep a progress line on the messages stream (a terminal)
+  Progress progress = Progress::None;
+  double progressEvery = 5;  // seconds between two progress lines (Progress::Lines)
   size_t total = 0;        // runs in the whole sweep, for the progress line
   size_t alreadyDone = 0;  // of which finished before this call
   std::ostream* messages = nullptr;                    // failures and progress; nothing when null
@@ -38,6 +43,15 @@ struct RunnerReport {
 
 // Runs each of todo; a failing run is reported and the others go on.
 RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const RunnerOptions& options);
+
+// The tag of this process's working files in the results folder: ".HOST.PID", so
+// that sweeps on several hosts sharing the folder tell their files apart.
+std::string WorkTag();
+
+// Removes the working files (".run-*" partial measures and logs) that runs of this
+// host left behind when their sweep was killed: those whose process is gone.
+// The names removed, for the message.
+std::vector<std::string> RemoveStrayFiles(const std::string& resultsDir);
 
 // "1h 02m", "3m 05s", "12s".
 std::string Duration(double seconds);

@@ -1,0 +1,14 @@
+// What a control does, in one line: the text of its tooltip, and of the control
+// listings of swarm-batch and the Python module.
+#pragma once
+
+#include <string>
+
+#include "ui/controls.h"
+
+namespace swarm {
+
+// What the control does, and its gesture or key where it has one (UTF-8).
+std::string ControlMeaning(const Control& control);
+
+}  // namespace swarm

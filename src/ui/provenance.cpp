@@ -1,0 +1,75 @@
+#include "ui/provenance.h"
+
+#include <memory>
+
+#include "render/null_canvas.h"
+#include "ui/headless_platform.h"
+#include "ui/parameter_list.h"
+#include "ui/settings_registry.h"
+
+namespace swarm {
+
+std::string ShellWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ' ';
+    const bool plain = !w.empty() && w.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789_-+=./:,@%") == std::string::npos;
+    if (plain) {
+      out += w;
+      continue;
+    }
+    out += '\'';
+    for (const char c : w) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    out += '\'';
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigin& origin, const TForm1& form,
+                                                                  const World& world) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  fields.emplace_back("program", origin.Program);
+  if (!origin.Command.empty()) fields.emplace_back("command", ShellWords(origin.Command));
+  fields.emplace_back("seed", std::to_string(origin.Seed));
+  fields.emplace_back("world", std::to_string(origin.Width) + "x" + std::to_string(origin.Height));
+  if (!origin.Steps.empty()) fields.emplace_back("steps", origin.Steps);
+
+  // The same start with nothing changed: what differs from it is what the run chose.
+  auto reference = std::make_unique<World>();
+  NullCanvas canvas;
+  HeadlessPlatform platform;
+  TForm1 start(*reference, canvas, platform);
+  start.RunPassesReplayed = true;
+  start.Start(origin.Width, origin.Height, origin.Seed);
+  for (const Control* c : form.Controls()) {
+    const Control* was = start.Find(c->Name());
+    if (!was || c->Kind() == ControlKind::Label || c->Kind() == ControlKind::Memo) continue;
+    if (c->Kind() == ControlKind::Edit && !static_cast<const EditBox*>(c)->Input) continue;
+    const std::string now = ControlValueText(*c), before = ControlValueText(*was);
+    if (now != before) fields.emplace_back("control " + c->Name(), now + " (default " + before + ")");
+  }
+  for (const std::string& name : SettingNames()) {
+    // The counters and the cursor follow the run; they are no choice.
+    if (name == "IterationCount" || name == "EvolvedCount" || name == "ColorClock" ||
+        name == "PrevPopulation")
+      continue;
+    const std::string now = SettingText(world, name), before = SettingText(*reference, name);
+    if (now != before) fields.emplace_back("setting " + name, now + " (default " + before + ")");
+  }
+  return fields;
+}
+
+std::string CommentLines(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string out;
+  for (const auto& [key, value] : fields) {
+    std::string v = value;
+    for (char& c : v)
+      if (c == '\n' || c == '\r') c = ' ';
+    out += "# " + key + ": " + v + "\n";
+  }
+  return out;
+}
+
+}  // namespace swarm
