@@ -3,12 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "io/atomic_file.h"
+#include "music/midi_out.h"
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
 #include "step/step.h"
-#include "io/atomic_file.h"
-#include "music/midi_out.h"
-
 #include "ui/form_description.h"
 
 namespace swarm {
@@ -265,7 +264,6 @@ void TForm1::RunLoop() {
     ~Depth() { --n; }
   } depth(runDepth_);
   while (!w_.StopRequested) {
-
     {
       // What the pump delivers comes from the user, not from the handler that started the run.
       const Journal::FromUser user(journal_);
@@ -284,6 +282,7 @@ void TForm1::RunLoopStep() {
   // stop-at limit (StopAt - 2) is reckoned on that doubled count.
   w_.IterationCount = Incremented(w_.IterationCount);
   if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
+  ++stepsMade_;
   StepWorld(w_, canvas_, *this);
 }
 
@@ -298,9 +297,11 @@ void TForm1::RecordControl(const Control& c) {
   if (&c == &ui_.ButtonStep) return journal_.Step();
   switch (c.Kind()) {
     case ControlKind::TrackBar:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
+      return journal_.Option("--control",
+                             name + "=" + std::to_string(static_cast<const TrackBar&>(c).Position()));
     case ControlKind::RadioGroup:
-      return journal_.Option("--control", name + "=" + std::to_string(static_cast<const RadioGroup&>(c).ItemIndex()));
+      return journal_.Option("--control",
+                             name + "=" + std::to_string(static_cast<const RadioGroup&>(c).ItemIndex()));
     case ControlKind::Edit:
       return journal_.Option("--control", name + "=" + static_cast<const EditBox&>(c).Text());
     default:
@@ -310,6 +311,7 @@ void TForm1::RecordControl(const Control& c) {
 
 void TForm1::DoStep() {
   if (closing_) return;
+  ++stepsMade_;
   StepWorld(w_, canvas_, *this);
 }
 
@@ -493,7 +495,9 @@ void TForm1::TrackBarMeasureRadiusChange() {
 // --- " Image " ---
 
 void TForm1::ButtonSaveImageClick() {
-  FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true, "", true};
+  // The picture's kind follows the name's extension; a name without one takes the chosen filter's.
+  FileDialogOptions options{
+      "Save Picture As", "png", "PNG pictures|*.png|SVG pictures|*.svg|Bitmaps|*.bmp", true, "", true};
   const auto path = platform_.AskSaveFileName(options);
   if (!path) return;
   const std::string error = platform_.SaveBitmap(*path);
@@ -544,7 +548,6 @@ void TForm1::SaveReplay1Click() {
   if (const std::string why = WriteFileAtomically(*path, journal_.Script()); !why.empty())
     platform_.ShowError("The replay could not be saved to \"" + *path + "\": " + why + ".");
 }
-
 
 void TForm1::Exit2Click() { Panel1Click(); }
 

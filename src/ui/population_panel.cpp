@@ -48,7 +48,6 @@ void TForm1::ButtonSavePopulationClick() {
     platform_.ShowError(failed + why + ".");
     return;
   }
-  savedAtIteration_ = w_.IterationCount;
 }
 
 void TForm1::ButtonOpenPopulationClick() {
@@ -90,7 +89,6 @@ void TForm1::ButtonOpenPopulationClick() {
   }
   DoStep();
   RedrawAllNow();
-  if (opened) savedAtIteration_ = w_.IterationCount;
   if (!problem.empty()) platform_.ShowError(problem);
 }
 
