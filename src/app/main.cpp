@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QScreen>
 #include <QTimer>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +15,7 @@
 #include "app/display_widget.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "app/rate_report.h"
 #include "app/version.h"
 #include "io/number_text.h"
 
@@ -43,12 +44,15 @@ int main(int argc, char** argv) {
       "Right-click the display for the pop-up menu (sessions, replays, the seed).");
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
-  const QCommandLineOption seedOption("seed", "Seed the generator with N (0..4294967295) instead of the clock.", "N");
+  const QCommandLineOption seedOption("seed",
+                                      "Seed the generator with N (0..4294967295) instead of the clock.", "N");
   const QCommandLineOption sessionOption("session", "Start from a session file saved by \"Save Session...\".",
                                          "FILE");
   parser.addOption(seedOption);
   const QCommandLineOption fpsOption(
-      "fps", "Print the frames the display presents per second to standard error, once a second.");
+      "fps",
+      "Print once a second to standard error the frames the display presents, the steps the world makes and "
+      "the iterations counted (a run counts two a step) per second.");
   parser.addOption(sessionOption);
   parser.addOption(fpsOption);
   QStringList arguments;
@@ -116,23 +120,15 @@ int main(int argc, char** argv) {
   // below the screen's with the core not full means other programs had it.
   QTimer fpsTimer;
   QElapsedTimer fpsClock;
-  int64_t fpsFrames = 0;
-  int32_t fpsSteps = 0;
-  std::clock_t fpsCpu = std::clock();
+  auto cpuNow = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+  swarm::RateSample fpsLast = swarm::TakeRateSample(window, cpuNow());
   if (fps) {
     QObject::connect(&fpsTimer, &QTimer::timeout, [&] {
-      const int64_t frames = window.Display()->FramesPresented();
-      const int32_t steps = window.GetWorld().IterationCount;
-      const std::clock_t cpu = std::clock();
+      const swarm::RateSample now = swarm::TakeRateSample(window, cpuNow());
       const double seconds = static_cast<double>(fpsClock.restart()) / 1000.0;
-      if (seconds > 0)
-        std::fprintf(stderr, "swarmsim: %.1f frames/s  %.1f steps/s  %.0f%% of a core\n",
-                     static_cast<double>(frames - fpsFrames) / seconds,
-                     static_cast<double>(static_cast<uint32_t>(steps - fpsSteps)) / seconds,
-                     100.0 * static_cast<double>(cpu - fpsCpu) / CLOCKS_PER_SEC / seconds);
-      fpsFrames = frames;
-      fpsSteps = steps;
-      fpsCpu = cpu;
+      if (const QString line = swarm::RateLine(fpsLast, now, seconds); !line.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+      fpsLast = now;
     });
     fpsClock.start();
     fpsTimer.start(1000);

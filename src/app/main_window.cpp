@@ -2,18 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
-#include <QShortcut>
-#include <QTextBrowser>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -21,13 +22,15 @@
 #include "app/app_settings.h"
 #include "app/display_widget.h"
 #include "app/help_texts.h"
+#include "app/help_window.h"
 #include "app/measures_window.h"
 #include "app/version.h"
 #include "ui/provenance.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
-#include "app/picture_film.h"
+#include "app/panel_scroll.h"
 #include "app/panel_widgets.h"
+#include "app/picture_film.h"
 #include "app/qt_platform.h"
 #include "ui/form_description.h"
 #include "ui/gestures.h"
@@ -93,7 +96,6 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   display_->OnMouseMove = [this](QMouseEvent* e) { DisplayMouseMove(e); };
   display_->Source = [this]() -> const QImage& { return bitmap_->Image(); };
   widgets_ = BuildPanel(*form_, this);
-  display_->SetCover(WidgetFor("GroupBoxControls"));
   // "N" hides the obstacles, which the display paints above the bitmap.
   {
     Control& obstacles = form_->Ui().RadioGroupObstacles;
@@ -104,11 +106,17 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
     };
   }
   pictures_ = std::make_unique<PictureAndFilm>(*world_, *bitmap_, this);
+  pictures_->StepsMade = [this] { return form_->StepsMade(); };
   for (Control* c : form_->Controls()) {
     if (QWidget* w = WidgetFor(c->Name())) {
       w->setToolTip(ToolTipFor(*c));
       w->setProperty("purpose", w->toolTip());
     }
+  }
+  // Each rule's own item says what that rule does.
+  if (QWidget* rules = WidgetFor("RadioGroupRules")) {
+    const QList<QRadioButton*> items = rules->findChildren<QRadioButton*>();
+    for (int i = 0; i < items.size(); ++i) items[i]->setToolTip(RuleToolTip(i));
   }
   FitPanelToScreen(screen);
   ShowSoundTrouble();
@@ -116,10 +124,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { Deliver("Panel1"); };
   BuildPopupMenu();
   AddShortcuts();
-  AskToQuit = [this](const QString& question) {
-    return QMessageBox::question(this, QApplication::applicationDisplayName(), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-  };
+  AskToQuit = [this](const QString& question) { return AskSaveDiscardOrCancel(this, question); };
   platform.BindTimers(*form_);
 
   // The output chosen in an earlier run is opened from the start, if it is still there.
@@ -143,25 +148,26 @@ void MainWindow::FitPanelToScreen(QSize screen) {
     KeepPanelOnScreen();
   };
   const QRect designed = frame->geometry();
-  if (designed.right() < screen.width() && designed.bottom() < screen.height()) return;
-  // A small screen: the panel keeps its designed layout and scrolls inside a box that fits.
+  panelSize_ = designed.size();
+  // The panel keeps its designed layout inside a box that ends at the screen's
+  // right and bottom edges wherever the panel is put (dragged, or where an
+  // earlier run left it), and scrolls when the panel reaches past them.
   panelScroll_ = new QScrollArea(this);
   panelScroll_->setObjectName("PanelScroll");
   panelScroll_->setFrameShape(QFrame::NoFrame);
   panelScroll_->setWidget(frame);
+  new WheelScrollsPanel(frame, panelScroll_);
   const int bar = panelScroll_->verticalScrollBar()->sizeHint().width();
-  const QSize whole(designed.width() + bar, designed.height() + bar);
-  const int left = std::max(0, std::min(designed.left(), screen.width() - whole.width()));
-  const int top = std::max(0, std::min(designed.top(), screen.height() - designed.height()));
   frame->move(0, 0);
-  // The box ends at the screen's right and bottom edges wherever the panel is put
-  // (dragged, or where an earlier run left it), so scrolling reaches every control.
-  model.OnModelChanged = [this, &model, whole] {
-    const int width = std::min(whole.width(), std::max(kPanelGrip, screen_.width() - model.Left));
-    const int height = std::min(whole.height(), std::max(kPanelGrip, screen_.height() - model.Top));
-    panelScroll_->setGeometry(model.Left, model.Top, width, height);
+  display_->SetCover(panelScroll_);
+  model.OnModelChanged = [this, &model, bar] {
+    const QPoint place(model.Left, model.Top);
+    panelScroll_->setGeometry(QRect(place, PanelBoxSize(panelSize_, place, screen_, bar, kPanelGrip)));
     panelScroll_->setVisible(model.Visible());
   };
+  // A screen smaller than the designed place allows starts with the panel moved up and left.
+  const int left = std::max(0, std::min(designed.left(), screen.width() - designed.width() - bar));
+  const int top = std::max(0, std::min(designed.top(), screen.height() - designed.height()));
   model.SetPosition(left, top);
   if (model.OnModelChanged) model.OnModelChanged();
   panelScroll_->show();
@@ -213,7 +219,7 @@ void MainWindow::ShowSoundTrouble() {
 
 void MainWindow::KeepPanelOnScreen() {
   Control& model = form_->Ui().GroupBoxControls;
-  const QRect at(model.Left, model.Top, PanelHolder()->width(), PanelHolder()->height());
+  const QRect at(QPoint(model.Left, model.Top), panelSize_);
   const QPoint kept = KeptOnScreen(at, screen_);
   if (kept != at.topLeft()) model.SetPosition(kept.x(), kept.y());
 }
@@ -235,31 +241,68 @@ void MainWindow::Deliver(const char* command, const CommandInput& in) {
   form_->Do(command, in);
 }
 
-QAction* MainWindow::AddCommand(QMenu* menu, const char* command) {
+// The menu shows the key of the window's shortcut that does the same; the key
+// acts through that shortcut, the item's own only while the menu has the focus.
+static void ShowKey(QAction* action, const QKeySequence& key) {
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, const char* command, const char* menuText) {
   const CommandRow* row = FindCommand(command);
-  return menu->addAction(QString::fromUtf8(row->Menu), [this, command] { Deliver(command); });
+  QAction* action =
+      menu->addAction(QString::fromUtf8(*menuText ? menuText : row->Menu), [this, command] { Deliver(command); });
+  // Run and Stop are both what Space does, as the moment asks.
+  const std::string_view name = command;
+  const char* key = name == "ButtonRun" || name == "ButtonStop" ? "Space" : row->Shortcut;
+  if (*key) ShowKey(action, QKeySequence(QString::fromLatin1(key)));
+  return action;
 }
 
 bool MainWindow::MayQuit() {
   if (quitConfirmed_) return true;
   QString question;
   if (form_->Running()) {
-    question = "A run is going on. Quit anyway?";
+    question = "A run is going on; what it has done since the last save would be lost.";
   } else if (form_->ChangedSinceSave()) {
-    question = "The world has changed since it was last saved. Quit without saving?";
+    question = "The world has changed since the session was last saved or opened.";
   } else {
     return true;
   }
-  quitConfirmed_ = AskToQuit && AskToQuit(question);
+  const QuitAnswer answer = AskToQuit ? AskToQuit(question) : QuitAnswer::Cancel;
+  if (answer == QuitAnswer::Save) {
+    form_->SaveSession1Click();
+    // A cancelled or failed save leaves the window open.
+    quitConfirmed_ = !form_->ChangedSinceSave();
+  } else {
+    quitConfirmed_ = answer == QuitAnswer::Discard;
+  }
   return quitConfirmed_;
 }
 
+QuitAnswer AskSaveDiscardOrCancel(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                  QMessageBox::NoButton, parent);
+  box.setInformativeText("Save the session before quitting?");
+  box.setObjectName("QuitQuestion");
+  QPushButton* save = box.addButton("Save Session...", QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton("Discard", QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return QuitAnswer::Save;
+  if (box.clickedButton() == discard) return QuitAnswer::Discard;
+  return QuitAnswer::Cancel;
+}
+
+// Exit goes through its command, which asks first.
 void MainWindow::QuitAfterAsking() { Deliver("Panel1"); }
 
 void MainWindow::RestoreSettings() {
   QSettings settings;
   Control& panel = form_->Ui().GroupBoxControls;
-  RestorePanelPlace(settings, panel, PanelHolder()->size(), screen_);
+  RestorePanelPlace(settings, panel, panelSize_, screen_);
 }
 
 void MainWindow::SaveSettings() {
@@ -270,11 +313,7 @@ void MainWindow::SaveSettings() {
 
 QWidget* MainWindow::ShowHelp() {
   if (!help_) {
-    help_ = new QTextBrowser(this);
-    help_->setWindowFlag(Qt::Window);
-    help_->setWindowTitle("Swarm Simulator Help");
-    help_->setHtml(HelpText());
-    help_->resize(560, 620);
+    help_ = new HelpWindow(this);
     help_->move(std::max(0, width() - help_->width() - 60), 60);
   }
   help_->show();
@@ -283,9 +322,7 @@ QWidget* MainWindow::ShowHelp() {
   return help_;
 }
 
-void MainWindow::ShowAbout() {
-  QMessageBox::about(this, "About Swarm Simulator", AboutText(form_->Seed()));
-}
+void MainWindow::ShowAbout() { QMessageBox::about(this, "About Swarm Simulator", AboutText(form_->Seed())); }
 
 MainWindow::~MainWindow() {
   if (watchingKeys_) qApp->removeEventFilter(this);
@@ -308,6 +345,7 @@ QWidget* MainWindow::WidgetFor(const std::string& control) const {
   return it == widgets_.end() ? nullptr : it->second;
 }
 
+
 void MainWindow::BuildPopupMenu() {
   popup_ = new QMenu(this);
   popup_->addAction("");  // the menu's first item is an empty one
@@ -326,9 +364,12 @@ void MainWindow::BuildPopupMenu() {
         RememberMidiOutput(settings, name);
       });
   popup_->addAction("Measures", [this] { ShowMeasures(); });
+  AddCommand(popup_, "ButtonSavePopulation", "Save Agents...");
   pictures_->AddMenuEntries(popup_);
+  for (QAction* a : popup_->actions())
+    if (a->text() == "Save Picture...") ShowKey(a, QKeySequence(Qt::CTRL | Qt::Key_E));
   AddSessionMenuItems();
-  popup_->addAction("Help", [this] { ShowHelp(); })->setShortcut(QKeySequence(Qt::Key_F1));
+  ShowKey(popup_->addAction("Help", [this] { ShowHelp(); }), QKeySequence(Qt::Key_F1));
   popup_->addAction("About", [this] { ShowAbout(); });
 }
 
@@ -341,8 +382,16 @@ void MainWindow::AddSessionMenuItems() {
   connect(popup_, &QMenu::aboutToShow, seed, [this, seed] { seed->setText(SeedText()); });
 }
 
-QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form_->Seed()); }
+QString MainWindow::RunDescription() const {
+  const RadioGroup& rules = form_->Ui().RadioGroupRules;
+  const int32_t rule = world_->RuleIndex;
+  const QString name = rule >= 0 && rule < static_cast<int32_t>(rules.Items.size())
+                           ? QString::fromStdString(rules.Items[static_cast<size_t>(rule)])
+                           : QString::number(rule);
+  return QStringLiteral("Rule %1, %2 agents, seed %3").arg(name).arg(world_->Population).arg(form_->Seed());
+}
 
+QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form_->Seed()); }
 
 MeasuresWindow* MainWindow::ShowMeasures() {
   if (!measures_) {
@@ -352,6 +401,8 @@ MeasuresWindow* MainWindow::ShowMeasures() {
                              world_->WorldHeight, std::to_string(world_->IterationCount) + " at export"};
       return CommentLines(ProvenanceFields(origin, *form_, *world_));
     };
+    measures_->StepsMade = [this] { return form_->StepsMade(); };
+    measures_->RunDescription = [this] { return RunDescription(); };
     measures_->move(std::max(0, width() - measures_->width() - 40), 40);
   }
   measures_->show();
@@ -426,6 +477,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     watchingKeys_ = true;
   }
   form_->FormShow();
+  // What the window shows first, or the session it was started with, is what quitting compares against.
+  if (!sessionNoted_) {
+    sessionNoted_ = true;
+    form_->NoteSessionSaved();
+  }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

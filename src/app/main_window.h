@@ -8,7 +8,6 @@
 #include <functional>
 
 class QScrollArea;
-class QTextBrowser;
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +19,12 @@ class QTextBrowser;
 namespace swarm {
 
 class DisplayWidget;
+class HelpWindow;
+
+enum class QuitAnswer { Save, Discard, Cancel };
+// The question before quitting with unsaved changes: Save Session..., Discard or Cancel.
+QuitAnswer AskSaveDiscardOrCancel(QWidget* parent, const QString& question);
+
 class MeasuresWindow;
 class PictureAndFilm;
 class QtPlatform;
@@ -44,16 +49,19 @@ class MainWindow : public QWidget {
   // "Seed N": the seed the run started from (or the opened session's), for menus and boxes.
   QString SeedText() const;
   uint32_t Seed() const { return form_->Seed(); }
-  // What holds the panel on the window: the panel itself, or a scroll area when the screen is too small for it.
+  // "Rule 2 Average agents in sight, 300 agents, seed 7": what a saved plot is of.
+  QString RunDescription() const;
+  // What holds the panel on the window: a box cut at the screen's edges that scrolls when the panel reaches
+  // past them.
   QWidget* PanelHolder() const;
   // The help page, made the first time it is asked for.
   QWidget* ShowHelp();
   void ShowAbout();
-  // True when the program may end now: nothing runs and nothing changed since the
-  // last save, or the user said so when asked.
+  // True when the program may end now: nothing runs and the session is as last
+  // saved or opened, or the user saved it or said to discard it when asked.
   bool MayQuit();
-  // Asks a yes/no question about quitting; replaceable so that tests answer it.
-  std::function<bool(const QString& question)> AskToQuit;
+  // Asks what to do with unsaved changes before quitting; replaceable so that tests answer it.
+  std::function<QuitAnswer(const QString& question)> AskToQuit;
   // Writes what is remembered between runs.
   void SaveSettings();
 
@@ -85,7 +93,8 @@ class MainWindow : public QWidget {
   // Gives the form a command, as every menu item, shortcut and the red "X" do.
   void Deliver(const char* command, const CommandInput& in = {});
   // A menu item for the command, with its caption from the table.
-  QAction* AddCommand(QMenu* menu, const char* command);
+  // The command's pop-up item (its own caption unless menuText), showing its key.
+  QAction* AddCommand(QMenu* menu, const char* command, const char* menuText = "");
   void RestoreSettings();
   // The device number of the MIDI output chosen in an earlier run, or 0.
   int32_t RememberedMidiOutputNow();
@@ -99,13 +108,15 @@ class MainWindow : public QWidget {
   MeasuresWindow* measures_ = nullptr;
   std::unique_ptr<PictureAndFilm> pictures_;  // "Save Picture..." and "Record"
   std::map<std::string, QWidget*> widgets_;
-  QWindow* keysFrom_ = nullptr;  // the native window whose key presses steer agent 0
-  QScrollArea* panelScroll_ = nullptr;  // only on screens smaller than the panel
-  QTextBrowser* help_ = nullptr;
+  QWindow* keysFrom_ = nullptr;         // the native window whose key presses steer agent 0
+  QScrollArea* panelScroll_ = nullptr;  // the box the panel scrolls in
+  QSize panelSize_;                     // the panel's designed size
+  HelpWindow* help_ = nullptr;
   QtPlatform* platform_ = nullptr;
   QSize screen_;
   uint32_t seed_ = 0;
   bool quitConfirmed_ = false;
+  bool sessionNoted_ = false;  // the first showing's session is taken as the saved one
   bool watchingKeys_ = false;  // the application-wide key watch is installed
 };
 

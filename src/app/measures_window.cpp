@@ -12,13 +12,16 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "app/axis_ticks.h"
+#include "app/close_keys.h"
+#include "app/save_dialog.h"
 #include "measure/measure_csv.h"
 
 namespace swarm {
@@ -122,6 +125,7 @@ MeasuresWindow::MeasuresWindow(const World& world, QWidget* parent)
   buttons->addWidget(savePlot);
   buttons->addStretch(1);
   buttons->addWidget(clear);
+  buttons->addWidget(AddCloseButtonAndEsc(this));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view_, 1);
@@ -160,15 +164,20 @@ void MeasuresWindow::Tick() {
   lastSampleNs_ = now;
 }
 
+int32_t MeasuresWindow::StepNow() const {
+  return StepsMade ? static_cast<int32_t>(StepsMade()) : world_.IterationCount;
+}
+
 bool MeasuresWindow::SampleNow() {
+  const int32_t step = StepNow();
   if (!rows_.empty()) {
     const Row& last = rows_.back();
-    if (last.Step == world_.IterationCount && last.Population == world_.Population && last.Rule == world_.RuleIndex &&
+    if (last.Step == step && last.Population == world_.Population && last.Rule == world_.RuleIndex &&
         last.Space == world_.SpaceMode)
       return false;
-    if (world_.IterationCount < last.Step) rows_.clear();
+    if (world_.IterationCount < last.Iteration || step < last.Step) rows_.clear();
   }
-  rows_.push_back({world_.IterationCount, measurer_.Measure(world_), world_.RuleIndex, world_.SpaceMode,
+  rows_.push_back({step, world_.IterationCount, measurer_.Measure(world_), world_.RuleIndex, world_.SpaceMode,
                    world_.Population});
   while (static_cast<int>(rows_.size()) > kHistory) rows_.pop_front();
   Redraw();
@@ -194,18 +203,24 @@ void MeasuresWindow::Redraw() {
     series_[i]->replace(points);
   }
   if (rows_.empty()) {
-    axisStep_->setRange(0, 1);
+    const AxisTicks ticks = WholeNumberTicks(0, 0);
+    axisStep_->setRange(ticks.Min, ticks.Max);
+    axisStep_->setTickCount(ticks.Count);
     stepLabel_->setText("Step -");
     for (QLabel* v : values_) v->setText("-");
     return;
   }
-  axisStep_->setRange(rows_.front().Step, std::max(rows_.back().Step, rows_.front().Step + 1));
+  // Round steps apart; a few samples still get a span of several steps, not five labels of one number.
+  const AxisTicks ticks = WholeNumberTicks(rows_.front().Step, rows_.back().Step);
+  axisStep_->setRange(ticks.Min, ticks.Max);
+  axisStep_->setTickCount(ticks.Count);
   if (lo <= hi) {
     const double pad = std::max(1e-6, (hi - lo) * 0.05);
     axisOther_->setRange(std::max(0.0, lo - pad), hi + pad);
   }
   const Row& last = rows_.back();
-  stepLabel_->setText(QString("Step %1   agents %2 of %3").arg(last.Step).arg(last.Values.Counted).arg(last.Population));
+  stepLabel_->setText(
+      QString("Step %1   agents %2 of %3").arg(last.Step).arg(last.Values.Counted).arg(last.Population));
   for (int i = 0; i < kMeasureCount; ++i) values_[i]->setText(Format(MeasureValue(last.Values, i), i));
 }
 
@@ -235,8 +250,21 @@ std::string MeasuresWindow::ExportCsv(const QString& path) const {
   return {};
 }
 
+QString MeasuresWindow::PlotTitle() const {
+  QStringList plotted;
+  for (int i = 0; i < kMeasureCount; ++i)
+    if (Plotted(i)) plotted << series_[i]->name();
+  const QString run = RunDescription
+                          ? RunDescription()
+                          : QStringLiteral("Rule %1, %2 agents").arg(world_.RuleIndex).arg(world_.Population);
+  return run + "\n" + (plotted.isEmpty() ? QStringLiteral("no measure plotted") : plotted.join(", "));
+}
+
 std::string MeasuresWindow::SavePlot(const QString& path) {
+  // The picture says what it shows; the window itself keeps its room for the plot.
+  chart_->setTitle(PlotTitle());
   const QPixmap picture = view_->grab();
+  chart_->setTitle({});
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return (path + ": " + file.errorString()).toStdString();
   if (!picture.save(&file, "PNG")) {
@@ -248,14 +276,14 @@ std::string MeasuresWindow::SavePlot(const QString& path) {
 }
 
 void MeasuresWindow::AskExportCsv() {
-  const QString path = QFileDialog::getSaveFileName(this, "Export CSV", "measures.csv", "CSV files (*.csv)");
+  const QString path = AskSaveFile(this, "Export CSV", "measures.csv", "CSV files (*.csv)");
   if (path.isEmpty()) return;
   if (const std::string error = ExportCsv(path); !error.empty())
     QMessageBox::warning(this, "Export CSV", QString::fromStdString(error));
 }
 
 void MeasuresWindow::AskSavePlot() {
-  const QString path = QFileDialog::getSaveFileName(this, "Save Plot", "measures.png", "PNG pictures (*.png)");
+  const QString path = AskSaveFile(this, "Save Plot", "measures.png", "PNG pictures (*.png)");
   if (path.isEmpty()) return;
   if (const std::string error = SavePlot(path); !error.empty())
     QMessageBox::warning(this, "Save Plot", QString::fromStdString(error));

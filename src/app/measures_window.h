@@ -29,8 +29,8 @@ namespace swarm {
 class MeasuresWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kHistory = 1000;     // samples kept and plotted
-  static constexpr double kBudget = 0.03;   // share of the time measuring and plotting may take
+  static constexpr int kHistory = 1000;    // samples kept and plotted
+  static constexpr double kBudget = 0.03;  // share of the time measuring and plotting may take
 
   explicit MeasuresWindow(const World& world, QWidget* parent = nullptr);
   // What the exported table's comments say made it ("# key: value" lines); none when unset.
@@ -50,6 +50,13 @@ class MeasuresWindow : public QWidget {
   void SetPlotted(int i, bool on);
   bool Plotted(int i) const;
   QChartView* ChartView() const { return view_; }
+  // Steps the world has made (the step axis and the CSV's step column); without
+  // it the iteration counter stands in, which a run advances by two a step.
+  std::function<int64_t()> StepsMade;
+  // What a saved plot's title says about the run: rule, population, seed.
+  std::function<QString()> RunDescription;
+  // The title of a saved plot: the run and the measures plotted.
+  QString PlotTitle() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,6 +65,7 @@ class MeasuresWindow : public QWidget {
  private:
   struct Row {
     int32_t Step = 0;
+    int32_t Iteration = 0;  // the counter, whose going back marks a reset
     Measures Values;
     int32_t Rule = 0, Space = 0, Population = 0;
   };
@@ -66,14 +74,15 @@ class MeasuresWindow : public QWidget {
   void Redraw();
   void AskExportCsv();
   void AskSavePlot();
+  int32_t StepNow() const;
 
   const World& world_;
   Measurer measurer_;
   std::deque<Row> rows_;
   QTimer timer_;
-  QElapsedTimer clock_;        // since the window was shown
-  qint64 lastSampleNs_ = -1;   // clock_ time of the last sample
-  double costNs_ = 0;          // recent cost of one sample with its repaint
+  QElapsedTimer clock_;       // since the window was shown
+  qint64 lastSampleNs_ = -1;  // clock_ time of the last sample
+  double costNs_ = 0;         // recent cost of one sample with its repaint
   bool redrawPending_ = false;
 
   QChart* chart_ = nullptr;

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "qtcanvas/image_canvas.h"
 #include "app/panel_widgets.h"
+#include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
 #include "ui/form_description.h"
 
@@ -142,9 +142,14 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         auto& model = *static_cast<EditBox*>(c);
         auto* edit = new QLineEdit(QString::fromStdString(model.Text()), parent);
         edit->setStyleSheet(
-            QString("QLineEdit { background-color: %1; color: %2; border: 1px solid #808080; padding: 0; }")
-                .arg(Hex(c->Colour >= 0 ? c->Colour : 0xFFFFFF),
-                     c->Name() == "EditFocus" ? "#808080" : "black"));
+            QString(
+                "QLineEdit { background-color: %1; color: black; border: 1px solid #808080; padding: 0; }")
+                .arg(Hex(c->Colour >= 0 ? c->Colour : 0xFFFFFF)));
+        // The focus box holds no value: a light box with a dashed edge, plainly there to be clicked.
+        if (c->Name() == "EditFocus")
+          edit->setStyleSheet(
+              "QLineEdit { background-color: #f4f4f4; color: #202020; border: 1px dashed #202020; "
+              "padding: 0; }");
         if (model.DigitsOnly) {
           edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
         }
@@ -156,9 +161,11 @@ std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
         QObject::connect(edit, &QLineEdit::textEdited,
                          [&model](const QString& t) { model.SetText(t.toStdString()); });
         // Some read-outs act on a click (the reset sweeps).
-        edit->installEventFilter(new PressFilter([&model] {
-          if (model.OnClick) model.OnClick();
-        }, edit));
+        edit->installEventFilter(new PressFilter(
+            [&model] {
+              if (model.OnClick) model.OnClick();
+            },
+            edit));
         model.OnModelChanged = [&model, edit] {
           QSignalBlocker block(edit);
           const QString t = QString::fromStdString(model.Text());

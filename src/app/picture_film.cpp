@@ -1,10 +1,10 @@
 #include "app/picture_film.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "app/save_dialog.h"
 #include "qtcanvas/picture_export.h"
 
 namespace swarm {
@@ -13,7 +13,11 @@ PictureAndFilm::PictureAndFilm(World& w, ImageCanvas& bitmap, QWidget* window)
     : world_(w), bitmap_(bitmap), window_(window) {
   // Over the display, not in the bitmap: the mark is never part of a frame.
   mark_ = new QLabel(QString::fromUtf8("\u25CF REC"), window_);
-  mark_->setStyleSheet("QLabel { color: #ff2020; background: transparent; font-weight: bold; font-size: 16px; }");
+  // On a black ground of its own, so agents moving behind it never show through between the letters.
+  mark_->setObjectName("RecordingMark");
+  mark_->setAutoFillBackground(true);
+  mark_->setStyleSheet(
+      "QLabel { color: #ff2020; background: black; font-weight: bold; font-size: 16px; padding: 2px 6px; }");
   mark_->adjustSize();
   mark_->hide();
 }
@@ -36,6 +40,8 @@ std::string PictureAndFilm::StartRecording(const std::string& path, std::string*
   const std::string error = recorder_.Open(path, image.width(), image.height());
   if (!error.empty()) return error;
   if (notice) *notice = recorder_.Problems();
+  // The film starts with the next step shown.
+  filmedStep_ = StepsMade ? StepsMade() : 0;
   mark_->move(window_->width() - mark_->width() - 12, 6);
   mark_->show();
   mark_->raise();
@@ -58,7 +64,13 @@ std::string PictureAndFilm::StopRecording() {
 }
 
 void PictureAndFilm::FrameShown() {
-  if (recorder_.IsOpen()) recorder_.AddFrame(bitmap_.Image());
+  if (!recorder_.IsOpen()) return;
+  if (StepsMade) {
+    const int64_t step = StepsMade();
+    if (step == filmedStep_) return;
+    filmedStep_ = step;
+  }
+  recorder_.AddFrame(bitmap_.Image());
 }
 
 void PictureAndFilm::Warn(const std::string& title, const std::string& text) {
@@ -67,9 +79,8 @@ void PictureAndFilm::Warn(const std::string& title, const std::string& text) {
 
 void PictureAndFilm::AskAndSavePicture() {
   QString selected;
-  QString path = QFileDialog::getSaveFileName(window_, "Save Picture", "swarm.png",
-                                              "PNG pictures (*.png);;SVG pictures (*.svg);;Bitmaps (*.bmp)",
-                                              &selected);
+  QString path = AskSaveFile(window_, "Save Picture", "swarm.png",
+                             "PNG pictures (*.png);;SVG pictures (*.svg);;Bitmaps (*.bmp)", &selected);
   if (path.isEmpty()) return;
   // A name typed without an extension takes the kind chosen in the dialog.
   if (QFileInfo(path).suffix().isEmpty())
@@ -87,10 +98,11 @@ void PictureAndFilm::Toggle(bool on) {
     if (const std::string error = StopRecording(); !error.empty()) Warn("Record", error);
     return;
   }
-  const QString path = QFileDialog::getSaveFileName(
-      window_, "Record", "swarm.mp4", "Films (*.mp4 *.webm *.mkv);;Folder of PNG frames (*)");
+  const QString path =
+      AskSaveFile(window_, "Record", "swarm.mp4", "Films (*.mp4 *.webm *.mkv);;Folder of PNG frames (*)");
   std::string notice;
-  const std::string error = path.isEmpty() ? std::string("cancelled") : StartRecording(path.toStdString(), &notice);
+  const std::string error =
+      path.isEmpty() ? std::string("cancelled") : StartRecording(path.toStdString(), &notice);
   if (!error.empty()) {
     const QSignalBlocker quiet(record_);
     record_->setChecked(false);

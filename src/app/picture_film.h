@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,13 +31,18 @@ class PictureAndFilm {
   // empty string or why nothing is recorded. Notices such as a missing ffmpeg
   // (the frames then go to a folder) come back in *notice.
   std::string StartRecording(const std::string& path, std::string* notice);
-  // Closes the film; an empty string when every frame reached it, else what went wrong and where the frames are.
+  // Closes the film; an empty string when every frame reached it, else what went wrong and where the frames
+  // are.
   std::string StopRecording();
   bool Recording() const { return recorder_.IsOpen(); }
   int64_t FramesTaken() const { return recorder_.FramesTaken(); }
 
-  // The display has just shown the bitmap: while recording, that is the next frame.
+  // The display has just shown the bitmap: while recording, that is the next
+  // frame when the world has stepped since the last one. A repaint without a
+  // step (a menu closing, a redraw) adds nothing, so the film has one frame per shown step.
   void FrameShown();
+  // Steps the world has made so far; without it every showing is a frame.
+  std::function<int64_t()> StepsMade;
 
   QAction* RecordAction() const { return record_; }
   QLabel* Mark() const { return mark_; }
@@ -52,6 +58,7 @@ class PictureAndFilm {
   FrameRecorder recorder_;
   QAction* record_ = nullptr;
   QLabel* mark_ = nullptr;
+  int64_t filmedStep_ = 0;  // the step of the last frame taken
 };
 
 }  // namespace swarm

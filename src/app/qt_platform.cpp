@@ -4,16 +4,18 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QSettings>
-#include <QTreeView>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
+#include <QTreeView>
 #include <cstdio>
 
-#include "qtcanvas/image_canvas.h"
 #include "app/app_settings.h"
 #include "app/main_window.h"
+#include "app/picture_film.h"
 #include "music/midi_outputs.h"
+#include "qtcanvas/image_canvas.h"
 #include "ui/form.h"
 
 namespace swarm {
@@ -51,6 +53,15 @@ QString QtFilter(const std::string& filter) {
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
   return out.join(";;");
+}
+
+// A name typed without an extension takes the extension of the filter chosen.
+void FollowFilterSuffix(QFileDialog& dialog) {
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    static const QRegularExpression kFirst(R"(\*\.(\w+))");
+    if (const QRegularExpressionMatch m = kFirst.match(filter); m.hasMatch())
+      dialog.setDefaultSuffix(m.captured(1));
+  });
 }
 
 }  // namespace
@@ -104,6 +115,7 @@ std::optional<std::string> QtPlatform::AskSaveFileName(const FileDialogOptions& 
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter(QtFilter(o.Filter));
   dialog.setDefaultSuffix(QString::fromStdString(o.DefaultExtension));
+  FollowFilterSuffix(dialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.ConfirmOverwrite);
   Prepare(dialog, dialog.windowTitle());
   return Chosen(dialog, dialog.windowTitle());
@@ -129,7 +141,8 @@ std::optional<Colour> QtPlatform::AskColour(Colour initial) {
 
 std::string QtPlatform::SaveBitmap(const std::string& path) {
   if (!window_) return "no window";
-  return window_->Bitmap().SaveBmp(path);
+  // BMP, PNG or SVG by the name's extension, at the display's own size.
+  return window_->Pictures().SavePictureTo(path, 1);
 }
 
 void QtPlatform::ShowError(const std::string& message) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
@@ -44,6 +45,20 @@ std::string Encode(const QImage& image, const char* format, QByteArray& bytes) {
   return {};
 }
 
+// The generator gives the document's size in millimetres at its resolution,
+// which renderers read at 96 dpi and so show larger than the picture is;
+// the size in pixels makes every renderer show it at exactly width x height.
+QByteArray InPixels(const QByteArray& svg, int width, int height) {
+  const qsizetype open = svg.indexOf("<svg");
+  const qsizetype end = open < 0 ? -1 : svg.indexOf('>', open);
+  if (end < 0) return svg;
+  QString head = QString::fromUtf8(svg.mid(open, end - open));
+  static const QRegularExpression kWidth(R"(\swidth="[^"]*")"), kHeight(R"(\sheight="[^"]*")");
+  head.replace(kWidth, QStringLiteral(" width=\"%1px\"").arg(width));
+  head.replace(kHeight, QStringLiteral(" height=\"%1px\"").arg(height));
+  return svg.left(open) + head.toUtf8() + svg.mid(end);
+}
+
 }  // namespace
 
 PictureKind PictureKindOf(const std::string& path) {
@@ -81,7 +96,7 @@ QByteArray RenderSvg(const World& w, int scale) {
   QPainter painter(&svg);
   DrawPicture(w, painter);
   painter.end();
-  return bytes;
+  return InPixels(bytes, w.WorldWidth * scale, w.WorldHeight * scale);
 }
 
 std::string SavePicture(const World& w, ImageCanvas& bitmap, const std::string& path, int scale) {

@@ -23,11 +23,11 @@ constexpr ControlRow kResetControls[] = {
   {"Label14", K::Label, "GroupBox9", 15, 16, 110, 13, "Direction: -\u03C0 to +\u03C0", "", 0, 0, 0, 0, P, false},
   {"TrackBarSetDirection", K::TrackBar, "GroupBox9", 10, 30, 122, 20, "", "", -31400, 31400, 0, 10000, P, false},
   {"EditSetDirection", K::Edit, "GroupBox9", 18, 56, 40, 21, "0", "", 0, 0, 0, 0, 0xFFFFFF, false},
-  {"EditDirX", K::Edit, "GroupBox9", 64, 56, 60, 21, "EditDirX", "", 0, 0, 0, 0, kResetCounterColour, false},
+  {"EditDirX", K::Edit, "GroupBox9", 64, 56, 60, 21, "0", "", 0, 0, 0, 0, kResetCounterColour, false},
   {"Label15", K::Label, "GroupBox9", 140, 16, 110, 13, "Velocity: 0.7 to 7.0", "", 0, 0, 0, 0, P, false},
   {"TrackBarSetVelocity", K::TrackBar, "GroupBox9", 137, 30, 122, 20, "", "", 700, 7000, 700, 1000, P, false},
   {"EditSetVelocity", K::Edit, "GroupBox9", 147, 56, 40, 21, "0.7", "", 0, 0, 0, 0, 0xFFFFFF, false},
-  {"EditVelX", K::Edit, "GroupBox9", 193, 56, 60, 21, "EditVelX", "", 0, 0, 0, 0, kResetCounterColour, false},
+  {"EditVelX", K::Edit, "GroupBox9", 193, 56, 60, 21, "0", "", 0, 0, 0, 0, kResetCounterColour, false},
   // The three buttons wrap their captions onto two lines.
   {"ButtonEqualizeVelocity", K::Button, "GroupBox9", 19, 100, 70, 35, "Equalize\nVelocity", "", 0, 0, 0, 0, P, false},
   {"ButtonFormRightLane", K::Button, "GroupBox9", 101, 100, 70, 35, "Form Right\nLane", "", 0, 0, 0, 0, P, false},

@@ -10,5 +10,7 @@ namespace swarm {
 
 // What the control does, and its gesture or key where it has one (UTF-8).
 std::string ControlMeaning(const Control& control);
+// What rule (0 to 22) does and what to look for, in a sentence; empty for no rule.
+std::string RuleMeaning(int rule);
 
 }  // namespace swarm

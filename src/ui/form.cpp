@@ -3,12 +3,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "io/atomic_file.h"
+#include "music/midi_out.h"
 #include "render/agent_drawing.h"
 #include "render/redraw.h"
 #include "step/step.h"
-#include "io/atomic_file.h"
-#include "music/midi_out.h"
-
 #include "ui/form_description.h"
 
 namespace swarm {
@@ -251,7 +250,6 @@ void TForm1::RunLoop() {
     ~Depth() { --n; }
   } depth(runDepth_);
   while (!w_.StopRequested) {
-
     {
       // What the pump delivers comes from the user, not from the handler that started the run.
       const Journal::FromUser user(journal_);
@@ -270,11 +268,13 @@ void TForm1::RunLoopStep() {
   // stop-at limit (StopAt - 2) is reckoned on that doubled count.
   w_.IterationCount = Incremented(w_.IterationCount);
   if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
+  ++stepsMade_;
   StepWorld(w_, canvas_, *this);
 }
 
 void TForm1::DoStep() {
   if (closing_) return;
+  ++stepsMade_;
   StepWorld(w_, canvas_, *this);
 }
 
@@ -458,7 +458,9 @@ void TForm1::TrackBarMeasureRadiusChange() {
 // --- " Image " ---
 
 void TForm1::ButtonSaveImageClick() {
-  FileDialogOptions options{"Save Picture As", "bmp", "Bitmaps|*.bmp", true, "", true};
+  // The picture's kind follows the name's extension; a name without one takes the chosen filter's.
+  FileDialogOptions options{
+      "Save Picture As", "png", "PNG pictures|*.png|SVG pictures|*.svg|Bitmaps|*.bmp", true, "", true};
   const auto path = ask_.AskSaveFileName(options);
   if (!path) return;
   const std::string error = platform_.SaveBitmap(*path);

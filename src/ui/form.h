@@ -73,8 +73,17 @@ class TForm1 : public Presenter {
   bool Closing() const { return closing_; }
   // True while a run loop is going on.
   bool Running() const { return runDepth_ > 0; }
-  // True when the world has been stepped since it was last saved or opened (or since start-up).
-  bool ChangedSinceSave() const { return w_.IterationCount != savedAtIteration_; }
+  // True when the session that would be saved now differs from the one last
+  // saved or opened (or the one at NoteSessionSaved): a step, a control, an
+  // obstacle or the picture changed since.
+  bool ChangedSinceSave() { return SessionHash() != savedHash_; }
+  // Takes the session as it stands as the saved one.
+  void NoteSessionSaved() { savedHash_ = SessionHash(); }
+  // A hash of the session text as Save Session would write it now.
+  uint64_t SessionHash();
+
+  // Steps the world has made since Start, one per step whatever the iteration counter counts.
+  int64_t StepsMade() const { return stepsMade_; }
 
   // --- run control ---
   void RunLoop();
@@ -291,12 +300,13 @@ class TForm1 : public Presenter {
   std::map<std::string, std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   bool closing_ = false;
-  int32_t runDepth_ = 0;            // run loops in progress (a Run pressed while running nests one)
-  int32_t savedAtIteration_ = 0;    // the iteration count when the world was last saved or opened
+  int64_t stepsMade_ = 0;
+  int32_t runDepth_ = 0;           // run loops in progress (a Run pressed while running nests one)
+  uint64_t savedHash_ = 0;         // SessionHash of the session last saved or opened
   std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
-  std::string midiProblem_;         // why it makes no sound; empty when it does
-  uint32_t seed_ = 0;               // seed of Start, or of the session opened
-  Journal journal_;                 // changes to the world since Start
+  std::string midiProblem_;        // why it makes no sound; empty when it does
+  uint32_t seed_ = 0;              // seed of Start, or of the session opened
+  Journal journal_;                // changes to the world since Start
   // Bound from controls_ while it is built, so it comes after every other member.
   FormControls ui_;
 };

@@ -47,7 +47,6 @@ void TForm1::ButtonSavePopulationClick() {
     ask_.ShowError(failed + why + ".");
     return;
   }
-  savedAtIteration_ = w_.IterationCount;
 }
 
 void TForm1::ButtonOpenPopulationClick() {
@@ -82,7 +81,6 @@ void TForm1::ButtonOpenPopulationClick() {
   Answered({.Path = path, .Partial = !problem.empty()});
   DoStep();
   RedrawAllNow();
-  if (opened) savedAtIteration_ = w_.IterationCount;
   if (!problem.empty()) ask_.ShowError(problem);
 }
 

@@ -127,8 +127,34 @@ std::string TForm1::RestoreSession(const Session& s) {
   return {};
 }
 
+namespace {
+
+// FNV-1a: the question before quitting needs only to tell two sessions apart.
+uint64_t Fnv1a(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// The output device is this machine's, which opening a session keeps: choosing
+// another one changes nothing a session carries over.
+uint64_t QuitHash(Session& s) {
+  s.State->MidiDevice = 0;
+  return Fnv1a(FormatSession(s));
+}
+
+}  // namespace
+
+uint64_t TForm1::SessionHash() {
+  Session s = CaptureSession();
+  return QuitHash(s);
+}
+
 std::string TForm1::SaveSession(const std::string& path) {
-  return WriteFileAtomically(path, FormatSession(CaptureSession()));
+  Session s = CaptureSession();
+  std::string why = WriteFileAtomically(path, FormatSession(s));
+  if (why.empty()) savedHash_ = QuitHash(s);
+  return why;
 }
 
 std::string TForm1::SessionSha256() { return Sha256Hex(FormatSession(CaptureSession())); }
@@ -138,7 +164,9 @@ std::string TForm1::OpenSession(const std::string& path) {
   if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
   Session s;
   if (std::string why = ParseSession(text, &s, w_.WorldWidth, w_.WorldHeight); !why.empty()) return why;
-  return RestoreSession(s);
+  if (std::string why = RestoreSession(s); !why.empty()) return why;
+  NoteSessionSaved();
+  return {};
 }
 
 void TForm1::SaveSession1Click() {

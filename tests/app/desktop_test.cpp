@@ -5,18 +5,28 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
 #include "app/app_settings.h"
+#include "app/help_texts.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/measures_window.h"
 #include "app/qt_platform.h"
 #include "fake_midi_platform.h"
 #include "private_settings.h"
@@ -39,6 +49,8 @@ class DesktopTest : public QObject {
 
   void Open(QSize screen) {
     window_ = std::make_unique<MainWindow>(platform_, screen, 1);
+    // Closing with changes asks; tests that do not look at the question discard them.
+    window_->AskToQuit = [](const QString&) { return QuitAnswer::Discard; };
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QApplication::setActiveWindow(window_.get());
@@ -62,6 +74,26 @@ class DesktopTest : public QObject {
   }
   // Closes the file dialog a shortcut opens, noting its title: watches the event
   // loop the dialog runs until it shows.
+  // Answers the next file dialog with file, or cancels it when file is empty.
+  void AnswerNextDialog(QString* title, const QString& file) {
+    auto* watch = new QTimer(window_.get());
+    QObject::connect(watch, &QTimer::timeout, [watch, title, file] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+          *title = dialog->windowTitle();
+          if (file.isEmpty()) {
+            dialog->reject();
+          } else {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own, which takes the file
+          }
+          watch->deleteLater();
+          return;
+        }
+      }
+    });
+    watch->start(10);
+  }
   void CloseNextDialog(QString* title) {
     auto* watch = new QTimer(window_.get());
     QObject::connect(watch, &QTimer::timeout, [watch, title] {
@@ -193,11 +225,13 @@ class DesktopTest : public QObject {
         << MidiOutputList{{{kBuiltInSynthName, true, {}}}, {}} << QString::fromStdString(reason)
         << QString::fromStdString(reason);
     QTest::newRow("output cannot open")
-        << MidiOutputList{{{kBuiltInSynthName, false, "no General MIDI soundfont is installed (fluid-soundfont-gm)"}},
+        << MidiOutputList{{{kBuiltInSynthName, false,
+                            "no General MIDI soundfont is installed (fluid-soundfont-gm)"}},
                           {}}
         << QString("No sound") << QString("no General MIDI soundfont is installed (fluid-soundfont-gm)");
     QTest::newRow("ports cannot be listed")
-        << MidiOutputList{{{kBuiltInSynthName, true, {}}}, "ALSA sequencer: cannot open /dev/snd/seq (no such file)"}
+        << MidiOutputList{{{kBuiltInSynthName, true, {}}},
+                          "ALSA sequencer: cannot open /dev/snd/seq (no such file)"}
         << QString() << QString("ALSA sequencer: cannot open /dev/snd/seq (no such file)");
   }
 
@@ -258,6 +292,36 @@ class DesktopTest : public QObject {
     QCOMPARE(QPoint(panelModel().Left, panelModel().Top), holder->pos());
   }
 
+  // The wheel over a slider scrolls the panel; the slider takes the wheel only
+  // once it has the keyboard focus.
+  void wheelScrollsThePanelNotTheSliderUnderIt() {
+    Open(QSize(1366, 768));
+    auto* scroll = qobject_cast<QScrollArea*>(win().PanelHolder());
+    QVERIFY(scroll);
+    auto* slider = qobject_cast<QSlider*>(win().WidgetFor("TrackBarRadius"));
+    QVERIFY(slider);
+    const int radius = slider->value();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    auto turn = [&] {
+      const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+      QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(slider, &wheel);
+    };
+    turn();
+    QCOMPARE(slider->value(), radius);
+    QCOMPARE(win().GetWorld().SightRadius, radius);
+    QVERIFY(bar->value() > 0);
+    const int scrolled = bar->value();
+    slider->setFocus();
+    QTRY_VERIFY(slider->hasFocus());
+    turn();
+    QVERIFY(slider->value() != radius);
+    QCOMPARE(win().GetWorld().SightRadius, slider->value());
+    QCOMPARE(bar->value(), scrolled);
+  }
+
   void smallScreenScrollsThePanelToEveryControl_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QPoint>("place");  // where the panel is put after start-up; (-1, -1) for nowhere
@@ -266,6 +330,9 @@ class DesktopTest : public QObject {
     // Where a large screen had it: the box must not reach below this one.
     QTest::newRow("1366 x 768, designed place") << QSize(1366, 768) << QPoint(24, 32);
     QTest::newRow("1280 x 720, dragged right and down") << QSize(1280, 720) << QPoint(700, 400);
+    // A large screen with the panel dragged partly past its right and bottom edges.
+    QTest::newRow("1920 x 1080, dragged right and down") << QSize(1920, 1080) << QPoint(1400, 600);
+    QTest::newRow("1920 x 1080, dragged down") << QSize(1920, 1080) << QPoint(24, 500);
   }
 
   void smallScreenScrollsThePanelToEveryControl() {
@@ -339,15 +406,88 @@ class DesktopTest : public QObject {
     QCOMPARE(seen, title);
   }
 
-  void f1ShowsTheHelpWithTheArrowKeys() {
+  void f1ShowsTheHelpWithEveryTopicAndRule() {
     Open(QSize(1920, 1080));
-    QVERIFY(!window_->findChild<QTextBrowser*>());
+    QVERIFY(!window_->findChild<HelpWindow*>());
     QTest::keyClick(native(), Qt::Key_F1);
-    auto* help = window_->findChild<QTextBrowser*>();
+    auto* help = window_->findChild<HelpWindow*>();
     QVERIFY(help);
     QVERIFY(help->isVisible());
-    QVERIFY(help->toPlainText().contains("Arrow keys"));
-    QVERIFY(help->toPlainText().contains("never move a panel control"));
+    QCOMPARE(help->CurrentPage(), QString("start"));
+    QStringList titles;
+    for (int i = 0; i < help->Contents()->count(); ++i) titles << help->Contents()->item(i)->text();
+    for (const char* topic : {"Getting started", "The spaces", "The colour schemes", "Gestures and keys",
+                              "Measures", "Pictures", "Films", "Sessions and replays", "Command-line tools"})
+      QVERIFY2(titles.contains(topic), topic);
+    for (int rule = 0; rule < 23; ++rule) QVERIFY(help->ShowPage(QString("rule-%1").arg(rule)));
+    QVERIFY(help->ShowPage("keys"));
+    const QString keys = help->Page()->toPlainText();
+    QVERIFY(keys.contains("never move a panel control"));
+    // The arrows colour agent 0 by direction, and three ctrl-clicks place obstacles before the fourth clears
+    // them.
+    for (const char* fact :
+         {"Left red", "Up cyan", "Down magenta", "Right green", "the 4th removes them all"})
+      QVERIFY2(keys.contains(fact), fact);
+    // A link on a page opens the page it names.
+    QVERIFY(help->ShowPage("rules"));
+    emit help->Page()->anchorClicked(QUrl("page:rule-12"));
+    QCOMPARE(help->CurrentPage(), QString("rule-12"));
+  }
+
+  // Each rule's page shows the program's own picture of that rule's flock: drawn,
+  // not blank, and different from rule to rule.
+  void rulePagesShowTheirRulesPicture() {
+    Open(QSize(1920, 1080));
+    auto* help = qobject_cast<HelpWindow*>(win().ShowHelp());
+    QVERIFY(help);
+    std::vector<QImage> seen;
+    for (int rule : {2, 10, 18}) {
+      QVERIFY(help->ShowPage(QString("rule-%1").arg(rule)));
+      QVERIFY(help->Page()->toHtml().contains(RulePictureName(rule)));
+      const QImage picture = help->Page()
+                                 ->document()
+                                 ->resource(QTextDocument::ImageResource, QUrl(RulePictureName(rule)))
+                                 .value<QImage>();
+      QVERIFY(!picture.isNull());
+      QCOMPARE(picture.width(), 560);
+      int lit = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) lit += qGray(picture.pixel(x, y)) > 40;
+      QVERIFY2(lit > 200, qPrintable(QString("rule %1: %2 lit pixels").arg(rule).arg(lit)));
+      for (const QImage& other : seen) QVERIFY(other != picture);
+      seen.push_back(picture);
+    }
+  }
+
+  void helpAndMeasuresCloseWithEscOrClose_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("help, Esc") << "help" << true;
+    QTest::newRow("help, Close") << "help" << false;
+    QTest::newRow("measures, Esc") << "measures" << true;
+    QTest::newRow("measures, Close") << "measures" << false;
+  }
+
+  void helpAndMeasuresCloseWithEscOrClose() {
+    QFETCH(QString, window);
+    QFETCH(bool, byEsc);
+    Open(QSize(1920, 1080));
+    QWidget* shown = window == "help" ? win().ShowHelp() : static_cast<QWidget*>(win().ShowMeasures());
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    // Shown windows take the keyboard themselves, with or without a window manager.
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    if (byEsc) {
+      QTest::keyClick(shown->windowHandle(), Qt::Key_Escape);
+    } else {
+      auto* close = shown->findChild<QPushButton*>("CloseButton");
+      QVERIFY(close);
+      close->click();
+    }
+    QVERIFY(!shown->isVisible());
+    // The main window stays, and shows the window again when asked.
+    QVERIFY(win().isVisible());
+    QCOMPARE(window == "help" ? win().ShowHelp() : static_cast<QWidget*>(win().ShowMeasures()), shown);
+    QVERIFY(shown->isVisible());
   }
 
   void everyControlSaysWhatItDoes() {
@@ -358,39 +498,121 @@ class DesktopTest : public QObject {
       // Labels are the captions of the controls beside them.
       if (!w || c->Kind() == ControlKind::Label) continue;
       ++seen;
-      QVERIFY2(!w->toolTip().trimmed().isEmpty(), c->Name().c_str());
+      const QString tip = w->toolTip().trimmed();
+      QVERIFY2(!tip.isEmpty(), c->Name().c_str());
+      // A tooltip made of the control's own name ("Shows the dir x", "follow three") tells nothing.
+      QString words =
+          QString::fromStdString(c->Name()).remove(QRegularExpression("^(Button|Edit|TrackBar|RadioGroup)"));
+      QVERIFY2(!tip.startsWith("Shows the") && tip.compare(words, Qt::CaseInsensitive) != 0,
+               c->Name().c_str());
+      QVERIFY2(tip.split(' ').size() >= 3, c->Name().c_str());
     }
     QVERIFY(seen > 50);
+    // Each rule's item says what that rule does, in words of its own.
+    QSet<QString> ruleTips;
+    for (QRadioButton* item : win().WidgetFor("RadioGroupRules")->findChildren<QRadioButton*>())
+      ruleTips.insert(item->toolTip());
+    QCOMPARE(ruleTips.size(), 23);
+    QVERIFY(win().WidgetFor("EditFocus")->toolTip().contains("focus"));
     // Symbol-only and keyed controls name their key.
     QVERIFY(win().WidgetFor("Panel1")->toolTip().contains("Ctrl+Q"));
     QVERIFY(win().WidgetFor("ButtonRun")->toolTip().contains("Space"));
     QVERIFY(win().WidgetFor("ButtonSaveImage")->toolTip().contains("Ctrl+E"));
   }
 
-  void quitAsksOnlyWhenSomethingWouldBeLost_data() {
-    QTest::addColumn<bool>("stepFirst");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<bool>("asked");
-    QTest::addColumn<bool>("closed");
-    QTest::newRow("fresh world") << false << false << false << true;
-    QTest::newRow("stepped, stay") << true << false << true << false;
-    QTest::newRow("stepped, quit") << true << true << true << true;
+  // The pop-up menu shows the keys that do what its items do.
+  void popupMenuShowsTheKeys() {
+    Open(QSize(1920, 1080));
+    QMap<QString, QString> keys;
+    for (QAction* a : win().PopupMenu()->actions()) keys[a->text()] = a->shortcut().toString();
+    const QMap<QString, QString> expected = {{"Run", "Space"},
+                                             {"Stop", "Space"},
+                                             {"Step", "S"},
+                                             {"Save Agents...", "Ctrl+S"},
+                                             {"Save Picture...", "Ctrl+E"},
+                                             {"Help", "F1"},
+                                             {"Exit", "Ctrl+Q"}};
+    for (auto it = expected.begin(); it != expected.end(); ++it) QCOMPARE(keys.value(it.key()), it.value());
+    // The keys still act through the window's shortcuts, with the menu closed.
+    const int32_t before = win().GetWorld().IterationCount;
+    QTest::keyClick(native(), Qt::Key_S);
+    QCOMPARE(win().GetWorld().IterationCount, before + 1);
   }
 
-  void quitAsksOnlyWhenSomethingWouldBeLost() {
-    QFETCH(bool, stepFirst);
-    QFETCH(bool, answer);
+  // Each kind of change since the session was last saved or opened, and none.
+  void quitAsksWhenTheSessionChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("fresh world") << "none" << false;
+    QTest::newRow("a step") << "step" << true;
+    QTest::newRow("a rule, no step") << "rule" << true;
+    QTest::newRow("an obstacle, no step") << "obstacle" << true;
+    QTest::newRow("a slider, no step") << "slider" << true;
+    QTest::newRow("stepped, then saved") << "step save" << false;
+    QTest::newRow("saved, then a rule") << "save rule" << true;
+    QTest::newRow("opened") << "open" << false;
+    QTest::newRow("opened, then a step") << "open step" << true;
+  }
+
+  void quitAsksWhenTheSessionChanged() {
+    QFETCH(QString, change);
     QFETCH(bool, asked);
+    Open(QSize(1920, 1080));
+    QTemporaryDir dir;
+    const std::string session = dir.filePath("s.json").toStdString();
+    TForm1& form = win().Form();
+    for (const QString& what : change.split(' ')) {
+      if (what == "step") form.ButtonStepClick();
+      if (what == "rule") form.Radio("RadioGroupRules").SetItemIndex(9);
+      if (what == "obstacle") form.PaintBox1MouseDown(12, 900, 700);
+      if (what == "slider") form.Bar("TrackBarVariance").SetPosition(40);
+      if (what == "save") QCOMPARE(form.SaveSession(session), std::string());
+      if (what == "open") {
+        // A session saved by another window of the same size and seed, after steps of its own.
+        form.ButtonStepClick();
+        QCOMPARE(form.SaveSession(session), std::string());
+        form.ButtonStepClick();
+        QCOMPARE(form.OpenSession(session), std::string());
+      }
+    }
+    bool wasAsked = false;
+    win().AskToQuit = [&](const QString&) {
+      wasAsked = true;
+      return QuitAnswer::Cancel;
+    };
+    QTest::keyClick(native(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(win().Form().Closing(), !asked);
+  }
+
+  void quitFollowsTheAnswer_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("fileChosen");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("save session") << int(QuitAnswer::Save) << true << true;
+    QTest::newRow("save session, dialog cancelled") << int(QuitAnswer::Save) << false << false;
+    QTest::newRow("discard") << int(QuitAnswer::Discard) << false << true;
+    QTest::newRow("cancel") << int(QuitAnswer::Cancel) << false << false;
+  }
+
+  void quitFollowsTheAnswer() {
+    QFETCH(int, answer);
+    QFETCH(bool, fileChosen);
     QFETCH(bool, closed);
+    QTemporaryDir dir;
+    const QString session = dir.filePath("quit.json");
     // Ctrl+Q, the red X and the window manager's close all ask the same way.
     for (int way = 0; way < 3; ++way) {
       Open(QSize(1920, 1080));
-      if (stepFirst) win().Form().ButtonStepClick();
-      bool wasAsked = false;
+      win().Form().ButtonStepClick();
+      int asked = 0;
       win().AskToQuit = [&](const QString&) {
-        wasAsked = true;
-        return answer;
+        ++asked;
+        return static_cast<QuitAnswer>(answer);
       };
+      QFile::remove(session);
+      QString seen;
+      if (answer == int(QuitAnswer::Save)) AnswerNextDialog(&seen, fileChosen ? session : QString());
       if (way == 0) {
         QTest::keyClick(native(), Qt::Key_Q, Qt::ControlModifier);
       } else if (way == 1) {
@@ -399,12 +621,31 @@ class DesktopTest : public QObject {
       } else {
         win().close();
       }
-      QCOMPARE(wasAsked, asked);
+      QCOMPARE(asked, 1);
       QCOMPARE(!win().isVisible(), closed);
       QCOMPARE(win().Form().Closing(), closed);
+      if (answer == int(QuitAnswer::Save)) {
+        QCOMPARE(seen, QString("Save Session"));
+        QCOMPARE(QFile::exists(session), fileChosen);
+      }
       window_.reset();
       platform_.Attach(nullptr);
     }
+  }
+
+  // The question itself offers the three ways out, Esc being Cancel.
+  void quitQuestionOffersSaveDiscardCancel() {
+    Open(QSize(1920, 1080));
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (QAbstractButton* b : box->buttons()) texts << b->text().remove('&');
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QCOMPARE(AskSaveDiscardOrCancel(window_.get(), "changed"), QuitAnswer::Cancel);
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"Cancel", "Discard", "Save Session..."}));
   }
 };
 

@@ -56,9 +56,9 @@ class DisplayTest : public QObject {
     QVERIFY(display().FramesPresented() > before);
     QCOMPARE(counter.paints, 0);
     // With the panel hidden the whole display is updated, and it shows again intact.
-    panel()->hide();
+    window_->PanelHolder()->hide();
     window_->BlitBitmap();
-    panel()->show();
+    window_->PanelHolder()->show();
     QTRY_VERIFY(counter.paints > 0);
     panel()->removeEventFilter(&counter);
   }

@@ -1,19 +1,23 @@
 // The "Measures" window on the offscreen platform: opened from the pop-up menu,
 // sampling the running world, its read-out, and the CSV and PNG it writes.
+#include "app/measures_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
+#include "app/axis_ticks.h"
 #include "app/main_window.h"
-#include "app/measures_window.h"
 #include "app/qt_platform.h"
+#include "app/rate_report.h"
 #include "measure/measures.h"
 
 namespace swarm {
@@ -118,13 +122,86 @@ class MeasuresWindowTest : public QObject {
     QVERIFY(said.contains("# column groups: "));
     QCOMPARE(lines.size(), 1 + m->SampleCount());
     QVERIFY(lines[0].startsWith("step,polarization,milling,"));
-    QCOMPARE(lines.last().split(',').first().toInt(), world().IterationCount);
+    QCOMPARE(lines.last().split(',').first().toLongLong(), window_->Form().StepsMade());
     QCOMPARE(lines.last().split(',').size(), lines[0].split(',').size());
 
     const QString missing = dir_.filePath("no/such/m.csv");
     const std::string error = m->ExportCsv(missing);
     QVERIFY(error.find(missing.toStdString()) != std::string::npos);
     QVERIFY(!QFile::exists(missing));
+  }
+
+  // A run counts two iterations a step; the step axis, the CSV and --fps's
+  // steps/s count the steps themselves, and name the counter's rate iterations.
+  void stepsUnderRunAreRealSteps() {
+    MeasuresWindow* m = OpenFromMenu();
+    QVERIFY(m);
+    m->hide();
+    const RateSample before = TakeRateSample(*window_, 0);
+    int passes = 0;
+    QTimer stop;
+    connect(&stop, &QTimer::timeout, [&] {
+      if (++passes == 40) window_->Form().ButtonStopClick();
+    });
+    stop.start(0);
+    window_->Form().ButtonRunClick();
+    const RateSample after = TakeRateSample(*window_, 0);
+    const int64_t steps = after.Steps - before.Steps;
+    QVERIFY(steps > 0);
+    QCOMPARE(int64_t(after.Iterations - before.Iterations), 2 * steps);
+    QVERIFY(m->SampleNow());
+    const QString csv = dir_.filePath("run.csv");
+    QCOMPARE(m->ExportCsv(csv), std::string());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().trimmed().split('\n').last().split(',').first().toLongLong(), after.Steps);
+    // Over two seconds: half as many steps per second as iterations.
+    const QString line = RateLine(before, after, 2.0);
+    QVERIFY2(line.contains(QString("%1 steps/s").arg(steps / 2.0, 0, 'f', 1)), qPrintable(line));
+    QVERIFY2(line.contains(QString("%1 iterations/s").arg(double(steps), 0, 'f', 1)), qPrintable(line));
+  }
+
+  // A few samples, even one, still give labels of distinct round steps.
+  void stepAxisTicksAreDistinctAndRound_data() {
+    QTest::addColumn<qlonglong>("lo");
+    QTest::addColumn<qlonglong>("hi");
+    QTest::newRow("one sample") << qlonglong(57071) << qlonglong(57071);
+    QTest::newRow("two neighbouring steps") << qlonglong(57071) << qlonglong(57072);
+    QTest::newRow("from zero") << qlonglong(0) << qlonglong(3);
+    QTest::newRow("a thousand steps") << qlonglong(120) << qlonglong(1120);
+    QTest::newRow("a long run") << qlonglong(1999000) << qlonglong(2999999);
+  }
+
+  void stepAxisTicksAreDistinctAndRound() {
+    QFETCH(qlonglong, lo);
+    QFETCH(qlonglong, hi);
+    const AxisTicks t = WholeNumberTicks(lo, hi);
+    QVERIFY(t.Min <= lo && t.Max >= hi);
+    QVERIFY(t.Count >= 2 && t.Count <= 6);
+    const double interval = (t.Max - t.Min) / (t.Count - 1);
+    QVERIFY(interval >= 1);
+    // 1, 2 or 5 times a power of ten, and every tick a whole multiple of it.
+    const double power = std::pow(10.0, std::floor(std::log10(interval)));
+    const double mantissa = interval / power;
+    QVERIFY2(mantissa == 1 || mantissa == 2 || mantissa == 5, qPrintable(QString::number(interval)));
+    QCOMPARE(std::fmod(t.Min, interval), 0.0);
+    // The span is never so short that labels repeat, nor far wider than the samples need.
+    QVERIFY(t.Max - t.Min >= 10);
+    QVERIFY(t.Max - t.Min <= std::max<double>(10, hi - lo) * 3);
+  }
+
+  void savedPlotIsTitledWithTheRunAndItsMeasures() {
+    MeasuresWindow* m = OpenFromMenu();
+    QVERIFY(m);
+    m->SetPlotted(4, true);
+    const QString title = m->PlotTitle();
+    for (const QString& part :
+         {QString("Rule 2 Average agents in sight"), QString("300 agents"), QString("seed 1")})
+      QVERIFY2(title.contains(part), qPrintable(title));
+    for (int i = 0; i < kMeasureCount; ++i) {
+      const QString name = QString::fromUtf8(kMeasureInfo[i].Caption.data(), kMeasureInfo[i].Caption.size());
+      QCOMPARE(title.contains(name), m->Plotted(i));
+    }
   }
 
   void plotIsSavedAsPng() {

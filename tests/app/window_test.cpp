@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSlider>
-#include <QWindow>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include "app/main_window.h"
@@ -28,7 +28,8 @@ class WindowTest : public QObject {
 
   MainWindow& win() { return *window_; }
   QWindow* native() { return window_->windowHandle(); }
-  QWidget* panel() { return win().WidgetFor("GroupBoxControls"); }
+  // What holds the panel on the window (the panel scrolls inside it).
+  QWidget* panel() { return win().PanelHolder(); }
   Control& panelModel() { return *win().Form().Find("GroupBoxControls"); }
   // A point of a widget in window coordinates.
   QPoint InWindow(QWidget* w, QPoint at) { return w->mapTo(window_.get(), at); }

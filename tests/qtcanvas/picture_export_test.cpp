@@ -1,4 +1,6 @@
 // Pictures by extension and scale, and the film recorder's frame sequences.
+#include "qtcanvas/picture_export.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -16,7 +19,6 @@
 
 #include "qtcanvas/frame_recorder.h"
 #include "qtcanvas/image_canvas.h"
-#include "qtcanvas/picture_export.h"
 #include "render/agent_drawing.h"
 #include "render/colour_schemes.h"
 #include "render/redraw.h"
@@ -58,9 +60,9 @@ TEST(PictureExport, RedrawnPictureAtOneMatchesTheBitmapInEveryShape) {
     int32_t shape, outline;
     bool stereo;
   };
-  for (const Case& c : {Case{"scaled triangles", 0, 0, false}, Case{"fixed triangles", 1, 1, false},
-                        Case{"squares", 2, 2, false}, Case{"lines", 3, 0, false},
-                        Case{"anaglyph", 0, 0, true}}) {
+  for (const Case& c :
+       {Case{"scaled triangles", 0, 0, false}, Case{"fixed triangles", 1, 1, false},
+        Case{"squares", 2, 2, false}, Case{"lines", 3, 0, false}, Case{"anaglyph", 0, 0, true}}) {
     SCOPED_TRACE(c.name);
     auto w = test::MakeWorld(300, 240, 120, 3);
     w->ShapeMode = c.shape;
@@ -84,7 +86,8 @@ TEST(PictureExport, TwiceAsLargeSquareCoversItsScaledBox) {
   w->AgentTable[0].X = 10;
   w->AgentTable[0].Y = 10;
   const QRgb colour = QColor(SchemeColour(*w, 0) & 0xFF, (SchemeColour(*w, 0) >> 8) & 0xFF,
-                             (SchemeColour(*w, 0) >> 16) & 0xFF).rgb();
+                             (SchemeColour(*w, 0) >> 16) & 0xFF)
+                          .rgb();
   QTemporaryDir dir;
   ImageCanvas bitmap(40, 30);
   const std::string path = dir.filePath("two.png").toStdString();
@@ -120,7 +123,8 @@ std::vector<QString> ShapeFills(const QByteArray& svg, int* rects) {
     if (xml.isStartElement()) {
       const QString fill = xml.attributes().value("fill").toString();
       fills.push_back(fill.isEmpty() ? fills.back() : fill);
-      if (xml.name() == u"path" || xml.name() == u"polygon" || xml.name() == u"polyline") shapes.push_back(fills.back());
+      if (xml.name() == u"path" || xml.name() == u"polygon" || xml.name() == u"polyline")
+        shapes.push_back(fills.back());
       if (xml.name() == u"rect") ++*rects;
     } else if (xml.isEndElement()) {
       fills.pop_back();
@@ -152,6 +156,25 @@ TEST(PictureExport, SvgHasOneElementPerLiveAgentInItsColour) {
   EXPECT_EQ(fills, expected);
 }
 
+// Another renderer shows the SVG at exactly the world's size times the scale
+// (a size in millimetres would make it 4/3 too large).
+TEST(PictureExport, SvgRendersAtTheWorldsSizeTimesTheScaleInRsvg) {
+  ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null 2>&1"), 0)
+      << "rsvg-convert is missing: install librsvg2-bin (scripts/packages.txt)";
+  auto w = test::MakeWorld(320, 200, 30, 4);
+  ImageCanvas bitmap(320, 200);
+  QTemporaryDir dir;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const QString svg = dir.filePath(QString("w%1.svg").arg(scale)),
+                  png = dir.filePath(QString("w%1.png").arg(scale));
+    ASSERT_EQ(SavePicture(*w, bitmap, svg.toStdString(), scale), "");
+    const std::string command = "rsvg-convert -o '" + png.toStdString() + "' '" + svg.toStdString() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(QImage(png).size(), QSize(320 * scale, 200 * scale));
+  }
+}
+
 TEST(PictureExport, RefusesScalesOutsideOneToFour) {
   auto w = test::MakeWorld(20, 20, 3, 1);
   ImageCanvas bitmap(20, 20);
@@ -165,9 +188,10 @@ TEST(PictureExport, RefusesScalesOutsideOneToFour) {
 
 // Names other than .png and .svg still get the BMP they always got.
 TEST(PictureExport, KindFollowsTheExtensionAndDefaultsToBmp) {
-  for (const auto& [name, kind] : {std::pair{"a.PNG", PictureKind::Png}, std::pair{"dir.svg/a.Svg", PictureKind::Svg},
-                                   std::pair{"a.bmp", PictureKind::Bmp}, std::pair{"world", PictureKind::Bmp},
-                                   std::pair{"dir.png/world", PictureKind::Bmp}, std::pair{"a.gif", PictureKind::Bmp}})
+  for (const auto& [name, kind] :
+       {std::pair{"a.PNG", PictureKind::Png}, std::pair{"dir.svg/a.Svg", PictureKind::Svg},
+        std::pair{"a.bmp", PictureKind::Bmp}, std::pair{"world", PictureKind::Bmp},
+        std::pair{"dir.png/world", PictureKind::Bmp}, std::pair{"a.gif", PictureKind::Bmp}})
     EXPECT_EQ(PictureKindOf(name), kind) << name;
 }
 

@@ -24,7 +24,7 @@ TEST(ResetBars, DirectionBarTurnsEverySlotKeepingSpeedAndCountsItsChanges) {
   FormFixture f;
   std::vector<Real> speeds;
   for (const Agent& ag : f.w().AgentTable) speeds.push_back(Speed(ag));
-  EXPECT_EQ(f.form.Edit("EditDirX").Text(), "EditDirX");
+  EXPECT_EQ(f.form.Edit("EditDirX").Text(), "0") << "no change counted yet";
 
   f.form.Bar("TrackBarSetDirection").SetPosition(15700);
   EXPECT_EQ(f.form.Edit("EditSetDirection").Text(), "1.57");

@@ -1,9 +1,10 @@
+#include "ui/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "support/form_fixture.h"
-#include "ui/controls.h"
 #include "ui/form_description.h"
 
 namespace swarm {
@@ -46,7 +47,10 @@ TEST(ControlModel, MirroredPairStopsAfterOneExchange) {
   bar.Max = 100;
   EditBox edit("Edit");
   int barRuns = 0, editRuns = 0;
-  bar.OnChange = [&] { ++barRuns; edit.SetText(std::to_string(bar.Position())); };
+  bar.OnChange = [&] {
+    ++barRuns;
+    edit.SetText(std::to_string(bar.Position()));
+  };
   edit.OnChange = [&] {
     ++editRuns;
     int32_t v = 0;
@@ -62,7 +66,8 @@ TEST(ControlModel, IntegerTextAndThousands) {
   int32_t v = 0;
   EXPECT_TRUE(ParseInteger("300", v));
   EXPECT_EQ(v, 300);
-  for (const char* bad : {"", "abc", "12x", "99999999999", "-", " "}) EXPECT_FALSE(ParseInteger(bad, v)) << bad;
+  for (const char* bad : {"", "abc", "12x", "99999999999", "-", " "})
+    EXPECT_FALSE(ParseInteger(bad, v)) << bad;
   EXPECT_EQ(NotAnIntegerMessage("abc"), "'abc' is not a valid integer value");
   EXPECT_EQ(WithThousands(1234567), "1,234,567");
   EXPECT_EQ(WithThousands(999), "999");
@@ -168,8 +173,9 @@ TEST(PanelHandlers, ImageSaveReportsAFailedWrite) {
   f.platform.nextSaveName = std::nullopt;
   f.form.Btn("ButtonSaveImage").Click();
   EXPECT_TRUE(f.platform.savedBitmaps.empty()) << "cancel writes nothing";
-  EXPECT_EQ(f.platform.lastDialog.DefaultExtension, "bmp");
-  EXPECT_EQ(f.platform.lastDialog.Filter, "Bitmaps|*.bmp");
+  // Every kind a picture can be saved as is offered.
+  for (const char* kind : {"*.png", "*.svg", "*.bmp"})
+    EXPECT_NE(f.platform.lastDialog.Filter.find(kind), std::string::npos) << kind;
   EXPECT_TRUE(f.platform.lastDialog.ConfirmOverwrite);
   f.platform.nextSaveName = "/no/such/folder/x.bmp";
   f.platform.saveBitmapResult = "No such file or directory";

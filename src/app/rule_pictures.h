@@ -1,0 +1,16 @@
+// The pictures of the rules' help pages, drawn by the simulation itself the
+// first time a page is shown, so they always show what this program does.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace swarm {
+
+// A fresh world from a fixed seed, run under rule (0 to 22) with the panel's
+// defaults and the rule's own set-up, as a picture width pixels wide.
+QImage RulePicture(int rule, int width);
+// How the picture was made: world, seed, steps and set-up.
+QString RulePictureCaption(int rule);
+
+}  // namespace swarm
