@@ -74,27 +74,6 @@ TEST(SessionFile, RoundTripsBitForBit) {
   EXPECT_EQ(back.State->CursorX, INT32_MIN);
 }
 
-// The file spells each value from its format's fields, the same on every processor:
-// an extended real as sign and exponent in 4 hex digits, then the significand in 16;
-// doubles and floats as their bits. These spellings are what other platforms read.
-TEST(SessionFile, SpellsValuesByTheirFormatNotTheMemory) {
-  const Session s = AwkwardSession();
-  const std::string text = FormatSession(s);
-  for (const char* spelled : {"\"3ffdaaaaaaaaaaaaaaab\"",   // 1/3, all 64 bits of the significand
-                              "\"00000000000000000001\"",   // the smallest denormal
-                              "\"80000000000000000000\"",   // -0
-                              "\"ffff8000000000000000\"",   // -infinity
-                              "\"7fffc000000000000000\"",   // the quiet NaN
-                              "\"fff0000000000000\"",       // the double -infinity
-                              "\"3dcccccd\""}) {            // the float 0.1
-    EXPECT_NE(text.find(spelled), std::string::npos) << spelled;
-  }
-  // A value read back is put together from those fields.
-  Session back;
-  ASSERT_EQ(ParseSession(Edited(text, "\"3ffdaaaaaaaaaaaaaaab\"", "\"c0008000000000000001\""), &back), "");
-  EXPECT_EQ(back.State->AgentTable[2].X, -(2.0L + 0x1p-62L));
-}
-
 // The text with the value of the first field called key (one field a line) replaced by value.
 std::string WithField(std::string text, const std::string& key, const std::string& value) {
   const std::string from = "\"" + key + "\": ";
@@ -124,6 +103,27 @@ std::string Edited(std::string text, const std::string& from, const std::string&
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// The file spells each value from its format's fields, the same on every processor:
+// an extended real as sign and exponent in 4 hex digits, then the significand in 16;
+// doubles and floats as their bits. These spellings are what other platforms read.
+TEST(SessionFile, SpellsValuesByTheirFormatNotTheMemory) {
+  const Session s = AwkwardSession();
+  const std::string text = FormatSession(s);
+  for (const char* spelled : {"\"3ffdaaaaaaaaaaaaaaab\"",   // 1/3, all 64 bits of the significand
+                              "\"00000000000000000001\"",   // the smallest denormal
+                              "\"80000000000000000000\"",   // -0
+                              "\"ffff8000000000000000\"",   // -infinity
+                              "\"7fffc000000000000000\"",   // the quiet NaN
+                              "\"fff0000000000000\"",       // the double -infinity
+                              "\"3dcccccd\""}) {            // the float 0.1
+    EXPECT_NE(text.find(spelled), std::string::npos) << spelled;
+  }
+  // A value read back is put together from those fields.
+  Session back;
+  ASSERT_EQ(ParseSession(Edited(text, "\"3ffdaaaaaaaaaaaaaaab\"", "\"c0008000000000000001\""), &back), "");
+  EXPECT_EQ(back.State->AgentTable[2].X, -(2.0L + 0x1p-62L));
 }
 
 TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
