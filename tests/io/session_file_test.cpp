@@ -70,6 +70,14 @@ TEST(SessionFile, RoundTripsBitForBit) {
   EXPECT_EQ(back.State->CursorX, INT32_MIN);
 }
 
+// Replaces the first occurrence of from in text by to.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 // The file spells each value from its format's fields, the same on every processor:
 // an extended real as sign and exponent in 4 hex digits, then the significand in 16;
 // doubles and floats as their bits. These spellings are what other platforms read.
@@ -89,14 +97,6 @@ TEST(SessionFile, SpellsValuesByTheirFormatNotTheMemory) {
   Session back;
   ASSERT_EQ(ParseSession(Edited(text, "\"3ffdaaaaaaaaaaaaaaab\"", "\"c0008000000000000001\""), &back), "");
   EXPECT_EQ(back.State->AgentTable[2].X, -(2.0L + 0x1p-62L));
-}
-
-// Replaces the first occurrence of from in text by to.
-std::string Edited(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
