@@ -265,7 +265,7 @@ inline int64_t TruncToInt64(Real v) {
   constexpr Real kLimit = 9223372036854775808.0L;
   if (v >= kLimit) return std::numeric_limits<int64_t>::max();
   if (v < -kLimit) return std::numeric_limits<int64_t>::min();
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !SWARM_SOFT_REAL
   // A plain cast makes the compiler switch the FPU's rounding to truncation
   // and back around every conversion, which stalls the FPU. Rounding in the
   // current mode and stepping back toward zero gives the same integer: the
