@@ -182,13 +182,16 @@ inline int Reduce(Real x, Pair& r) {
   if (ax <= 0x1.fp+1L) {
     // Below 5 pi/4 (headings, turns): k is +-1 or +-2, and k times each of
     // three 64-bit parts of pi/2 is exact.
-    const bool far = ax > kThreePio4Hi;
-    const Real k = x < 0 ? (far ? -2 : -1) : (far ? 2 : 1);
+    // k and k mod 4 by table, indexed by the two comparisons (no branches).
+    static constexpr Real kK[4] = {1, -1, 2, -2};
+    static constexpr int kQ[4] = {1, 3, 2, 2};
+    const int i = 2 * static_cast<int>(ax > kThreePio4Hi) + static_cast<int>(x < 0);
+    const Real k = kK[i];
     // Exact: k pi/2 lies within a factor 2 of x.
     const Real a = x - k * kPio2Head;
     const Pair s = TwoSum(a, -(k * kPio2Mid));
     r = FastTwoSum(s.hi, s.lo - k * kPio2Tail);
-    return far ? 2 : x < 0 ? 3 : 1;
+    return kQ[i];
   }
   if (ax >= kCodyWaiteLimit) return ReduceHuge(x, r);
   // k = x 2/pi rounded to an integer, kept in Real: a round trip through an int
@@ -324,15 +327,14 @@ void SinCos(Real x, Real& s, Real& c) {
   }
   Pair r;
   const int q = Reduce(x, r);
-  // The same expressions as Sin and Cos, so the same bits.
-  const Real sv = SinOfReduced(r);
-  const Real cv = CosOfReduced(r);
-  switch (q) {
-    case 0: s = sv, c = cv; break;
-    case 1: s = cv, c = -sv; break;
-    case 2: s = -sv, c = -cv; break;
-    default: s = -cv, c = sv; break;
-  }
+  // The same expressions as Sin and Cos, so the same bits. The quadrant picks
+  // and signs them by table rather than by branches, which random headings
+  // would mispredict.
+  static constexpr Real kSinSign[4] = {1, 1, -1, -1};
+  static constexpr Real kCosSign[4] = {1, -1, -1, 1};
+  const Real v[2] = {SinOfReduced(r), CosOfReduced(r)};
+  s = v[q & 1] * kSinSign[q];
+  c = v[(q & 1) ^ 1] * kCosSign[q];
 }
 
 Real Tan(Real x) {
