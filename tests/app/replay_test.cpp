@@ -203,7 +203,7 @@ class ReplayTest : public QObject {
     int questions = 0;
     window.AskToQuit = [&](const QString&) {
       ++questions;
-      return false;
+      return QuitAnswer::Cancel;
     };
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
