@@ -4,6 +4,7 @@
 
 #include "app/help_texts.h"
 #include "app/rule_pictures.h"
+#include "measure/measures.h"
 
 namespace swarm {
 
@@ -304,22 +305,23 @@ std::vector<HelpPage> Build() {
       "reaches past the screen's edge it scrolls: the wheel scrolls it, and a slider takes the wheel only "
       "when "
       "it has the keyboard focus (click it first). Its place is remembered for the next start.</p>");
+  // The definitions are the measures' own, the same lines the CSV files carry.
+  QString measures;
+  for (const MeasureInfo& info : kMeasureInfo)
+    measures += QStringLiteral("<li><b>%1</b> (<tt>%2</tt>): %3</li>")
+                    .arg(QString::fromUtf8(info.Caption.data(), static_cast<qsizetype>(info.Caption.size())),
+                         QString::fromUtf8(info.Column.data(), static_cast<qsizetype>(info.Column.size())),
+                         QString::fromUtf8(info.Meaning.data(), static_cast<qsizetype>(info.Meaning.size())).toHtmlEscaped());
   add("measures", "Measures",
       "<h2>The Measures window</h2><p>Pop-up menu, <b>Measures</b>: live plots of the ticked measures over "
-      "the "
-      "last 1000 samples, against the steps made, and the latest values:</p><ul>"
-      "<li><b>Polarization</b>: length of the mean unit heading, 0 (all directions) to 1 (all agents "
-      "alike).</li>"
-      "<li><b>Milling</b>: mean normalized angular momentum about the flock's centre, 1 for a perfect "
-      "mill.</li>"
-      "<li><b>Nearest neighbour</b> mean and least distance, in pixels.</li>"
-      "<li><b>Groups</b>: agents closer than the sight radius are linked; the number of linked groups, and "
-      "the "
-      "largest group's share of all agents.</li>"
-      "<li><b>Speed</b>: mean speed and its spread, pixels per step.</li></ul>"
-      "<p>In the toroidal space distances go the shortest way round. <b>Export CSV</b> writes every sample; "
-      "<b>Save Plot</b> a PNG with the rule, population, seed and measures in its title. Close or Esc closes "
-      "the window.</p>");
+      "the last 1000 samples, against the steps made, and the latest values:</p><ul>" +
+          measures +
+          "</ul><p><b>Groups</b> link agents closer than the group distance (the sight radius unless "
+          "<tt>swarm-batch --group-distance</tt> says otherwise) in a flat circle that wraps at the edges of "
+          "the toroidal space; <b>sight groups</b> link agents that see each other as the rules decide it. "
+          "<b>Export CSV</b> writes every sample, headed by what made it; "
+          "<b>Save Plot</b> a PNG with the rule, population, seed and measures in its title. Close or Esc closes "
+          "the window.</p>");
   add("pictures", "Pictures",
       "<h2>Pictures</h2><p>Ctrl+E, the panel's Image button and the pop-up menu's <b>Save Picture...</b> "
       "save "
