@@ -91,7 +91,7 @@ soft-real-check: build
 
 # Its packages are its own, not make test's: scripts/cross-packages.txt.
 cross-test: build
-	@bash scripts/install-cross-deps.sh
+	@bash scripts/install-deps.sh scripts/cross-packages.txt
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
 
 fuzz: build

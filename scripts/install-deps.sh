@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not yet present.
+# Installs the Debian packages of a list that are not yet present: scripts/packages.txt
+# (what building and testing need), or the list named (e.g. scripts/cross-packages.txt).
+#
+# usage: scripts/install-deps.sh [LIST]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t pkgs < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
+list=${1:-$here/packages.txt}
+mapfile -t pkgs < <(grep -v -E '^\s*(#|$)' "$list")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

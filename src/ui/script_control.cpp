@@ -62,16 +62,20 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
   }
 }
 
-std::string DumpText(const World& w) {
+namespace {
+
+// One line per live agent: its index and the reals, each at 21 significant digits
+// from the value's fields, so the text is the same on every processor.
+std::string AgentLines(const World& w, bool withDepthVelocity) {
   std::string text;
-  char line[256];
+  char line[320];
   for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
     const Agent& a = w.AgentTable[i];
-    // 21 significant digits, from the value's fields: the same text on every processor.
     int n = std::snprintf(line, sizeof line, "%d", i);
-    for (const Real v : {a.X, a.Y, a.Z, a.DX, a.DY}) {
+    const Real values[] = {a.X, a.Y, a.Z, a.DX, a.DY, a.DZ};
+    for (size_t k = 0; k < (withDepthVelocity ? 6u : 5u); ++k) {
       line[n++] = ' ';
-      n += FormatDecimal(FieldsOf(v), 21, line + n);
+      n += FormatDecimal(FieldsOf(values[k]), 21, line + n);
     }
     line[n++] = '\n';
     text.append(line, static_cast<size_t>(n));
@@ -79,20 +83,10 @@ std::string DumpText(const World& w) {
   return text;
 }
 
-std::string DumpTextWithDepth(const World& w) {
-  std::string text;
-  char line[320];
-  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
-    const Agent& a = w.AgentTable[i];
-    int n = std::snprintf(line, sizeof line, "%d", i);
-    for (const Real v : {a.X, a.Y, a.Z, a.DX, a.DY, a.DZ}) {
-      line[n++] = ' ';
-      n += FormatDecimal(FieldsOf(v), 21, line + n);
-    }
-    line[n++] = '\n';
-    text.append(line, static_cast<size_t>(n));
-  }
-  return text;
-}
+}  // namespace
+
+std::string DumpText(const World& w) { return AgentLines(w, false); }
+
+std::string DumpTextWithDepth(const World& w) { return AgentLines(w, true); }
 
 }  // namespace swarm

@@ -22,6 +22,22 @@ namespace swarm::sweep {
 
 namespace {
 
+// The mean and sample spread of the values that are numbers (a measure may be undefined).
+SummaryPoint Summarised(double x, const std::vector<double>& values) {
+  SummaryPoint p;
+  p.x = x;
+  double sum = 0;
+  for (double v : values)
+    if (std::isfinite(v)) sum += v, ++p.n;
+  p.mean = p.n ? sum / p.n : std::numeric_limits<double>::quiet_NaN();
+  double squares = 0;
+  for (double v : values)
+    if (std::isfinite(v)) squares += (v - p.mean) * (v - p.mean);
+  p.spread = p.n > 1 ? std::sqrt(squares / (p.n - 1)) : 0;
+  p.values = values;
+  return p;
+}
+
 bool ParseReal(const std::string& s, double& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
@@ -98,18 +114,7 @@ std::string Summarise(const Table& merged, const std::string& measure, const std
   for (const std::string& label : labels) {
     SummarySeries series{label, {}};
     for (const auto& [xv, values] : groups[label]) {
-      SummaryPoint p;
-      p.x = xv;
-      double sum = 0;
-      for (double v : values)
-        if (std::isfinite(v)) sum += v, ++p.n;
-      p.mean = p.n ? sum / p.n : std::numeric_limits<double>::quiet_NaN();
-      double squares = 0;
-      for (double v : values)
-        if (std::isfinite(v)) squares += (v - p.mean) * (v - p.mean);
-      p.spread = p.n > 1 ? std::sqrt(squares / (p.n - 1)) : 0;
-      p.values = values;
-      series.points.push_back(p);
+      series.points.push_back(Summarised(xv, values));
     }
     out.push_back(std::move(series));
   }
@@ -358,18 +363,7 @@ std::string SummariseOverTime(const Table& merged, const std::string& measure, c
   for (const std::string& label : labels) {
     SummarySeries series{label, {}};
     for (const auto& [step, values] : groups[label]) {
-      SummaryPoint p;
-      p.x = step;
-      double sum = 0;
-      for (double v : values)
-        if (std::isfinite(v)) sum += v, ++p.n;
-      p.mean = p.n ? sum / p.n : std::numeric_limits<double>::quiet_NaN();
-      double squares = 0;
-      for (double v : values)
-        if (std::isfinite(v)) squares += (v - p.mean) * (v - p.mean);
-      p.spread = p.n > 1 ? std::sqrt(squares / (p.n - 1)) : 0;
-      p.values = values;
-      series.points.push_back(std::move(p));
+      series.points.push_back(Summarised(step, values));
     }
     out.push_back(std::move(series));
   }
