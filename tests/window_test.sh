@@ -67,10 +67,10 @@ shot still
 cmp -s "$work/stopped.ppm" "$work/still.ppm" || fail "the display kept changing after Stop"
 kill -0 "$ppid_" 2>/dev/null || fail "the program ended before its red X was clicked"
 click $((X + 24 + 13 + 250 + 15)) "$row"
-# The world has stepped since it was last saved, so the program asks before quitting: answer Yes.
+# The world has stepped since it was last saved, so the program asks before quitting: Discard.
 sleep 1
 kill -0 "$ppid_" 2>/dev/null || fail "the program quit a changed world without asking"
-xdotool key --clearmodifiers alt+y
+xdotool key --clearmodifiers alt+d
 
 for _ in $(seq 100); do kill -0 "$ppid_" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$ppid_" 2>/dev/null && fail "the program did not end after its red X was clicked"

@@ -285,8 +285,8 @@ QuitAnswer AskSaveDiscardOrCancel(QWidget* parent, const QString& question) {
                   QMessageBox::NoButton, parent);
   box.setInformativeText("Save the session before quitting?");
   box.setObjectName("QuitQuestion");
-  QPushButton* save = box.addButton("Save Session...", QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton("Discard", QMessageBox::DestructiveRole);
+  QPushButton* save = box.addButton("&Save Session...", QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton("&Discard", QMessageBox::DestructiveRole);
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(save);
   box.setEscapeButton(cancel);
