@@ -271,7 +271,7 @@ bool MainWindow::MayQuit() {
   }
   const QuitAnswer answer = AskToQuit ? AskToQuit(question) : QuitAnswer::Cancel;
   if (answer == QuitAnswer::Save) {
-    form_->SaveSession1Click();
+    Deliver("SaveSession1");
     // A cancelled or failed save leaves the window open.
     quitConfirmed_ = !form_->ChangedSinceSave();
   } else {
