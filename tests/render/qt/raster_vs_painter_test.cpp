@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "qtcanvas/image_canvas.h"
 #include "render/raster_canvas.h"
+#include "rules/bodies.h"
+#include "step/step.h"
+#include "support/null_presenter.h"
+#include "support/test_world.h"
 
 namespace swarm {
 namespace {
@@ -47,8 +52,9 @@ using Draw = std::function<void(Canvas&)>;
 // Draws each shape alone on a cleared pair of canvases with every pen width
 // in `widths` and three brushes (black pen on a fill, pen in the fill
 // colour, hollow), and gives the first shape that differs, or "".
+// With worst given, also the most pixels one shape differs by.
 std::string FirstMismatch(const std::vector<std::pair<std::string, Draw>>& shapes, std::vector<int> widths,
-                          int64_t* differing = nullptr) {
+                          int64_t* worst = nullptr) {
   ImageCanvas painter(kW, kH);
   painter.SetStencils(false);
   RasterCanvas raster(kW, kH);
@@ -66,7 +72,7 @@ std::string FirstMismatch(const std::vector<std::pair<std::string, Draw>>& shape
           draw(*c);
         }
         const Difference d = Compare(painter, raster);
-        if (differing) *differing += d.Pixels;
+        if (worst) *worst = std::max(*worst, d.Pixels);
         if (d.Pixels != 0 && first.empty())
           first = name + " pen " + std::to_string(width) + " brush " + std::to_string(brush) + ": " +
                   std::to_string(d.Pixels) + " pixels, first at " + d.First;
@@ -126,8 +132,7 @@ TEST(RasterCanvasAgainstPainter, TrianglesOfAgentSizes) {
                       c.Polygon(p, 3);
                     }});
   EXPECT_EQ(FirstMismatch(shapes, {1}), "");
-  int64_t wide = 0;
-  EXPECT_EQ(FirstMismatch(shapes, {2, 3, 4}, &wide), "");
+  EXPECT_EQ(FirstMismatch(shapes, {2, 3, 4}), "");
 }
 
 TEST(RasterCanvasAgainstPainter, SquaresAndQuadrilaterals) {
@@ -165,9 +170,102 @@ TEST(RasterCanvasAgainstPainter, EllipsesAndRectangles) {
   }
   EXPECT_EQ(FirstMismatch(discs, {1}), "");
   EXPECT_EQ(FirstMismatch(rects, {1, 3}), "");
-  int64_t wide = 0;
-  FirstMismatch(discs, {2, 3, 4}, &wide);
-  std::cout << "wide-pen ellipses: " << wide << " pixels differ\n";
+  // Wider pens stroke an ellipse's outline through the painter's general
+  // curve stroker, which this canvas follows only closely.
+  int64_t worst = 0;
+  const std::string wide = FirstMismatch(discs, {2, 3, 4}, &worst);
+  std::cout << "wide-pen ellipses: at most " << worst << " pixels differ; first: " << wide << "\n";
+  EXPECT_LE(worst, 24);
+}
+
+// Every call passed on to two canvases: one run of the world drawn both ways.
+class TeeCanvas : public Canvas {
+ public:
+  TeeCanvas(Canvas& a, Canvas& b) : a_(a), b_(b) {}
+  void SetPenColor(Colour c) override { a_.SetPenColor(c), b_.SetPenColor(c); }
+  void SetPenWidth(int32_t w) override { a_.SetPenWidth(w), b_.SetPenWidth(w); }
+  void SetBrush(Colour c, bool solid) override { a_.SetBrush(c, solid), b_.SetBrush(c, solid); }
+  void Polygon(const IntPoint* p, int n) override { a_.Polygon(p, n), b_.Polygon(p, n); }
+  void Line(IntPoint p, IntPoint q) override { a_.Line(p, q), b_.Line(p, q); }
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    a_.Ellipse(x1, y1, x2, y2), b_.Ellipse(x1, y1, x2, y2);
+  }
+  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    a_.FillRect(x1, y1, x2, y2), b_.FillRect(x1, y1, x2, y2);
+  }
+
+ private:
+  Canvas& a_;
+  Canvas& b_;
+};
+
+struct WholeRun {
+  int32_t Shape = kShapeFixedTriangle;
+  int32_t Scheme = kColorSpeedSpectrum;
+  int32_t PenWidth = 1;
+  int32_t Rule = kRuleAverageInSight;
+};
+
+// The world of 700 agents on 1920 x 1080 stepped 200 times, drawn on the
+// desktop's bitmap (stencils and all) and on the raster canvas at once; the
+// pixels that differ at the end.
+int64_t WholeRunDifference(const WholeRun& r) {
+  constexpr int32_t kWidth = 1920, kHeight = 1080;
+  auto w = test::MakeWorld(kWidth, kHeight, 700, 11);
+  w->ShapeMode = r.Shape;
+  w->ColorMode = r.Scheme;
+  // As the panel sets them: the anaglyph draws with a two-pixel pen, and a
+  // line has no fill, so its pen takes the agent's colour.
+  w->Stereo3D = r.Scheme == kColorStereoAnaglyph;
+  w->OutlineMode = r.Shape == kShapeThinLine ? 1 : 0;
+  w->PenWidth = r.PenWidth;
+  w->RuleIndex = r.Rule;
+  if (r.Rule >= kRuleOrbitSunHeavyPlanets && r.Rule <= kRuleOrbitSunLightPlanets) PlaceMarsAndJupiter(*w);
+  ImageCanvas desktop(kWidth, kHeight);
+  RasterCanvas raster(kWidth, kHeight);
+  TeeCanvas both(desktop, raster);
+  test::NullPresenter presenter;
+  for (int step = 0; step < 200; ++step) StepWorld(*w, both, presenter);
+  return Compare(desktop, raster).Pixels;
+}
+
+const char* const kShapeNames[] = {"fixed triangle", "variable triangle", "square", "thin line"};
+
+// One test per agent shape, so that the runs spread over the cores.
+class WholeRunsOfShape : public testing::TestWithParam<int32_t> {};
+
+TEST_P(WholeRunsOfShape, MatchInEveryColourSchemeAndPenWidth) {
+  const int32_t shape = GetParam();
+  // The 13 colour schemes and the anaglyph (drawn with a two-pixel pen), then
+  // the wider pens.
+  std::vector<WholeRun> runs;
+  for (int32_t scheme = kColorAssigned; scheme <= kColorTagGrays; ++scheme)
+    runs.push_back({shape, scheme, scheme == kColorStereoAnaglyph ? 2 : 1});
+  for (int32_t width = 2; width <= 4; ++width) runs.push_back({shape, kColorSpeedSpectrum, width});
+  for (const WholeRun& r : runs) {
+    const int64_t differ = WholeRunDifference(r);
+    std::cout << kShapeNames[shape] << ", scheme " << r.Scheme << ", pen " << r.PenWidth << ": " << differ
+              << " pixels differ\n";
+    EXPECT_EQ(differ, 0) << kShapeNames[shape] << " scheme " << r.Scheme << " pen " << r.PenWidth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WholeRunsOfShape,
+                         testing::Values(kShapeFixedTriangle, kShapeVariableTriangle, kShapeSquare,
+                                         kShapeThinLine));
+
+TEST(RasterCanvasAgainstPainter, WholeRunsWithTheSunAndPlanets) {
+  // The sun and its planets, painted in every agent's turn: exact with the
+  // one-pixel pen; wider pens stroke their outline a little differently, so
+  // only a few pixels may differ.
+  for (int32_t width = 1; width <= 4; ++width) {
+    WholeRun r;
+    r.Rule = kRuleOrbitSunHeavyPlanets;
+    r.PenWidth = width;
+    const int64_t differ = WholeRunDifference(r);
+    std::cout << "sun and planets, pen " << width << ": " << differ << " pixels differ\n";
+    EXPECT_LE(differ, width == 1 ? 0 : 100) << "pen " << width;
+  }
 }
 
 }  // namespace
