@@ -17,7 +17,9 @@
 // - A wider line is a rectangle along it, half the pen past each end.
 // - A wider polygon outline is both sides of the outline offset by half the
 //   pen, joined with mitres (cut off at twice the pen width), filled non-zero.
-// - An ellipse with the one-pixel pen is drawn by the midpoint algorithm.
+// - An ellipse with the one-pixel pen is drawn by the midpoint algorithm;
+//   with a wider pen it is four cubic curves, cut into straight pieces and
+//   filled, then offset to both sides by half the pen and filled non-zero.
 namespace swarm {
 
 namespace {
@@ -920,36 +922,221 @@ void RasterCanvas::MidpointEllipse(int32_t rx, int32_t ry, int32_t rw, int32_t r
   }
 }
 
+namespace {
+
+// A cubic curve, as the ellipse's outline and its offsets are made of.
+struct Cubic {
+  Pt P1, P2, P3, P4;
+  std::pair<Cubic, Cubic> Split() const {
+    auto mid = [](Pt a, Pt b) { return (a + b) * 0.5; };
+    const Pt m12 = mid(P1, P2), m23 = mid(P2, P3), m34 = mid(P3, P4);
+    const Pt m123 = mid(m12, m23), m234 = mid(m23, m34), m = mid(m123, m234);
+    return {{P1, m12, m123, m}, {m, m234, m34, P4}};
+  }
+  Pt At(double t) const {
+    const double u = 1. - t;
+    auto along = [&](double a1, double a2, double a3, double a4) {
+      double a = a1 * u + a2 * t, b = a2 * u + a3 * t;
+      const double c = a3 * u + a4 * t;
+      a = a * u + b * t;
+      b = b * u + c * t;
+      return a * u + b * t;
+    };
+    return {along(P1.X, P2.X, P3.X, P4.X), along(P1.Y, P2.Y, P3.Y, P4.Y)};
+  }
+  Pt Normal(double t) const {
+    const double u = 1. - t, a = u * u, b = t * u, c = t * t;
+    return {(P2.Y - P1.Y) * a + (P3.Y - P2.Y) * b + (P4.Y - P3.Y) * c,
+            -(P2.X - P1.X) * a - (P3.X - P2.X) * b - (P4.X - P3.X) * c};
+  }
+  Cubic Reversed() const { return {P4, P3, P2, P1}; }
+};
+
+// Appends the points of the curve after its first, cut into straight pieces
+// until each lies within threshold of its chord.
+void Flatten(const Cubic& curve, std::vector<Pt>& out, double threshold) {
+  Cubic stack[10];
+  int levels[10];
+  stack[0] = curve;
+  levels[0] = 9;
+  int top = 0;
+  while (top >= 0) {
+    Cubic& b = stack[top];
+    const double dy = b.P4.Y - b.P1.Y, dx = b.P4.X - b.P1.X;
+    double l = std::fabs(dx) + std::fabs(dy), d;
+    if (l > 1.) {
+      d = std::fabs(dx * (b.P1.Y - b.P2.Y) - dy * (b.P1.X - b.P2.X)) +
+          std::fabs(dx * (b.P1.Y - b.P3.Y) - dy * (b.P1.X - b.P3.X));
+    } else {
+      d = std::fabs(b.P1.X - b.P2.X) + std::fabs(b.P1.Y - b.P2.Y) + std::fabs(b.P1.X - b.P3.X) +
+          std::fabs(b.P1.Y - b.P3.Y);
+      l = 1.;
+    }
+    if (d < threshold * l || levels[top] == 0) {
+      out.push_back(b.P4);
+      --top;
+    } else {
+      const auto [first, second] = b.Split();
+      stack[top + 1] = first;
+      stack[top] = second;
+      levels[top + 1] = --levels[top];
+      ++top;
+    }
+  }
+}
+
+enum class ShiftResult { Ok, Discard, Split };
+
+Pt UnitNormal(Pt d) {
+  // The leg's normal (dy, -dx), scaled to length 1.
+  const Pt n{d.Y, -d.X};
+  const double len = std::hypot(n.X, n.Y);
+  return {n.X / len, n.Y / len};
+}
+
+// The curve offset by `offset` along its normals, and whether that is close
+// enough to the true offset at a few points along it.
+ShiftResult Shift(const Cubic& orig, Cubic* shifted, double offset, double threshold) {
+  const Pt in[4] = {orig.P1, orig.P2, orig.P3, orig.P4};
+  Pt points[4];
+  int map[4];
+  int np = 0;
+  points[np++] = in[0];
+  map[0] = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (!(in[i].X == in[i - 1].X && in[i].Y == in[i - 1].Y)) points[np++] = in[i];
+    map[i] = np - 1;
+  }
+  if (np == 1) return ShiftResult::Discard;
+  Pt out[4];
+  Pt prevNormal = UnitNormal(points[1] - points[0]);
+  out[0] = points[0] + prevNormal * offset;
+  for (int i = 1; i < np - 1; ++i) {
+    const Pt nextNormal = UnitNormal(points[i + 1] - points[i]);
+    const Pt sum = prevNormal + nextNormal;
+    const double r = 1.0 + prevNormal.X * nextNormal.X + prevNormal.Y * nextNormal.Y;
+    out[i] =
+        std::fabs(r) <= 0.000000000001 ? points[i] + prevNormal * offset : points[i] + sum * (offset / r);
+    prevNormal = nextNormal;
+  }
+  out[np - 1] = points[np - 1] + prevNormal * offset;
+  *shifted = {out[map[0]], out[map[1]], out[map[2]], out[map[3]]};
+  const double o2 = offset * offset, maxLine = threshold * offset * offset, maxNormal = threshold * offset;
+  for (double t = 0.25; t < 0.99; t += 0.25) {
+    const Pt p1 = orig.At(t), p2 = shifted->At(t);
+    double d = (p1.X - p2.X) * (p1.X - p2.X) + (p1.Y - p2.Y) * (p1.Y - p2.Y);
+    if (std::fabs(d - o2) > maxLine) return ShiftResult::Split;
+    const Pt n = orig.Normal(t);
+    const double l = std::fabs(n.X) + std::fabs(n.Y);
+    if (l != 0.0) {
+      d = std::fabs(n.X * (p1.Y - p2.Y) - n.Y * (p1.X - p2.X)) / l;
+      if (d > maxNormal) return ShiftResult::Split;
+    }
+  }
+  return ShiftResult::Ok;
+}
+
+// The curve's offset as up to maxSegments curves, split where one would stray.
+int ShiftedCurves(const Cubic& curve, Cubic* segments, int maxSegments, double offset, float threshold) {
+  if (curve.P1.X == curve.P2.X && curve.P1.X == curve.P3.X && curve.P1.X == curve.P4.X &&
+      curve.P1.Y == curve.P2.Y && curve.P1.Y == curve.P3.Y && curve.P1.Y == curve.P4.Y)
+    return 0;
+  --maxSegments;
+  Cubic stack[10];
+  Cubic* b = nullptr;
+  Cubic* o = nullptr;
+  for (;;) {
+    stack[0] = curve;
+    b = stack;
+    o = segments;
+    bool again = false;
+    while (b >= stack) {
+      const int depth = static_cast<int>(b - stack) + 1;
+      if (depth == 10 || o - segments == maxSegments - depth) {
+        threshold *= 1.5f;
+        again = true;
+        break;
+      }
+      const ShiftResult res = Shift(*b, o, offset, threshold);
+      if (res == ShiftResult::Discard) {
+        --b;
+      } else if (res == ShiftResult::Ok) {
+        ++o;
+        --b;
+      } else {
+        const auto [first, second] = b->Split();
+        b[1] = first;
+        b[0] = second;
+        ++b;
+      }
+    }
+    if (!again) return static_cast<int>(o - segments);
+    if (threshold > 2.0f) break;
+  }
+  // Given up splitting: whatever is left goes in as it shifts.
+  while (b >= stack) {
+    const ShiftResult res = Shift(*b, o, offset, threshold);
+    if (res != ShiftResult::Discard) ++o;
+    --b;
+  }
+  return static_cast<int>(o - segments);
+}
+
+constexpr double kKappa = 0.5522847498;  // control points of a quarter circle, per radius
+constexpr double kFlatness = 0.25;       // how far a straight piece may stray from its curve
+
+}  // namespace
+
 void RasterCanvas::WideEllipse(int32_t rx, int32_t ry, int32_t rw, int32_t rh, uint32_t pen, uint32_t brush,
                                bool fill) {
-  // The fill by pixel centres inside the ellipse, then the pen as the ring
-  // half its width either side of the outline. (The desktop strokes curves
-  // through its general path stroker; this ring is close to it, not exact.)
-  const double cx = rx + rw / 2.0, cy = ry + rh / 2.0;
-  const double half = penWidth_ / 2.0;
-  const double a = rw / 2.0, b = rh / 2.0;
-  const double ao = a + half, bo = b + half, ai = a - half, bi = b - half;
-  const int top = static_cast<int>(std::floor(cy - bo)), bottom = static_cast<int>(std::ceil(cy + bo));
-  for (int y = top; y <= bottom; ++y) {
-    if (y < 0 || y >= height_) continue;
-    const double py = y + 0.5 - cy;
-    auto chord = [&](double ea, double eb) {
-      if (ea <= 0 || eb <= 0) return -1.0;
-      const double t = 1 - (py * py) / (eb * eb);
-      return t < 0 ? -1.0 : ea * std::sqrt(t);
-    };
-    const double outer = chord(ao, bo);
-    if (outer < 0) continue;
-    const double inner = chord(ai, bi);
-    auto from = [&](double x) { return static_cast<int64_t>(std::ceil(x - 0.5)); };
-    if (inner < 0) {
-      Span(y, from(cx - outer), from(cx + outer), pen);
-      continue;
-    }
-    if (fill) Span(y, from(cx - inner), from(cx + inner), brush);
-    Span(y, from(cx - outer), from(cx - inner), pen);
-    Span(y, from(cx + inner), from(cx + outer), pen);
+  // Wider pens draw an ellipse as its outline path: four cubic curves round
+  // the box, filled, then stroked by offsetting the curves to both sides.
+  const double x = rx, y = ry, w = rw, h = rh, w2 = w / 2, h2 = h / 2, w2k = w2 * kKappa, h2k = h2 * kKappa;
+  const Pt p[13] = {{x + w, y + h2}, {x + w, y + h2 + h2k}, {x + w2 + w2k, y + h},
+                    {x + w2, y + h}, {x + w2 - w2k, y + h}, {x, y + h2 + h2k},
+                    {x, y + h2},     {x, y + h2 - h2k},     {x + w2 - w2k, y},
+                    {x + w2, y},     {x + w2 + w2k, y},     {x + w, y + h2 - h2k},
+                    {x + w, y + h2}};
+  std::vector<Cubic> curves;
+  for (int i = 0; i < 4; ++i) curves.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2], p[3 * i + 3]});
+  std::vector<Fixed> points;
+  std::vector<int> ends;
+  auto addContour = [&](const std::vector<Pt>& contour) {
+    const size_t start = points.size();
+    for (const Pt& q : contour) points.push_back({RoundToInt(q.X * 64), RoundToInt(q.Y * 64)});
+    if (points.back().X != points[start].X || points.back().Y != points[start].Y)
+      points.push_back(points[start]);
+    ends.push_back(static_cast<int>(points.size()) - 1);
+  };
+  if (fill) {
+    std::vector<Pt> outline{p[0]};
+    for (const Cubic& c : curves) Flatten(c, outline, kFlatness);
+    addContour(outline);
+    FillOutline(points, ends, false, brush);
+    points.clear();
+    ends.clear();
   }
+  const double offset = penWidth_ / 2.0;
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Pt> contour;
+    for (int i = 0; i < 4; ++i) {
+      const Cubic c = side == 0 ? curves[i] : curves[3 - i].Reversed();
+      Cubic shifted[16];
+      const int n = ShiftedCurves(c, shifted, 16, offset, static_cast<float>(kFlatness));
+      if (n == 0) continue;
+      // Successive curves meet smoothly, so their offsets join end to start.
+      if (contour.empty() ||
+          !(FuzzyEqual(contour.back().X, shifted[0].P1.X) && FuzzyEqual(contour.back().Y, shifted[0].P1.Y)))
+        contour.push_back(shifted[0].P1);
+      for (int k = 0; k < n; ++k) {
+        Cubic piece = shifted[k];
+        piece.P1 = contour.back();
+        Flatten(piece, contour, kFlatness);
+      }
+    }
+    if (!contour.empty()) addContour(contour);
+  }
+  FillOutline(points, ends, true, pen);
 }
 
 }  // namespace swarm

@@ -1,7 +1,8 @@
 // The off-screen bitmap without Qt: a software raster of 0xAARRGGBB pixels,
 // row by row, painted through the Canvas interface. It draws what the
 // desktop's QImage bitmap draws for the same calls (aliased, integer points,
-// mitred pens of 1 to 4 pixels), so the web edition shows the same picture.
+// mitred pens of any width), pixel for pixel, so the web edition shows the
+// same picture.
 #pragma once
 
 #include <cstdint>

@@ -52,9 +52,7 @@ using Draw = std::function<void(Canvas&)>;
 // Draws each shape alone on a cleared pair of canvases with every pen width
 // in `widths` and three brushes (black pen on a fill, pen in the fill
 // colour, hollow), and gives the first shape that differs, or "".
-// With worst given, also the most pixels one shape differs by.
-std::string FirstMismatch(const std::vector<std::pair<std::string, Draw>>& shapes, std::vector<int> widths,
-                          int64_t* worst = nullptr) {
+std::string FirstMismatch(const std::vector<std::pair<std::string, Draw>>& shapes, std::vector<int> widths) {
   ImageCanvas painter(kW, kH);
   painter.SetStencils(false);
   RasterCanvas raster(kW, kH);
@@ -72,7 +70,6 @@ std::string FirstMismatch(const std::vector<std::pair<std::string, Draw>>& shape
           draw(*c);
         }
         const Difference d = Compare(painter, raster);
-        if (worst) *worst = std::max(*worst, d.Pixels);
         if (d.Pixels != 0 && first.empty())
           first = name + " pen " + std::to_string(width) + " brush " + std::to_string(brush) + ": " +
                   std::to_string(d.Pixels) + " pixels, first at " + d.First;
@@ -169,13 +166,8 @@ TEST(RasterCanvasAgainstPainter, EllipsesAndRectangles) {
         {"rect " + Text({{x, y}, {x + w, y - h}}), [=](Canvas& c) { c.FillRect(x, y, x + w, y - h); }});
   }
   EXPECT_EQ(FirstMismatch(discs, {1}), "");
+  EXPECT_EQ(FirstMismatch(discs, {2, 3, 4}), "");
   EXPECT_EQ(FirstMismatch(rects, {1, 3}), "");
-  // Wider pens stroke an ellipse's outline through the painter's general
-  // curve stroker, which this canvas follows only closely.
-  int64_t worst = 0;
-  const std::string wide = FirstMismatch(discs, {2, 3, 4}, &worst);
-  std::cout << "wide-pen ellipses: at most " << worst << " pixels differ; first: " << wide << "\n";
-  EXPECT_LE(worst, 24);
 }
 
 // Every call passed on to two canvases: one run of the world drawn both ways.
@@ -255,16 +247,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WholeRunsOfShape,
                                          kShapeThinLine));
 
 TEST(RasterCanvasAgainstPainter, WholeRunsWithTheSunAndPlanets) {
-  // The sun and its planets, painted in every agent's turn: exact with the
-  // one-pixel pen; wider pens stroke their outline a little differently, so
-  // only a few pixels may differ.
+  // The sun and its planets (ellipses), painted in every agent's turn.
   for (int32_t width = 1; width <= 4; ++width) {
     WholeRun r;
     r.Rule = kRuleOrbitSunHeavyPlanets;
     r.PenWidth = width;
     const int64_t differ = WholeRunDifference(r);
     std::cout << "sun and planets, pen " << width << ": " << differ << " pixels differ\n";
-    EXPECT_LE(differ, width == 1 ? 0 : 100) << "pen " << width;
+    EXPECT_EQ(differ, 0) << "pen " << width;
   }
 }
 
