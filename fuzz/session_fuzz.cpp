@@ -67,18 +67,36 @@ struct Spot {
   Json* value;
 };
 
-void Collect(Json& j, std::vector<Spot>& out) {
+// The values below j, counted in the order FindSpot walks them.
+size_t CountSpots(const Json& j) {
+  size_t n = 0;
+  if (j.is_structured())
+    for (const Json& child : j) n += 1 + CountSpots(child);
+  return n;
+}
+
+// The k-th value below j, depth first. A session holds tens of thousands of values
+// (a thousand agent slots of 28 fields): walking to one is much cheaper than listing
+// them all for every change.
+bool FindSpot(Json& j, size_t& k, Spot& out) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-      out.push_back({&j, it.key(), 0, &it.value()});
-      Collect(it.value(), out);
+      if (k-- == 0) {
+        out = {&j, it.key(), 0, &it.value()};
+        return true;
+      }
+      if (FindSpot(it.value(), k, out)) return true;
     }
   } else if (j.is_array()) {
-    for (size_t k = 0; k < j.size(); ++k) {
-      out.push_back({&j, {}, k, &j[k]});
-      Collect(j[k], out);
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (k-- == 0) {
+        out = {&j, {}, i, &j[i]};
+        return true;
+      }
+      if (FindSpot(j[i], k, out)) return true;
     }
   }
+  return false;
 }
 
 const int64_t kBounds[] = {0,         1,          -1,         2,         3,         255,         256,
@@ -145,20 +163,22 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   std::mt19937_64 rng(seed);
   Json root = Json::parse(data, data + size, nullptr, false);
   if (root.is_discarded() || !root.is_object() || rng() % 16 == 0) return LLVMFuzzerMutate(data, size, maxSize);
-  std::vector<Spot> spots;
-  Collect(root, spots);
-  if (spots.empty()) return LLVMFuzzerMutate(data, size, maxSize);
-  // Mostly one field; sometimes a few at once.
+  // Mostly one field; sometimes a few at once. The tree may change shape with each
+  // change, so the values are counted again before the next.
   const int changes = rng() % 4 == 0 ? 2 + static_cast<int>(rng() % 3) : 1;
   for (int k = 0; k < changes; ++k) {
-    Spot s = spots[rng() % spots.size()];
-    MutateSpot(s, rng);
-    // The tree may have changed shape: gather the spots again before another change.
-    spots.clear();
-    Collect(root, spots);
-    if (spots.empty()) break;
+    const size_t count = CountSpots(root);
+    if (count == 0) {
+      if (k == 0) return LLVMFuzzerMutate(data, size, maxSize);
+      break;
+    }
+    size_t pick = rng() % count;
+    Spot s{};
+    if (FindSpot(root, pick, s)) MutateSpot(s, rng);
   }
-  const std::string text = root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // Compact: about 60 % of the indented text's bytes to read at every check, and the
+  // reader takes it the same.
+  const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   if (text.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
   std::memcpy(data, text.data(), text.size());
   return text.size();

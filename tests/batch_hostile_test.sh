@@ -2,12 +2,13 @@
 # swarm-batch under hostile arguments: each one is refused with a message naming the
 # option, the value and what is allowed, and none runs away. Failed saves keep the
 # old file, and the extreme values the runner accepts save and load back unchanged.
-#   usage: tests/batch_hostile_test.sh PATH/TO/swarm-batch
+#   usage: tests/batch_hostile_test.sh PATH/TO/swarm-batch [PATH/TO/swarm-sweep]
 set -euo pipefail
 
 batch="$1"
+sweep="${2:-}"
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+trap 'umount "$tmp/full" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -145,4 +146,49 @@ status=0
 [ "$status" -eq 2 ] || fail "--measure past the size limit: status $status"
 [ "$(cat "$tmp/kept.csv")" = "old" ] || fail "--measure past the size limit: the old file was replaced"
 [ ! -e "$tmp/kept.csv.partial" ] || fail "--measure past the size limit: the partial file stayed"
+
+# A real full disk: a 64 KB file system of its own, which only root may mount. Every
+# message names the file and says what the system said, never a default.
+full_disk_cases() {
+  mkdir "$tmp/full"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: the full-disk cases mount a small tmpfs, which needs root"
+    return
+  fi
+  if ! mount -t tmpfs -o size=64k,nr_inodes=64 tmpfs "$tmp/full" 2>"$tmp/err"; then
+    echo "skipped: the full-disk cases could not mount a tmpfs: $(cat "$tmp/err")"
+    return
+  fi
+  # Two pages left free: room for small files (a sweep's plan) but not for a run's measures.
+  head -c 8192 /dev/zero >"$tmp/full/spare"
+  head -c 1000000 /dev/zero >"$tmp/full/filler" 2>/dev/null || true
+  rm "$tmp/full/spare"
+  printf 'old\n' >"$tmp/full/old.json" || fail "the full disk has no room for a small file"
+  head -c 8192 /dev/zero >"$tmp/full/spare2" 2>/dev/null || true
+  # The session: refused with the system's reason, the old file kept, no temporary left.
+  expect_failure "a session on a full disk" "--seed 1 --steps 1 --save-session $tmp/full/old.json" \
+    "--save-session" "No space left on device"
+  [ "$(cat "$tmp/full/old.json")" = old ] || fail "a session on a full disk damaged the old file"
+  [ -z "$(find "$tmp/full" -name '.*' -type f)" ] || fail "a session on a full disk left a temporary"
+  rm "$tmp/full/spare2" "$tmp/full/old.json"
+  [ -n "$sweep" ] || return 0
+  local plan=(--batch "$batch" --world 200x200 --population 20 --steps 200 --every 1 --seeds 1..2 -j 1
+              --progress none)
+  # A sweep whose runs cannot write their measures: each failure says the run's own error.
+  status=0
+  "$sweep" "${plan[@]}" --results "$tmp/full/results" 2>"$tmp/err" >/dev/null || status=$?
+  [ "$status" -eq 1 ] || fail "a sweep on a full disk: status $status: $(cat "$tmp/err")"
+  for word in "run 0 failed" "run 1 failed" "exit status 2" "No space left on device"; do
+    grep -qF -- "$word" "$tmp/err" || fail "a sweep on a full disk: no \"$word\" in: $(cat "$tmp/err")"
+  done
+  rm -rf "$tmp/full/results"
+  # A merge whose table cannot be written: the file and the reason.
+  status=0
+  "$sweep" "${plan[@]}" --results "$tmp/results" --out "$tmp/full/sweep.csv" 2>"$tmp/err" >/dev/null || status=$?
+  [ "$status" -ne 0 ] || fail "a merge on a full disk succeeded"
+  grep -qF "cannot write $tmp/full/sweep.csv: No space left on device" "$tmp/err" ||
+    fail "a merge on a full disk: no reason in: $(cat "$tmp/err")"
+  [ ! -e "$tmp/full/sweep.csv" ] || fail "a merge on a full disk left a table"
+}
+full_disk_cases
 echo "ok"

@@ -69,9 +69,16 @@ cmp -s "$tmp/kept.mkv" "$tmp/old.mkv" || fail "a film without a frame replaced t
 mkdir "$tmp/again"
 for k in $(seq 1 20); do printf 'old' >"$tmp/again/$(printf 'frame-%06d.png' "$k")"; done
 printf 'mine' >"$tmp/again/notes.txt"
+# What killed recordings left: hidden temporaries of frames the new sequence never reaches.
+printf 'cut' >"$tmp/again/.frame-000017.png.AbC123"
+printf 'cut' >"$tmp/again/.frame-000005.png.XyZ789"
+printf 'mine' >"$tmp/again/.frame-000017.png.notes"
 "$batch" "${run[@]}" --record "$tmp/again" --steps 5
 [ "$(ls "$tmp/again" | grep -c '^frame-')" = 5 ] || fail "older frames stayed after the new sequence"
 [ -e "$tmp/again/notes.txt" ] || fail "a file that is not a frame was removed"
+[ "$(ls -A "$tmp/again" | grep -c '^\.frame-.*png\.[A-Za-z0-9]\{6\}$')" = 0 ] ||
+  fail "a killed recording's temporaries stayed: $(ls -A "$tmp/again")"
+[ -e "$tmp/again/.frame-000017.png.notes" ] || fail "a file that is not a frame's temporary was removed"
 
 # A film the folder cannot take is refused before the first step.
 if "$batch" "${run[@]}" --record "$tmp/no/such/dir/f.mp4" --steps 3000 --dump "$tmp/after.dump" 2>"$tmp/err"; then

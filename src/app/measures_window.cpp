@@ -1,5 +1,6 @@
 #include "app/measures_window.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -22,6 +22,7 @@
 #include "app/axis_ticks.h"
 #include "app/close_keys.h"
 #include "app/save_dialog.h"
+#include "io/atomic_file.h"
 #include "measure/measure_csv.h"
 
 namespace swarm {
@@ -54,6 +55,15 @@ QString Format(double v, int i) {
   if (std::isnan(v)) return "-";
   if (i == 4) return QString::number(static_cast<long long>(v));
   return QString::number(v, 'f', IsShare(i) ? 3 : 2);
+}
+
+// Writes the whole file through a temporary beside it; the error names the file and
+// gives the system's reason (a full disk, a folder that is gone), never a default.
+std::string Written(const QString& path, const std::string& contents) {
+  const std::string name = path.toStdString();
+  if (std::string why = WriteFileAtomically(name, contents); !why.empty())
+    return "cannot write " + name + ": " + why;
+  return {};
 }
 
 }  // namespace
@@ -238,16 +248,11 @@ void MeasuresWindow::SetPlotted(int i, bool on) {
 bool MeasuresWindow::Plotted(int i) const { return shown_[i]->isChecked(); }
 
 std::string MeasuresWindow::ExportCsv(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return (path + ": " + file.errorString()).toStdString();
   // The comments say what made the table and what its columns mean, as swarm-batch's do.
   std::string text = (ProvenanceText ? ProvenanceText() : std::string()) + MeasureCsv::ColumnComments(0) +
                      MeasureCsv::HeaderLine();
   for (const Row& r : rows_) text += MeasureCsv::RowLine(r.Step, r.Values, r.Rule, r.Space, r.Population);
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    return (path + ": " + file.errorString()).toStdString();
-  return {};
+  return Written(path, text);
 }
 
 QString MeasuresWindow::PlotTitle() const {
@@ -265,14 +270,12 @@ std::string MeasuresWindow::SavePlot(const QString& path) {
   chart_->setTitle(PlotTitle());
   const QPixmap picture = view_->grab();
   chart_->setTitle({});
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return (path + ": " + file.errorString()).toStdString();
-  if (!picture.save(&file, "PNG")) {
-    file.cancelWriting();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG"))
     return (path + ": the picture could not be encoded as PNG").toStdString();
-  }
-  if (!file.commit()) return (path + ": " + file.errorString()).toStdString();
-  return {};
+  return Written(path, png.toStdString());
 }
 
 void MeasuresWindow::AskExportCsv() {

@@ -82,19 +82,22 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
   while (const dirent* e = ::readdir(dir)) {
     const std::string entry = e->d_name;
     if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string full = folder + "/" + entry;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(full.c_str());
-    ::close(fd);
+    RemoveIfStaleTemporary(folder + "/" + entry);
   }
   ::closedir(dir);
 }
 
 }  // namespace
+
+bool RemoveIfStaleTemporary(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                     ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return stale;
+}
 
 std::string WriteFileAtomically(const std::string& requested, std::string_view contents) {
   if (requested.empty()) return "no file name";

@@ -18,6 +18,11 @@ namespace swarm {
 // any, is then untouched.
 std::string WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Removes the temporary at path (".NAME.XXXXXX", as WriteFileAtomically makes them)
+// when no save holds it any more: one a killed save left behind. A live save's, or a
+// file that is not ours, stays. Whether it was removed.
+bool RemoveIfStaleTemporary(const std::string& path);
+
 // Reads the whole regular file at path into *contents. An empty string on
 // success, else the reason: the system's, or that the path is a directory, is not
 // a regular file, or holds more than maxBytes.

@@ -97,8 +97,17 @@ std::string RemoveOlderFrames(const std::string& folder) {
     const std::string name = e->d_name;
     long long number = 0;
     int used = 0;
-    if (std::sscanf(name.c_str(), "frame-%6lld.png%n", &number, &used) != 1 || used != static_cast<int>(name.size()) ||
-        name.size() != std::strlen("frame-000000.png"))
+    // A frame's temporary (".frame-000041.png.XXXXXX") that a killed recording left: a
+    // shorter sequence never writes that frame again, so it would stay for good.
+    const size_t frameLength = std::strlen("frame-000000.png");
+    if (name.size() == 1 + frameLength + 7 && name[0] == '.' && name[1 + frameLength] == '.' &&
+        std::sscanf(name.c_str(), ".frame-%6lld.png.%n", &number, &used) == 1 &&
+        used == 1 + static_cast<int>(frameLength) + 1) {
+      RemoveIfStaleTemporary(folder + "/" + name);
+      continue;
+    }
+    if (std::sscanf(name.c_str(), "frame-%6lld.png%n", &number, &used) != 1 ||
+        used != static_cast<int>(name.size()) || name.size() != frameLength)
       continue;
     if (::unlink((folder + "/" + name).c_str()) != 0 && why.empty())
       why = folder + "/" + name + ": " + std::strerror(errno) + " (an older frame that cannot be removed)";

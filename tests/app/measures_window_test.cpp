@@ -128,6 +128,8 @@ class MeasuresWindowTest : public QObject {
     const QString missing = dir_.filePath("no/such/m.csv");
     const std::string error = m->ExportCsv(missing);
     QVERIFY(error.find(missing.toStdString()) != std::string::npos);
+    // The system's reason, never a default such as "Unknown error".
+    QVERIFY2(error.find("No such file or directory") != std::string::npos, error.c_str());
     QVERIFY(!QFile::exists(missing));
   }
 
@@ -216,7 +218,8 @@ class MeasuresWindowTest : public QObject {
     QImage picture(path, "PNG");
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), m->ChartView()->size() * m->ChartView()->devicePixelRatio());
-    QVERIFY(m->SavePlot(dir_.filePath("no/such/plot.png")).find("plot.png") != std::string::npos);
+    const std::string noFolder = m->SavePlot(dir_.filePath("no/such/plot.png"));
+    QVERIFY2(noFolder.find("plot.png: No such file or directory") != std::string::npos, noFolder.c_str());
   }
 };
 

@@ -2,8 +2,10 @@
 // was, and a read refuses folders, pipes and oversized files instead of hanging.
 #include "io/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,6 +76,28 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure did not name its reason";
   EXPECT_EQ(Contents(path), "old contents\n");
   EXPECT_EQ(FileCount(), 1u);
+}
+
+// A killed save leaves its hidden temporary; the next save of the same name removes
+// it, but never the temporary of a save still under way (it holds a lock on it), nor
+// files that only look alike.
+TEST_F(AtomicFile, TheNextSaveRemovesOnlyTemporariesNoSaveHolds) {
+  const std::string path = Path("s.json");
+  for (const char* name :
+       {".s.json.AbC123", ".s.json.live12", ".s.json.notes", ".other.json.AbC123", "s.json.AbC123"})
+    std::ofstream(Path(name)) << "cut";
+  const int live = open(Path(".s.json.live12").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(RemoveIfStaleTemporary(Path(".s.json.live12")));
+  ASSERT_EQ(WriteFileAtomically(path, "new\n"), "");
+  close(live);
+  EXPECT_FALSE(fs::exists(Path(".s.json.AbC123")));
+  for (const char* kept : {".s.json.live12", ".s.json.notes", ".other.json.AbC123", "s.json.AbC123"})
+    EXPECT_TRUE(fs::exists(Path(kept))) << kept;
+  // Once its save is gone, the lock is gone too.
+  EXPECT_TRUE(RemoveIfStaleTemporary(Path(".s.json.live12")));
+  EXPECT_FALSE(fs::exists(Path(".s.json.live12")));
 }
 
 TEST_F(AtomicFile, WritesRefuseWhatIsNotAPlainFile) {

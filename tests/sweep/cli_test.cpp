@@ -119,7 +119,7 @@ TEST_F(SweepProgram, KilledOutrightItsRunsEndWithItAndARestartLeavesNoStrayFiles
   }
   size_t stray = 0;
   for (const std::string& name : Listing("r")) stray += name.rfind(".run-", 0) == 0;
-  EXPECT_EQ(stray, 4u);  // a measures file and a log for each of the two runs
+  EXPECT_EQ(stray, 2u);  // a measures file for each of the two runs; their logs are in memory
 
   std::string out;
   ASSERT_EQ(Sweep("r", {"--seeds", "1..4", "--vary", "TrackBarRadius=20"}, out), 2) << out;  // another sweep

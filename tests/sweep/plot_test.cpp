@@ -96,7 +96,9 @@ TEST_F(SweepPlot, PictureIsAPngOfTheChart) {
   ASSERT_TRUE(picture.load(QString::fromStdString(png), "PNG"));
   EXPECT_EQ(picture.size(), QSize(1000, 640));
   EXPECT_EQ(Listing(""), std::vector<std::string>{"summary.png"});  // no temporary file left beside it
-  EXPECT_EQ(PlotSummary(TwoRules(), "groups", "RadioGroupRules", Path("x/y.png")).rfind(Path("x/y.png") + ": ", 0), 0u);
+  // The file and the system's reason, never a default such as "Unknown error".
+  EXPECT_EQ(PlotSummary(TwoRules(), "groups", "RadioGroupRules", Path("x/y.png")),
+            "cannot write " + Path("x/y.png") + ": No such file or directory");
 
   // Seeds far apart: the mean plus one deviation reaches beyond 1, where polarization
   // cannot go. The axes fit the data and the measure's range; the band is clipped to it.

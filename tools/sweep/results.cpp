@@ -1,14 +1,13 @@
 #include "sweep/results.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <cstdlib>
 #include <sstream>
 
 #include "io/atomic_file.h"
@@ -105,15 +104,9 @@ std::string CsvText(const Table& table) {
 }
 
 std::string WriteFileAtomic(const std::string& path, const std::string& content) {
-  // QSaveFile writes a temporary file in the same folder, syncs it and renames it over path on commit.
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return path + ": " + file.errorString().toStdString();
-  if (file.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
-    const std::string e = file.errorString().toStdString();
-    file.cancelWriting();
-    return path + ": " + e;
-  }
-  if (!file.commit()) return path + ": " + file.errorString().toStdString();
+  // The system's own words for what failed (a full disk, a folder missing), never a default.
+  if (std::string why = WriteFileAtomically(path, content); !why.empty())
+    return "cannot write " + path + ": " + why;
   return {};
 }
 

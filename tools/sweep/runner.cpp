@@ -1,14 +1,15 @@
 #include "sweep/runner.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,12 +29,43 @@ struct Active {
   Run run;
   std::string command;  // for the report
   std::string partial;  // the measures file while the run writes it
-  std::string log;      // the runner's standard output and error
+  std::string log;      // the runner's standard output and error, when logFd is not used
+  int logFd = -1;       // the same in memory, which a full disk cannot take from us
 };
 
-// The last lines the runner printed, which say why it failed.
-std::string Tail(const std::string& path, size_t maxLines) {
-  std::ifstream in(path, std::ios::binary);
+// Where a runner's output goes: a file in memory, so that the messages of a run that
+// failed on a full disk (the likeliest to say "No space left on device") are kept;
+// the log file in the results folder only where the system has no such files.
+void OpenLog(Active& a) { a.logFd = static_cast<int>(::memfd_create("swarm-sweep-run", MFD_CLOEXEC)); }
+
+void CloseLog(Active& a) {
+  if (a.logFd >= 0) ::close(a.logFd);
+  a.logFd = -1;
+  if (!a.log.empty()) {
+    std::error_code ec;
+    fs::remove(a.log, ec);
+  }
+}
+
+// The last lines of what the runner printed, which say why it failed. Only the end of
+// a long log is read.
+std::string Tail(const Active& a, size_t maxLines) {
+  constexpr off_t kTailBytes = 16384;
+  std::string text;
+  if (a.logFd >= 0) {
+    const off_t size = ::lseek(a.logFd, 0, SEEK_END);
+    off_t at = size > kTailBytes ? size - kTailBytes : 0;
+    char buf[4096];
+    for (ssize_t n; at < size && (n = ::pread(a.logFd, buf, sizeof buf, at)) > 0; at += n)
+      text.append(buf, n);
+  } else {
+    std::ifstream in(a.log, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(size > kTailBytes ? size - kTailBytes : 0);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::istringstream in(text);
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -188,10 +220,11 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       shown.insert(shown.begin(), options.batch);
       a.command = ShellCommand(shown);
       std::string error;
-      const pid_t pid = StartChild(argv, {a.log}, false, error);
+      OpenLog(a);
+      const pid_t pid =
+          StartChild(argv, a.logFd >= 0 ? ChildOutput{"", a.logFd} : ChildOutput{a.log}, false, error);
       if (pid < 0) {
-        std::error_code ec;
-        fs::remove(a.log, ec);
+        CloseLog(a);
         fail(a, error);
         progress(false);
         continue;
@@ -211,7 +244,11 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
     if (pid < 0) {
       if (errno == EINTR) continue;
       // No children left to wait for: they were reaped elsewhere; nothing more can be learnt.
-      for (auto& [p, a] : active) fail(a, std::string("lost track of the runner: ") + std::strerror(errno));
+      const int err = errno;
+      for (auto& [p, a] : active) {
+        fail(a, std::string("lost track of the runner: ") + std::strerror(err));
+        CloseLog(a);
+      }
       active.clear();
       break;
     }
@@ -232,13 +269,13 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       }
     } else if (!stopping && !stopRequested()) {  // a run ended by the stop is no failure: it runs again next time
       std::string why = ExitText(status);
-      const std::string said = Tail(a.log, 20);
+      const std::string said = Tail(a, 20);
       if (!said.empty()) why += "\n" + said;
       fail(a, why);
     }
     fs::remove(a.partial, ec);
     fs::remove(a.partial + ".partial", ec);
-    fs::remove(a.log, ec);
+    CloseLog(a);
     progress(false);
   }
   report.interrupted = stopping && report.finished + report.failures.size() < todo.size();

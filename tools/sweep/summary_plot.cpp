@@ -2,21 +2,23 @@
 
 #include <QApplication>
 #include <QAreaSeries>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+
+#include "sweep/results.h"
 
 namespace swarm::sweep {
 
@@ -304,14 +306,11 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(1000, 640);
   const QPixmap picture = view.grab();
-  QSaveFile file(QString::fromStdString(pngPath));
-  if (!file.open(QIODevice::WriteOnly)) return pngPath + ": " + file.errorString().toStdString();
-  if (!picture.save(&file, "PNG")) {
-    file.cancelWriting();
-    return pngPath + ": the picture could not be encoded as PNG";
-  }
-  if (!file.commit()) return pngPath + ": " + file.errorString().toStdString();
-  return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) return pngPath + ": the picture could not be encoded as PNG";
+  return WriteFileAtomic(pngPath, png.toStdString());
 }
 
 std::string MeasureWords(const std::string& measure) {
