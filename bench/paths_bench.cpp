@@ -30,7 +30,7 @@ struct Run {
   Run(int32_t rule, bool reference, bool picture = true)
       : canvas(1920, 1080), form(world, picture ? static_cast<Canvas&>(canvas) : blank, platform) {
     world.BruteForceScan = reference;
-    world.PictureUnread = !picture;
+    form.Way.Paint = picture;
     canvas.SetStencils(!reference);
     form.Start(1920, 1080, 12345);
     form.Bar("TrackBarPopulation").SetPosition(700);

@@ -48,7 +48,7 @@ struct Panel {
   swarm::TForm1 form{world, canvas, platform};
   swarm::Session start;
   Panel() {
-    world.PictureUnread = true;
+    form.Way.Paint = false;
     form.Start(kWidth, kHeight, 1);
     start = form.CaptureSession();
   }

@@ -27,13 +27,11 @@
 #include "io/session_file.h"
 #include "measure/measures.h"
 #include "qtcanvas/image_canvas.h"
+#include "sim/limits.h"
 #include "ui/form.h"
-#include "ui/headless_platform.h"
+#include "ui/headless_driver.h"
 #include "ui/parameter_list.h"
 #include "ui/provenance.h"
-#include "ui/script_control.h"
-#include "sim/limits.h"
-#include "ui/settings_registry.h"
 
 namespace py = pybind11;
 
@@ -48,42 +46,6 @@ constexpr int64_t kStepsBetweenSignalChecks = 64;
   PyErr_SetString(PyExc_OSError, message.c_str());
   throw py::error_already_set();
 }
-
-// The drawing surface the form draws into: nothing until a picture is wanted, then the
-// QImage canvas. The drawing code runs either way, so the world does not depend on it.
-class PictureCanvas : public Canvas {
- public:
-  ImageCanvas* target = nullptr;
-
-  void SetPenColor(Colour c) override {
-    if (target) target->SetPenColor(c);
-  }
-  void SetPenWidth(int32_t width) override {
-    if (target) target->SetPenWidth(width);
-  }
-  void SetBrush(Colour c, bool solid) override {
-    if (target) target->SetBrush(c, solid);
-  }
-  void Polygon(const IntPoint* points, int count) override {
-    if (target) target->Polygon(points, count);
-  }
-  void Line(IntPoint a, IntPoint b) override {
-    if (target) target->Line(a, b);
-  }
-  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    if (target) target->Ellipse(x1, y1, x2, y2);
-  }
-  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    if (target) target->FillRect(x1, y1, x2, y2);
-  }
-  // Without a picture there is none for a session to keep or to put back.
-  bool ReadPixels(int32_t* width, int32_t* height, std::vector<uint32_t>* pixels) override {
-    return target && target->ReadPixels(width, height, pixels);
-  }
-  bool WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) override {
-    return target && target->WritePixels(width, height, pixels);
-  }
-};
 
 // A Python value as the text swarm-batch would have been given on its command line.
 std::optional<std::string> ValueText(const py::object& value) {
@@ -110,22 +72,17 @@ class PyWorld {
       throw py::value_error("seed: needs a whole number in " + RangeText(0, UINT32_MAX));
     if (width < 1 || width > kMaxWorldSide || height < 1 || height > kMaxWorldSide)
       throw py::value_error("world: needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
-    world_ = std::make_unique<World>();
-    world_->BruteForceScan = bruteForce;
     // With a picture from the start every drawing of the start-up lands in it, as in swarm-batch.
-    if (picture) StartPicture();
-    form_ = std::make_unique<TForm1>(*world_, canvas_, platform_);
-    // Nothing here could ever stop a run loop: Run and auto-run start none, step() steps.
-    form_->RunPassesReplayed = true;
-    form_->Start(width_, height_, seed_);
-    platform_.TakeShown();
+    if (picture) image_ = NewImage();
+    driver_ = std::make_unique<HeadlessDriver>(DriverOptions{seed_, width_, height_, bruteForce}, image_.get());
+    driver_->TakeShown();
   }
 
   void Control(const std::string& name, const py::object& value) {
     const std::optional<std::string> text = ValueText(value);
     auto lock = Lock();
-    const std::string error = OperateControl(*form_, name, text);
-    const std::string shown = platform_.TakeShown();
+    const std::string error = driver_->Control(name, text);
+    const std::string shown = driver_->TakeShown();
     if (!error.empty()) throw py::value_error(error);
     // What the handler showed (the program would put it in a message box) is a warning here.
     if (!shown.empty() && PyErr_WarnEx(PyExc_UserWarning, shown.c_str(), 1) < 0) throw py::error_already_set();
@@ -135,7 +92,7 @@ class PyWorld {
     const std::optional<std::string> text = ValueText(value);
     if (!text) throw py::value_error(name + ": needs a value");
     auto lock = Lock();
-    const std::string error = SetSettingByName(*world_, name, *text);
+    const std::string error = driver_->Set(name, *text);
     if (!error.empty()) throw py::value_error(error);
   }
 
@@ -149,7 +106,7 @@ class PyWorld {
       PyThreadState* state = PyEval_SaveThread();
       {
         std::lock_guard<std::mutex> lock(busy_);
-        for (int64_t k = 0; k < batch; ++k) form_->ButtonStepClick();
+        driver_->Step(batch);
       }
       // A reader waiting for this world (step_count, agents ...) goes first: it waits
       // for one batch, not for the whole call.
@@ -162,7 +119,7 @@ class PyWorld {
 
   py::dict Agents(bool exact) {
     auto lock = Lock();
-    const World& w = *world_;
+    const World& w = std::as_const(*driver_).world();
     const py::ssize_t count = std::clamp<int32_t>(w.Population, 0, kSlotCount);
     py::dict out;
     auto reals = [&](Real Agent::*field) -> py::object {
@@ -198,7 +155,7 @@ class PyWorld {
 
   py::dict Measures() {
     auto lock = Lock();
-    const swarm::Measures m = measurer_.Measure(*world_);
+    const swarm::Measures m = measurer_.Measure(std::as_const(*driver_).world());
     py::dict out;
     for (int i = 0; i < kMeasureCount; ++i) out[py::str(std::string(kMeasureInfo[i].Column))] = MeasureValue(m, i);
     out["counted"] = m.Counted;
@@ -227,8 +184,9 @@ class PyWorld {
     py::dict attrs;
     {
       auto lock = Lock();
-      const RunOrigin origin{"swarmsim " SWARM_VERSION, {}, form_->Seed(), width_, height_, std::to_string(steps)};
-      for (const auto& [key, value] : ProvenanceFields(origin, *form_, *world_)) attrs[py::str(key)] = value;
+      const RunOrigin origin{"swarmsim " SWARM_VERSION, {}, driver_->Seed(), width_, height_, std::to_string(steps)};
+      for (const auto& [key, value] : ProvenanceFields(origin, driver_->form(), driver_->world()))
+        attrs[py::str(key)] = value;
     }
     attrs["every"] = every;
     attrs["group distance"] = groupDistance > 0 ? py::object(py::float_(groupDistance)) : py::object(py::str("the sight radius"));
@@ -247,8 +205,10 @@ class PyWorld {
       left -= batch;
       if (batch < every) break;  // the steps after the last whole period give no row
       auto lock = Lock();
-      const swarm::Measures m = measurer.Measure(*world_);
-      stepColumn.push_back(world_->IterationCount);
+      // The measures read the agents, not what their drawing records.
+      const World& world = std::as_const(*driver_).world();
+      const swarm::Measures m = measurer.Measure(world);
+      stepColumn.push_back(world.IterationCount);
       for (size_t c = 0; c < columns.size(); ++c) values[c].push_back(MeasureValue(m, columns[c]));
     }
     py::dict data;
@@ -263,12 +223,12 @@ class PyWorld {
 
   std::string DumpWithDepth() {
     auto lock = Lock();
-    return DumpTextWithDepth(*world_);
+    return driver_->Dump(true);
   }
 
   std::string Dump() {
     auto lock = Lock();
-    return DumpText(*world_);
+    return driver_->Dump(false);
   }
 
   // The panel's "Open", after the file has been read and checked whole: a file that
@@ -286,10 +246,10 @@ class PyWorld {
       throw py::value_error("The population file \"" + path + "\" was not loaded. " + DescribeStop(file));
     // The file could still change before the form reads it again; then the world as it
     // was comes back (the population bar may then differ from it).
-    const World before = *world_;
-    const std::string error = ClickWithFile("ButtonOpenPopulation", path);
+    const World before = driver_->world();
+    const std::string error = driver_->ClickWithFile("ButtonOpenPopulation", path);
     if (!error.empty()) {
-      *world_ = before;
+      driver_->world() = before;
       ThrowOSError(error);
     }
   }
@@ -297,7 +257,7 @@ class PyWorld {
   void SavePopulation(const std::filesystem::path& where) {
     const std::string path = where.string();
     auto lock = Lock();
-    const std::string error = ClickWithFile("ButtonSavePopulation", path);
+    const std::string error = driver_->ClickWithFile("ButtonSavePopulation", path);
     if (!error.empty()) ThrowOSError(error);
   }
 
@@ -310,11 +270,10 @@ class PyWorld {
     std::unique_ptr<ImageCanvas> scratch;
     if (!image_) {
       scratch = std::make_unique<ImageCanvas>(width_, height_);
-      canvas_.target = scratch.get();
-      RedrawKeepingWorld();
+      driver_->AttachBitmap(*scratch);
     }
-    const std::string why = form_->SaveSession(path);
-    if (scratch) canvas_.target = nullptr;
+    const std::string why = driver_->SaveSession(path);
+    if (scratch) driver_->DetachBitmap();
     if (!why.empty()) ThrowOSError(path + ": " + why);
   }
 
@@ -327,8 +286,8 @@ class PyWorld {
     std::string text;
     if (const std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty())
       ThrowOSError(path + ": " + why);
-    if (const std::string why = form_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
-    platform_.TakeShown();
+    if (const std::string why = driver_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
+    driver_->TakeShown();
   }
 
   // The picture as rows of RGB. The first one asked of a world started without a picture
@@ -337,8 +296,9 @@ class PyWorld {
   py::array_t<uint8_t> Picture() {
     auto lock = Lock();
     if (!image_) {
-      StartPicture();
-      RedrawKeepingWorld();
+      image_ = NewImage();
+      driver_->AttachBitmap(*image_);
+      driver_->TakeShown();
     }
     const QImage& image = image_->Image();
     const py::ssize_t h = image.height(), w = image.width();
@@ -357,11 +317,11 @@ class PyWorld {
 
   int32_t StepCount() {
     auto lock = Lock();
-    return world_->IterationCount;
+    return std::as_const(*driver_).world().IterationCount;
   }
   uint32_t Seed() {
     auto lock = Lock();
-    return form_->Seed();
+    return driver_->Seed();
   }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -383,24 +343,10 @@ class PyWorld {
   // stack, which inside a destructor (noexcept) would be std::terminate.
   static void TakeInterpreterBack(PyThreadState* state) { PyEval_RestoreThread(state); }
 
-  // Draws the whole world into the canvas. Drawing records in the world what it drew
-  // (outlines, colours), which the next steps read; the world stays as it was.
-  void RedrawKeepingWorld() {
-    const World before = *world_;
-    form_->RedrawAllNow();
-    *world_ = before;
-    platform_.TakeShown();
-  }
-
-  void StartPicture() {
-    image_ = std::make_unique<ImageCanvas>(width_, height_);
-    image_->SetStencils(!bruteForce_);
-    canvas_.target = image_.get();
-  }
-
-  // Clicks a file button with path as the dialog's answer; what it showed, or empty.
-  std::string ClickWithFile(const std::string& button, const std::string& path) {
-    return platform_.ClickWithFile(form_->Btn(button), path);
+  std::unique_ptr<ImageCanvas> NewImage() const {
+    auto image = std::make_unique<ImageCanvas>(width_, height_);
+    image->SetStencils(!bruteForce_);
+    return image;
   }
 
   uint32_t seed_;
@@ -408,11 +354,8 @@ class PyWorld {
   bool bruteForce_;
   std::mutex busy_;
   std::atomic<int> waiting_{0};  // threads waiting in Lock()
-  std::unique_ptr<World> world_;
-  std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted
-  PictureCanvas canvas_;
-  HeadlessPlatform platform_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted; outlives the driver
+  std::unique_ptr<HeadlessDriver> driver_;
   Measurer measurer_;
 };
 

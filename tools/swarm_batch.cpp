@@ -23,21 +23,15 @@
 #include "io/number_text.h"
 #include "io/output_files.h"
 #include "io/sha256.h"
-#include "render/null_canvas.h"
 #include "sim/limits.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
 #include "ui/commands.h"
 #include "ui/form.h"
-#include "ui/form_description.h"
-#include "ui/headless_platform.h"
+#include "ui/headless_driver.h"
 #include "ui/journal.h"
 #include "ui/parameter_list.h"
 #include "ui/provenance.h"
-#include "ui/parameter_list.h"
-#include "ui/provenance.h"
-#include "ui/script_control.h"
-#include "ui/settings_registry.h"
 
 namespace {
 
@@ -121,11 +115,9 @@ struct Batch {
   RecordOptions record;
   std::string owner;  // the run option an --every or --fps right after it belongs to
 
-  std::unique_ptr<World> world;
   std::unique_ptr<BatchPicture> picture;  // null when nothing in the run reads the picture
-  NullCanvas blank;
-  std::unique_ptr<BatchPlatform> platform;
-  std::unique_ptr<TForm1> form;
+  BatchPlatform* platform = nullptr;       // the driver's
+  std::unique_ptr<HeadlessDriver> driver;
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
   Measurer measurer;
   long long stepsMeasured = 0, stepsRecorded = 0;
@@ -263,7 +255,7 @@ int Set(Batch& b, const std::string& a, const std::vector<std::string>& values) 
   const auto v = First(values);
   const size_t eq = v ? v->find('=') : std::string::npos;
   if (eq == std::string::npos) return Fail(a, "needs NAME=VALUE");
-  const std::string error = SetSettingByName(*b.world, v->substr(0, eq), v->substr(eq + 1));
+  const std::string error = b.driver->Set(v->substr(0, eq), v->substr(eq + 1));
   if (!error.empty()) return Fail(a, error);
   return kGoOn;
 }
@@ -277,7 +269,7 @@ int Command(Batch& b, const std::string& a, const std::vector<std::string>& valu
                    : a == "--key"     ? ": needs Left, Right, Up or Down"
                                       : ": not a menu item that changes the world (Reset1)");
   }
-  if (const std::string error = DeliverReplayOption(*b.form, a, values[0]); !error.empty()) return Fail(a, error);
+  if (const std::string error = b.driver->Deliver(a, values[0]); !error.empty()) return Fail(a, error);
   return kGoOn;
 }
 
@@ -288,9 +280,11 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
     return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
   const auto start = std::chrono::steady_clock::now();
   for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
-    b.form->Do("ButtonStep");
+    b.driver->Step(1);
     if (b.measureCsv.IsOpen() && ++b.stepsMeasured % b.measureEvery == 0) {
-      const std::string error = b.measureCsv.Write(*b.world, b.measurer.Measure(*b.world));
+      // The measures read the agents, not what their drawing records.
+      const World& w = std::as_const(*b.driver).world();
+      const std::string error = b.measureCsv.Write(w, b.measurer.Measure(w));
       if (!error.empty()) return Fail("--measure", error);
     }
     if (b.picture && b.picture->FilmOpen() && ++b.stepsRecorded % b.record.every == 0) b.picture->AddFrame();
@@ -303,7 +297,7 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
 int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = WriteFileAtomically(*v, a == "--dump" ? DumpText(*b.world) : DumpTextWithDepth(*b.world));
+  const std::string error = WriteFileAtomically(*v, b.driver->Dump(a == "--dump3d"));
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
 }
@@ -311,8 +305,7 @@ int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values)
 int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  Button& button = a == "--save" ? b.form->Ui().ButtonSavePopulation : b.form->Ui().ButtonOpenPopulation;
-  const std::string error = b.platform->ClickWithFile(button, *v);
+  const std::string error = b.driver->ClickWithFile(a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation", *v);
   if (!error.empty() && a != "--load-partial") return Fail(a, error);
   // The window keeps what it read and goes on after showing the message; so does this.
   if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";
@@ -327,9 +320,10 @@ int Image(Batch& b, const std::string& a, const std::vector<std::string>& values
     if (values.size() < 3 || !ParseIntIn(values[2], kBatchMinScale, kBatchMaxScale, &scale))
       return Fail("--scale", "needs a whole number in " + RangeText(kBatchMinScale, kBatchMaxScale));
   }
-  if (const std::string why = PictureBudgetProblem(b.world->WorldWidth, b.world->WorldHeight, scale); !why.empty())
+  const World& w = b.driver->world();
+  if (const std::string why = PictureBudgetProblem(w.WorldWidth, w.WorldHeight, scale); !why.empty())
     return Fail(a, *v + ": " + why);
-  const std::string error = b.picture ? b.picture->SavePicture(*b.world, *v, static_cast<int>(scale))
+  const std::string error = b.picture ? b.picture->SavePicture(w, *v, static_cast<int>(scale))
                                       : std::string("the picture is not drawn in this run");
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
@@ -342,7 +336,7 @@ int ScaleAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
 int Session(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = a == "--save-session" ? b.form->SaveSession(*v) : b.form->OpenSession(*v);
+  const std::string error = a == "--save-session" ? b.driver->SaveSession(*v) : b.driver->OpenSession(*v);
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
 }
@@ -354,8 +348,8 @@ int Passes(Batch& b, const std::string& a, const std::vector<std::string>& value
     return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
   // The window's loop clears the stop request when a run starts (a stop-at limit sets it
   // again); further passes of the loop under way leave it as it is.
-  if (a == "--run") b.world->StopRequested = false;
-  for (int64_t k = 0; k < n && stopSignal == 0; ++k) b.form->RunLoopStep();
+  if (a == "--run") b.driver->RunPasses(0, true);
+  for (int64_t k = 0; k < n && stopSignal == 0; ++k) b.driver->RunPasses(1, false);
   return kGoOn;
 }
 
@@ -364,7 +358,7 @@ int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>
   if (!v || !IsSha256Hex(*v)) return Fail(a, "needs the SHA-256 of a session file, 64 hexadecimal digits");
   std::string expected = *v;
   std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (const std::string reached = b.form->SessionSha256(); reached != expected) {
+  if (const std::string reached = b.driver->SessionSha256(); reached != expected) {
     std::cerr << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
               << reached << ", the window's had " << expected << "\n";
     return 3;
@@ -614,8 +608,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  b.world = std::make_unique<World>();
-  b.world->BruteForceScan = b.bruteForce;
   // Without a reader the picture is neither allocated nor drawn, and the
   // module that draws it (and the GUI libraries under it) is never loaded.
   const bool needsPicture = b.alwaysDraw || b.record.file || ScriptReadsPicture(args, i, false);
@@ -628,20 +620,20 @@ int main(int argc, char** argv) {
     }
     if (!b.picture) std::cerr << "swarm-batch: sessions are kept without the picture: " << error << "\n";
   }
-  if (!b.picture) b.world->PictureUnread = true;
-  Canvas& canvas = b.picture ? b.picture->Bitmap() : static_cast<Canvas&>(b.blank);
-  b.platform = std::make_unique<BatchPlatform>(b.picture.get());
-  b.form = std::make_unique<TForm1>(*b.world, canvas, *b.platform);
-  // Nothing would ever stop a run loop here: its passes are --run and --pass.
-  b.form->RunPassesReplayed = true;
-  b.form->Start(b.width, b.height, b.seed);
+  {
+    auto platform = std::make_unique<BatchPlatform>(b.picture.get());
+    b.platform = platform.get();
+    b.driver = std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce},
+                                                b.picture ? &b.picture->Bitmap() : nullptr, std::move(platform));
+  }
   b.measurer.SetGroupDistance(b.groupDistance);
   // Written with the first row, so the values are those the measured steps ran with.
   b.measureCsv.Provenance = [&b, &args, argc, argv, scriptStart = i] {
     RunOrigin origin{std::string("swarm-batch ") + SWARM_VERSION, {"swarm-batch"}, b.seed, b.width, b.height, {}};
     origin.Command.insert(origin.Command.end(), argv + 1, argv + argc);
     origin.Steps = ScriptSteps(args, scriptStart);
-    return CommentLines(ProvenanceFields(origin, *b.form, *b.world)) + MeasureCsv::ColumnComments(b.groupDistance);
+    return CommentLines(ProvenanceFields(origin, b.driver->form(), b.driver->world())) +
+           MeasureCsv::ColumnComments(b.groupDistance);
   };
 
   std::signal(SIGINT, OnStopSignal);

@@ -648,12 +648,10 @@ void ApplySessionWorld(const World& from, World& w) {
   // picture is drawn and the MIDI output that is open belong to the process: taking
   // the session's device number would name an output this process never opened.
   const bool brute = w.BruteForceScan;
-  const bool unread = w.PictureUnread;
   const int32_t device = w.MidiDevice;
   w = from;
   w.Grid.Active = false;
   w.BruteForceScan = brute;
-  w.PictureUnread = unread;
   w.MidiDevice = device;
 }
 

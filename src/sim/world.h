@@ -223,10 +223,6 @@ struct World {
 
   // --- neighbour scans ---
   bool BruteForceScan = false;  // scan every pair (the reference) instead of the grid below
-  // Set when nothing will ever read the picture (a headless run without
-  // pictures): the step then neither erases nor draws. Drawing changes only
-  // what drawing itself reads, so the agents move exactly as they would.
-  bool PictureUnread = false;
   // The live agents sorted by cell, built by a step's first scan and kept up
   // to date as the step moves them (sim/neighbour_grid.cpp).
   ScanGrid Grid{};

@@ -5,6 +5,7 @@
 #include "render/agent_drawing.h"
 #include "render/bodies_drawing.h"
 #include "render/coalescing_canvas.h"
+#include "render/null_canvas.h"
 #include "render/redraw.h"
 #include "rules/rules.h"
 #include "sim/kinematics.h"
@@ -13,24 +14,29 @@
 
 namespace swarm {
 
-void ResetPopulation(World& w, Canvas& canvas) {
-  const bool draw = !w.PictureUnread;
-  if (draw) ClearBitmap(w, canvas);
+void ResetPopulation(World& w, Canvas& canvas, StepWay way) {
+  // What the drawings before recorded is made first: these draw over it.
+  if (way.Later) way.Later->Settle(w);
+  NullCanvas none;
+  Canvas& paint = way.Paint ? canvas : none;
+  ClearBitmap(w, paint);
   ResetCounters(w);
   for (int32_t i = 0; i < w.Population; ++i) {
     Agent& ag = w.AgentTable[i];
     ag.Tag = i;
-    if (draw) EraseAgent(w, canvas, i);
+    EraseAgent(w, paint, i);
     PlaceAgent(w, i);
-    if (draw) DrawAgent(w, canvas, i);
+    DrawAgent(w, paint, i);
   }
 }
 
 namespace {
 
-// The agent loop; Paint is the canvas the agents and bodies go to.
+// The agent loop; Paint is the canvas the agents and bodies go to. Without
+// draw only the agents' drawing runs, for what it records in the world (erasing
+// and the bodies record nothing): noted in later when given, else on paint.
 template <typename Paint>
-void StepAgents(World& w, Paint& paint, bool draw) {
+void StepAgents(World& w, Paint& paint, bool draw, DeferredDrawing* later) {
   // What the bodies were last drawn from: the same again makes the same calls,
   // which the coalescing canvas is then handed without making them.
   [[maybe_unused]] RuleBodiesInputs lastBodies;
@@ -61,14 +67,18 @@ void StepAgents(World& w, Paint& paint, bool draw) {
     }
     if (w.ObstaclesOn) BounceOffObstacles(w, a);
     MoveAgent(w, a);
-    if (draw) DrawAgent(w, paint, a);
+    if (later) {
+      later->Note(w, a);
+    } else {
+      DrawAgent(w, paint, a);
+    }
     CommitMove(w, a);
   }
 }
 
 }  // namespace
 
-void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
+void StepWorld(World& w, Canvas& canvas, Presenter& presenter, StepWay way) {
   // The counters wrap like the 32-bit integers they are instead of overflowing.
   w.IterationCount = static_cast<int32_t>(static_cast<uint32_t>(w.IterationCount) + 1u);
   w.ColorClock = static_cast<int32_t>(static_cast<uint32_t>(w.ColorClock) + 1u);
@@ -77,15 +87,17 @@ void StepWorld(World& w, Canvas& canvas, Presenter& presenter) {
   // The neighbour scans' grid lives for the agent loop only: the first scan
   // builds it from the table as it then stands, and it follows each agent as it moves.
   BeginStepScans(w);
-  const bool draw = !w.PictureUnread;
-  if (draw && !w.BruteForceScan && HasRuleBodies(w)) {
+  if (!way.Paint) {
+    NullCanvas none;
+    StepAgents(w, none, false, way.Later);
+  } else if (!w.BruteForceScan && HasRuleBodies(w)) {
     // The suns and planets mostly land where they were painted in the agent's
     // turn before: only the paints the picture can show reach the canvas.
     CoalescingCanvas paint(canvas);
-    StepAgents(w, paint, draw);
+    StepAgents(w, paint, true, nullptr);
     paint.Finish();
   } else {
-    StepAgents(w, canvas, draw);
+    StepAgents(w, canvas, true, nullptr);
   }
   EndStepScans(w);
   PresentStep(w, presenter);

@@ -201,6 +201,9 @@ void TForm1::Do(const std::string& name, const CommandInput& in) {
   const auto it = commands_.find(name);
   if (it == commands_.end()) throw std::out_of_range("no command " + name);
   const Binding& b = it->second;
+  // A step draws (or notes its drawing) on top of the steps before; anything else
+  // may change what drawing reads, so it finds their drawing made.
+  if (b.How != J::Steps) SettleDrawing();
   if (b.How == J::RunOrStop) return Do(Running() ? "ButtonStop" : "ButtonRun", in);
   const bool outermost = journal_.Depth == 0;
   if (outermost) Record(name, b.How, in);

@@ -269,13 +269,18 @@ void TForm1::RunLoopStep() {
   w_.IterationCount = Incremented(w_.IterationCount);
   if (w_.StopAt != -1 && static_cast<int64_t>(w_.StopAt) - 2 < w_.IterationCount) w_.StopRequested = true;
   ++stepsMade_;
-  StepWorld(w_, canvas_, *this);
+  StepWorld(w_, canvas_, *this, StepsWay());
+}
+
+void TForm1::RunPass() {
+  RunLoopStep();
+  journal_.RunStep();
 }
 
 void TForm1::DoStep() {
   if (closing_) return;
   ++stepsMade_;
-  StepWorld(w_, canvas_, *this);
+  StepWorld(w_, canvas_, *this, StepsWay());
 }
 
 void TForm1::PumpMessages() {
@@ -286,11 +291,14 @@ void TForm1::PumpMessages() {
 
 void TForm1::DoResetPopulation() {
   platform_.RepaintWindow();
-  ResetPopulation(w_, canvas_);
+  ResetPopulation(w_, canvas_, StepsWay());
   ui_.EditEvolvedNewAgents.SetText(std::to_string(w_.EvolvedCount));
 }
 
-void TForm1::RedrawAllNow() { RedrawAll(w_, canvas_, *this); }
+void TForm1::RedrawAllNow() {
+  SettleDrawing();
+  RedrawAll(w_, canvas_, *this);
+}
 
 // --- window events ---
 

@@ -16,6 +16,7 @@
 #include "render/canvas.h"
 #include "render/presenter.h"
 #include "sim/world.h"
+#include "step/step.h"
 #include "ui/commands.h"
 #include "ui/controls.h"
 #include "ui/form_controls.h"
@@ -91,9 +92,18 @@ class TForm1 : public Presenter {
   // makes no pass of its own: it clears the stop request and is journalled, and its
   // passes come from the replay's --run and --pass, as the window journalled them.
   bool RunPassesReplayed = false;
+  // How the steps and resets draw: a front-end that nobody watches paints nothing,
+  // and then the steps' drawing is noted and made when something reads it.
+  StepWay Way;
+  // Makes what the steps' noted drawing records in the world (outlines, draw scales,
+  // colours). Every command, session and redraw does it first.
+  void SettleDrawing() { later_.Settle(w_); }
   // One pass of the run loop less its message pump: counted, checked against the
   // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
   void RunLoopStep();
+  // One pass of a run whose loop a front-end without a window makes (RunPassesReplayed),
+  // journalled as the window's loop journals its passes.
+  void RunPass();
   void DoStep();
   // Lets pending messages run from inside a handler. What they change is journalled
   // as delivered at this pump of the handler under way, so a replay changes it there too.
@@ -153,9 +163,12 @@ class TForm1 : public Presenter {
   // first, so on an error (returned) nothing has changed. Runs no step.
   std::string RestoreSession(const Session& s);
   std::string SaveSession(const std::string& path);
-  // The SHA-256 of the session file SaveSession would write now.
+  // The session file SaveSession would write now, and its SHA-256.
+  std::string SessionText();
   std::string SessionSha256();
   std::string OpenSession(const std::string& path);
+  // The same from the file's text (at most the session file's limit).
+  std::string OpenSessionText(const std::string& text);
   const Journal& journal() const { return journal_; }
 
   // --- " Agent Settings ": rules, sliders, follow buttons, launches (rule_panel.cpp) ---
@@ -306,6 +319,8 @@ class TForm1 : public Presenter {
   std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
   std::string midiProblem_;        // why it makes no sound; empty when it does
   uint32_t seed_ = 0;              // seed of Start, or of the session opened
+  DeferredDrawing later_;          // the drawing of steps that painted nothing
+  StepWay StepsWay() { return {Way.Paint, Way.Paint ? nullptr : &later_}; }
   Journal journal_;                // changes to the world since Start
   // Bound from controls_ while it is built, so it comes after every other member.
   FormControls ui_;

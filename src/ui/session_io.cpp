@@ -32,6 +32,7 @@ std::string SizeText(int32_t w, int32_t h) { return std::to_string(w) + "x" + st
 }  // namespace
 
 Session TForm1::CaptureSession() {
+  SettleDrawing();
   Session s;
   s.Seed = seed_;
   *s.State = w_;
@@ -62,6 +63,8 @@ Session TForm1::CaptureSession() {
 }
 
 std::string TForm1::RestoreSession(const Session& s) {
+  // An error leaves the world as it was, with the drawing it is owed.
+  SettleDrawing();
   // Everything is checked against this form and picture before anything changes.
   const World& sw = *s.State;
   if (sw.WorldWidth != w_.WorldWidth || sw.WorldHeight != w_.WorldHeight)
@@ -157,11 +160,19 @@ std::string TForm1::SaveSession(const std::string& path) {
   return why;
 }
 
-std::string TForm1::SessionSha256() { return Sha256Hex(FormatSession(CaptureSession())); }
+std::string TForm1::SessionText() { return FormatSession(CaptureSession()); }
+
+std::string TForm1::SessionSha256() { return Sha256Hex(SessionText()); }
 
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
   if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
+  return OpenSessionText(text);
+}
+
+std::string TForm1::OpenSessionText(const std::string& text) {
+  if (static_cast<int64_t>(text.size()) > kMaxSessionBytes)
+    return "is larger than " + std::to_string(kMaxSessionBytes) + " bytes";
   Session s;
   if (std::string why = ParseSession(text, &s, w_.WorldWidth, w_.WorldHeight); !why.empty()) return why;
   if (std::string why = RestoreSession(s); !why.empty()) return why;
