@@ -118,11 +118,16 @@ export async function startPage(Engine) {
   const exit = async () => {
     if (running && !confirm('A run is going on; what it has done since the last save would be lost.\nEnd the simulation?')) return;
     send('Panel1', {});
+    ended();
+  };
+  // Exit, from the panel's X, the pop-up or Ctrl+Q: the core closes; a page cannot close its own tab.
+  function ended() {
+    if (exited) return;
     exited = true;
     sound.allOff();
     if (recorder.recording) record();
     showMessage({ kind: 'info', text: 'The simulation has ended. Close this tab, or reload the page to start again.' });
-  };
+  }
   const copyLink = async () => {
     const fragment = await engine.runLink();
     history.replaceState(null, '', '#' + fragment);
@@ -230,6 +235,7 @@ export async function startPage(Engine) {
     if (s.title) title = s.title + (recorder.recording ? ' - Recording' : '');
     if (Number.isFinite(s.stepsPerSecond)) engineRates = s;
     if (Array.isArray(s.obstacles)) { obstacles = s.obstacles; drawObstacles(); }
+    if (s.closed) ended();
     showTitle();
   });
   let lastAt = performance.now(), lastStep = step, lastDrawn = 0;

@@ -65,22 +65,39 @@ export function readRow(raw, parent = '') {
   };
 }
 
-// Every row of the form, parents before their children, each name once.
+// Every row of the form, parents before their children, each name once. A control
+// named in several places (a group's list of names, the list of controls) is one row
+// with the fields of all of them; a group's list of names makes it their parent.
 export function flattenForm(form) {
-  const out = [];
-  const seen = new Set();
+  const raws = new Map();
+  const parentOf = new Map();
   const add = (raw, parent) => {
-    if (!raw || typeof raw !== 'object') return;
-    const row = readRow(raw, parent);
-    if (row.name && !seen.has(row.name)) {
-      seen.add(row.name);
-      out.push(row);
+    if (typeof raw === 'string') {
+      if (parent && !parentOf.has(raw)) parentOf.set(raw, parent);
+      return;
     }
-    for (const child of pick(raw, 'controls', 'children') ?? []) add(child, row.name);
+    if (!raw || typeof raw !== 'object') return;
+    const name = pick(raw, 'name');
+    if (name === undefined) return;
+    const key = String(name);
+    const merged = raws.get(key) ?? {};
+    for (const [k, v] of Object.entries(raw)) {
+      if (v !== undefined && !(k in merged) && k !== 'controls' && k !== 'children' && k !== 'Controls') merged[k] = v;
+    }
+    raws.set(key, merged);
+    if (parent && !parentOf.has(key)) parentOf.set(key, parent);
+    for (const child of pick(raw, 'controls', 'children') ?? []) add(child, key);
   };
-  const list = Array.isArray(form) ? form : [...(pick(form ?? {}, 'groups') ?? []), ...(pick(form ?? {}, 'controls') ?? [])];
+  const f = form ?? {};
+  const list = Array.isArray(f) ? f : [...(pick(f, 'groups') ?? []), ...(pick(f, 'controls') ?? [])];
   for (const raw of list) add(raw, '');
-  // A parent named after its children (a flat list in any order) still comes first.
+  const out = [];
+  for (const [name, raw] of raws) {
+    const row = readRow(raw, parentOf.get(name) ?? '');
+    if (!row.parent && parentOf.has(name)) row.parent = parentOf.get(name);
+    out.push(row);
+  }
+  // Parents first, whatever order the export lists them in.
   const byName = new Map(out.map((r) => [r.name, r]));
   const ordered = [];
   const placed = new Set();

@@ -33,7 +33,8 @@ export class Panel {
       width: null, height: null, colour: 0xff8000, visible: true };
     this.root = root;
     this.box = el('div', 'panel-box', host);
-    this.box.id = 'panel-box';
+    // The box is the panel control as the core names it (shown, hidden, placed); #panel its content.
+    this.box.id = root.name !== 'panel' ? root.name : 'panel-box';
     this.panel = el('div', 'panel' + (this.designed ? ' designed' : ' flowing'), this.box);
     this.panel.id = 'panel';
     this.panel.style.background = cssColour(root.colour >= 0 ? root.colour : 0xff8000);
@@ -170,10 +171,11 @@ export class Panel {
     e.spellcheck = false;
     place(e, r);
     if (r.colour >= 0) e.style.background = cssColour(r.colour);
+    // A press on a box is its click, as on the desktop: some read-outs act on it (the
+    // sweeps of headings and speeds); the core ignores it for a box with no such action.
+    e.addEventListener('mousedown', (ev) => { if (ev.button === 0) this.send(r.name, {}); });
     if (r.readOnly) {
       e.readOnly = true;
-      // Some read-outs act on a click (the sweeps of headings and speeds).
-      e.addEventListener('mousedown', () => this.send(r.name, {}));
     } else {
       e.addEventListener('input', () => {
         if (r.digitsOnly && /\D/.test(e.value)) e.value = e.value.replace(/\D/g, '');

@@ -1,6 +1,6 @@
-// A stand-in for engine.js with the same shape, for working on the page without
-// the WebAssembly core: dots that wander, the real form's table, made-up measures.
-// Only dev/index.html loads it.
+// A stand-in for engine.js with its shape, for the page's browser test: dots that
+// wander, the real form's table (served as form.json by the test), made-up measures,
+// and a record of every command the page sent (journal).
 const COMMANDS = [
   { name: 'ButtonRun', how: 'RunLoop', menu: 'Run', shortcut: '' },
   { name: 'ButtonStep', how: 'Steps', menu: 'Step', shortcut: 'S' },
