@@ -35,6 +35,10 @@ def form(root):
                  'min': int(g[9]), 'max': int(g[10]), 'columns': int(g[12]), 'colour': colour,
                  'bold': g[14] == 'true', 'enabled': True, 'visible': True, 'hint': 'about ' + g[0]}
             r['value'] = str(int(g[11])) if kind in ('trackbar', 'radio') else (r['caption'] if kind == 'edit' else '')
+            if kind == 'edit':
+                # As the form marks them: three boxes take typing, two act on a click.
+                r['input'] = g[0] in ('EditPop', 'EditAgentToTrack', 'EditLaunchVelocity')
+                r['clickable'] = g[0] in ('EditSetDirection', 'EditSetVelocity')
             if kind != 'timer':
                 rows.append(r)
     groups = [dict(r, controls=[c for c in rows if c['parent'] == r['name']]) for r in rows if r['kind'] == 'group']

@@ -67,6 +67,11 @@ class PageTest(unittest.TestCase):
         pop = self.d.find_element(By.ID, 'EditPop')
         sent = self.sent_after(lambda: (pop.clear(), pop.send_keys('45')))
         self.assertEqual([e for e in sent if 'value' in e[1]][-1], ['EditPop', {'value': '45'}])
+        # A read-out takes no typing; one that acts on a click sends that click.
+        self.assertEqual(self.d.find_element(By.ID, 'EditIterations').get_attribute('readonly'), 'true')
+        sent = self.sent_after(lambda: self.d.find_element(By.ID, 'EditSetDirection').click())
+        self.assertEqual(sent, [['EditSetDirection', {}]])
+        self.assertEqual(self.sent_after(lambda: self.d.find_element(By.ID, 'EditSize').click()), [])
         # The core's own change shows, and nothing goes back.
         sent = self.sent_after(lambda: self.js('window.swarmEngine.change({TrackBarPopulation: {value: "512"}, '
                                                'RadioGroupSpace: {value: "3"}, Label3: {caption: "Agents"}})'))

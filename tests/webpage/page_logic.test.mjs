@@ -54,6 +54,27 @@ test('the form table reads the same in either shape, parents before children', (
   assert.equal(flattenForm([{ name: 'A', kind: 'button' }, { name: 'A', kind: 'label' }]).length, 1);
 });
 
+test('which boxes take typing and which act on a click', () => {
+  const cases = [
+    // the export's fields, the tooltip -> read-only, clickable
+    [{ input: true }, 'Number of agents', false, false],
+    [{ input: false }, 'Iterations so far', true, false],
+    [{ input: false, clickable: true }, 'The heading set last', true, true],
+    [{ readOnly: true, input: true }, '', true, false],
+    // Without the fields, the tooltip tells.
+    [{}, 'Number of agents: type a whole number from 3 to 700', false, false],
+    [{}, 'The heading set last; click it to sweep every agent through a round of headings', true, true],
+    [{}, 'The iterations counter', true, false],
+  ];
+  for (const [fields, hint, readOnly, clickable] of cases) {
+    const [row] = flattenForm([{ name: 'EditX', kind: 'edit', hint, ...fields }]);
+    assert.deepEqual([row.readOnly, row.clickable], [readOnly, clickable], JSON.stringify([fields, hint]));
+  }
+  // Only boxes: a button's tooltip saying "click it" makes no box of it.
+  const [button] = flattenForm([{ name: 'B', kind: 'button', hint: 'click it' }]);
+  assert.deepEqual([button.readOnly, button.clickable], [false, false]);
+});
+
 test('kinds, colours and captions as the panel shows them', () => {
   const kinds = [['TrackBar', 'trackbar'], ['track bar', 'trackbar'], ['radio', 'radio'], ['RadioGroup', 'radio'], ['edit box', 'edit'],
     ['GroupBox', 'group'], ['check', 'check'], ['Timer', 'timer'], ['Memo', 'memo']];

@@ -130,7 +130,7 @@ export async function startPage(Engine) {
   }
   const copyLink = async () => {
     const fragment = await engine.runLink();
-    history.replaceState(null, '', '#' + fragment);
+    history.replaceState(null, '', '#' + String(fragment).replace(/^#/, ''));
     try {
       await navigator.clipboard.writeText(location.href);
       showMessage({ kind: 'info', text: 'The link to this run is on the clipboard and in the address bar.' });

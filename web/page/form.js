@@ -38,8 +38,12 @@ function items(v) {
 export function readRow(raw, parent = '') {
   const kind = normaliseKind(pick(raw, 'kind', 'type'));
   const value = pick(raw, 'value', 'initial', 'position', 'itemIndex', 'text');
+  const hint = String(pick(raw, 'hint', 'tooltip', 'meaning') ?? '');
+  // Only a few boxes take typing and a few act on a click; the export says which, and
+  // where it does not, the box's own tooltip does ("type a whole number", "click it").
   const input = pick(raw, 'input');
-  const readOnly = pick(raw, 'readOnly', 'readonly');
+  const readOnly = pick(raw, 'readOnly', 'readonly') ?? (input !== undefined ? !input : !/\btype\b/i.test(hint));
+  const clickable = pick(raw, 'clickable') ?? /\bclick it\b/i.test(hint);
   return {
     name: String(pick(raw, 'name')),
     kind,
@@ -59,9 +63,10 @@ export function readRow(raw, parent = '') {
     bold: Boolean(pick(raw, 'bold')),
     enabled: pick(raw, 'enabled') !== false,
     visible: pick(raw, 'visible') !== false,
-    hint: String(pick(raw, 'hint', 'tooltip', 'meaning') ?? ''),
-    readOnly: readOnly === true || input === false,
+    hint,
+    readOnly: kind === 'edit' && readOnly === true,
     digitsOnly: Boolean(pick(raw, 'digitsOnly')),
+    clickable: kind === 'edit' && clickable === true,
   };
 }
 

@@ -171,9 +171,8 @@ export class Panel {
     e.spellcheck = false;
     place(e, r);
     if (r.colour >= 0) e.style.background = cssColour(r.colour);
-    // A press on a box is its click, as on the desktop: some read-outs act on it (the
-    // sweeps of headings and speeds); the core ignores it for a box with no such action.
-    e.addEventListener('mousedown', (ev) => { if (ev.button === 0) this.send(r.name, {}); });
+    // A press on a box that acts on a click (the sweeps of headings and speeds) is that click.
+    if (r.clickable) e.addEventListener('mousedown', (ev) => { if (ev.button === 0) this.send(r.name, {}); });
     if (r.readOnly) {
       e.readOnly = true;
     } else {
