@@ -156,7 +156,7 @@ export async function startPage(Engine) {
   const panel = new Panel(engine.form, document.body, { send, pageCommand: (name) => (pageCommands[name] ? (run(name), true) : false) });
   const measures = new MeasuresWindow(document.body, engine, download);
   const help = new HelpWindow(document.body, engine.help);
-  const about = () => showMessage({ kind: 'info', text: `Swarm Simulator, in the browser\nSeed ${seed}\nThe same core as the desktop program, compiled to WebAssembly.` });
+  const about = () => showMessage({ kind: 'info', text: `Swarm Simulator, in the browser\nSeed ${engine.seed ?? seed}\nThe same core as the desktop program, compiled to WebAssembly.` });
   const popup = new Popup(document.body, (item) => (item.command ? run(item.command) : item.action?.()));
   const midiItems = () => {
     const items = [{ label: 'Built-in instrument', checked: !sound.output, action: () => sound.choose(null) }];
@@ -170,7 +170,7 @@ export async function startPage(Engine) {
   const showPopup = (x, y) => popup.show(x, y, popupItems(engine.commands, {
     measures: () => measures.show(), savePicture, record, recording: () => recorder.recording, copyLink,
     help: () => help.show(), about, midi: midiItems(),
-  }, `Seed ${seed}`));
+  }, `Seed ${engine.seed ?? seed}`));
   document.addEventListener('contextmenu', (e) => {
     // A text box keeps the browser's own menu for copy and paste.
     if (isTyping(e.target) || e.target.closest('.window, .message')) return;
