@@ -34,7 +34,7 @@ export class Engine {
     this.form = form;
     this.commands = COMMANDS;
     this.help = [
-      { title: 'The simulator', html: '<h2>The simulator</h2><p>Agents follow a rule. See <a href="page:keys">Keys</a>.</p>' },
+      { title: 'The simulator', html: '<h2>The simulator</h2><p>Agents follow a rule. See <a href="page:keys">Keys</a>.</p><p><img src="rule-2"></p>' },
       { title: 'Keys and mouse', id: 'keys', html: '<h2>Keys</h2><p>Space runs or stops; S steps.</p>' },
     ];
     this.width = width;

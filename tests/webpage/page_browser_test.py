@@ -165,6 +165,21 @@ class PageTest(unittest.TestCase):
         after = box.rect
         self.assertEqual((after['x'] - before['x'], after['y'] - before['y']), (60, 40))
 
+    def test_help_opens_with_f1_and_follows_its_links(self):
+        ActionChains(self.d).send_keys(Keys.F1).perform()
+        help_window = self.d.find_element(By.ID, 'help')
+        self.assertTrue(help_window.is_displayed())
+        page = help_window.find_element(By.CLASS_NAME, 'help-page')
+        self.assertIn('Agents follow a rule', page.text)
+        page.find_element(By.LINK_TEXT, 'Keys').click()
+        self.assertIn('Space runs or stops', page.text)
+        current = help_window.find_element(By.CSS_SELECTOR, '.help-contents li.current')
+        self.assertEqual(current.text, 'Keys and mouse')
+        # A picture only the desktop draws is left out, not fetched in vain.
+        self.assertEqual(harness.console_errors(self.d), [])
+        help_window.find_element(By.CLASS_NAME, 'close').click()
+        self.assertFalse(help_window.is_displayed())
+
     def test_the_rate_counter_reads(self):
         time.sleep(1.2)
         rate = self.d.find_element(By.ID, 'rate')

@@ -49,9 +49,14 @@ export class HelpWindow {
     const p = this.pages[i];
     if (!p) return;
     [...this.list.children].forEach((li, k) => li.classList.toggle('current', k === i));
-    // The texts are the program's own, from the core; their pictures are drawn by the desktop only.
-    this.page.innerHTML = p.html;
-    for (const img of this.page.querySelectorAll('img')) img.onerror = () => img.remove();
+    // The texts are the program's own. A picture the desktop draws itself (a rule's) has
+    // no file here: it is left out before the browser would try to fetch it.
+    const t = document.createElement('template');
+    t.innerHTML = p.html;
+    for (const img of t.content.querySelectorAll('img')) {
+      if (!/^(data|blob|https?):/i.test(img.getAttribute('src') ?? '')) img.remove();
+    }
+    this.page.replaceChildren(t.content);
     this.page.scrollTop = 0;
   }
 
