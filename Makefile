@@ -103,17 +103,20 @@ cross-test: build
 	@bash scripts/install-deps.sh scripts/cross-packages.txt
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
 
+# The help pages come from the desktop's texts, through build/swarm-help-json.
 web:
 	@bash scripts/install-deps.sh scripts/web-packages.txt
-	@JOBS=$(JOBS) bash scripts/web-build.sh build-web
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target swarm-help-json
+	@JOBS=$(JOBS) HELP_JSON=$(BUILD_DIR)/swarm-help-json bash scripts/web-build.sh build-web
 
 web-serve:
-	@python3 scripts/web-serve.py --dir build-web --port $(or $(PORT),8765)
+	@/usr/bin/python3 scripts/web-serve.py --dir build-web --port $(or $(PORT),8765)
 
 # Its packages are its own (scripts/web-packages.txt); it compares the page with build/swarm-batch.
 web-test: build web
 	@bash scripts/install-deps.sh scripts/web-test-packages.txt
-	@python3 tests/web/web_test.py --site build-web --batch $(BUILD_DIR)/swarm-batch
+	@/usr/bin/python3 tests/web/web_test.py --site build-web --batch $(BUILD_DIR)/swarm-batch
 
 fuzz: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/fuzz.sh $(or $(SECONDS),60)

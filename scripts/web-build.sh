@@ -16,9 +16,10 @@ fi
 # Only the nlohmann headers, so that no other header of this machine reaches the build.
 mkdir -p build-web-cmake/json
 ln -sfn /usr/include/nlohmann build-web-cmake/json/nlohmann
-# Debian's em++ runs under the system node and needs its modules; host packages stay out.
-export NODE_PATH=/usr/share/nodejs
-PKG_CONFIG_LIBDIR=/nonexistent emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release \
+# Debian's em++ runs under the system node and needs its modules; host packages stay out,
+# also when the build runs the configuration again.
+export NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=/nonexistent
+emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release \
   -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$PWD/build-web-cmake/json" \
   -DCMAKE_CXX_FLAGS="-fexceptions" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >/dev/null
 cmake --build build-web-cmake -j"$jobs" --target swarm-core
@@ -38,6 +39,10 @@ if [ -f web/page/vendor.txt ]; then
     fi
     cp "web/$line" "$out.tmp/vendor/"
   done <web/page/vendor.txt
+fi
+# The help pages: the desktop's own texts (HELP_JSON names the program that writes them).
+if [ -n "${HELP_JSON:-}" ]; then
+  "$HELP_JSON" >"$out.tmp/help.json"
 fi
 # The screenshots of make web-test stay where they were.
 [ -d "$out/shots" ] && mv "$out/shots" "$out.tmp/"

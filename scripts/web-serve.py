@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Serves the built web edition (build-web/) on 127.0.0.1 only, with the headers that
 give the page a cross-origin isolated context (COOP/COEP) and the WebAssembly type.
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "io/atomic_file.h"
-#include "render/null_canvas.h"
+#include "render/raster_canvas.h"
 #include "ui/control_meaning.h"
 #include "ui/form_description.h"
 #include "ui/journal.h"
@@ -19,9 +19,6 @@ namespace swarm {
 using nlohmann::json;
 
 namespace {
-
-// Where the worker's files live: its own memory file system.
-constexpr const char* kFiles = "/files";
 
 // The MIDI output of the page: every message becomes a note for the page to sound.
 class WebMidiOut : public MidiOut {
@@ -119,9 +116,10 @@ std::unique_ptr<MidiOut> WebPlatform::OpenMidiOutput(int32_t, std::string&) {
   return std::make_unique<WebMidiOut>(Notes);
 }
 
-WebCore::WebCore(uint32_t seed, int32_t width, int32_t height)
-    : world_(std::make_unique<World>()),
-      canvas_(std::make_unique<NullCanvas>()),
+WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files)
+    : files_(std::move(files)),
+      world_(std::make_unique<World>()),
+      canvas_(std::make_unique<RasterCanvas>(width, height)),
       platform_(std::make_unique<WebPlatform>()) {
   form_ = std::make_unique<TForm1>(*world_, *canvas_, *platform_);
   // The worker drives the run loop itself: a run started by a handler only clears the
@@ -134,9 +132,11 @@ WebCore::WebCore(uint32_t seed, int32_t width, int32_t height)
   const size_t before = form_->journal().Entries().size();
   form_->Start(width, height, seed);
   NoteRunStarted(before);
+#ifdef __EMSCRIPTEN__
   // Emscripten starts with a umask of 0777, which would leave every saved file unreadable.
   umask(022);
-  mkdir(kFiles, 0755);
+#endif
+  mkdir(files_.c_str(), 0755);
 }
 
 WebCore::~WebCore() = default;
@@ -293,13 +293,13 @@ int32_t WebCore::TakeSleep() { return std::exchange(platform_->SleepMs, 0); }
 
 const uint8_t* WebCore::TakeFrame() {
   if (!platform_->FrameDirty) return nullptr;
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> pixels;
-  if (!canvas_->ReadPixels(&w, &h, &pixels)) return nullptr;
   platform_->FrameDirty = false;
-  rgba_.resize(pixels.size() * 4);
+  const size_t count = static_cast<size_t>(canvas_->Width()) * canvas_->Height();
+  rgba_.resize(count * 4);
   uint8_t* out = rgba_.data();
-  for (const uint32_t p : pixels) {
+  const uint32_t* pixels = canvas_->Pixels();
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t p = pixels[k];
     *out++ = static_cast<uint8_t>(p >> 16);
     *out++ = static_cast<uint8_t>(p >> 8);
     *out++ = static_cast<uint8_t>(p);
@@ -353,7 +353,7 @@ std::string WebCore::FileCommand(const std::string& command, const std::string& 
 }
 
 std::string WebCore::SaveSession(std::string* error) {
-  const std::string path = std::string(kFiles) + "/session.json";
+  const std::string path = files_ + "/session.json";
   std::remove(path.c_str());
   std::string shown;
   *error = FileCommand("SaveSession1", path, &shown);
@@ -362,7 +362,7 @@ std::string WebCore::SaveSession(std::string* error) {
 }
 
 std::string WebCore::SavePopulation(std::string* error) {
-  const std::string path = std::string(kFiles) + "/population.txt";
+  const std::string path = files_ + "/population.txt";
   std::remove(path.c_str());
   std::string shown;
   *error = FileCommand("ButtonSavePopulation", path, &shown);
@@ -373,7 +373,7 @@ std::string WebCore::SavePopulation(std::string* error) {
 // A file opened keeps its own name for as long as the journal may name it.
 std::string WebCore::WithAnswer(const std::string& command, const std::string& bytes) {
   const std::string path =
-      std::string(kFiles) + "/opened-" + std::to_string(++opens_) + (command == "OpenSession1" ? ".json" : ".txt");
+      files_ + "/opened-" + std::to_string(++opens_) + (command == "OpenSession1" ? ".json" : ".txt");
   PutFile(path, bytes);
   std::string shown;
   const std::string error = FileCommand(command, path, &shown);

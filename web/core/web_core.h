@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "measure/measures.h"
-#include "render/canvas.h"
+#include "render/raster_canvas.h"
 #include "sim/world.h"
 #include "ui/commands.h"
 #include "ui/form.h"
@@ -61,8 +61,9 @@ class WebPlatform : public HeadlessPlatform {
 
 class WebCore {
  public:
-  // Start-up as the program does it, with a world of the display's size.
-  WebCore(uint32_t seed, int32_t width, int32_t height);
+  // Start-up as the program does it, with a world of the display's size; files are
+  // the folder of the files the dialogs are answered with (the worker's memory).
+  WebCore(uint32_t seed, int32_t width, int32_t height, std::string files = "/files");
   ~WebCore();
 
   // The form description and the command table, as JSON for the page.
@@ -87,10 +88,10 @@ class WebCore {
   int32_t TakeSleep();
 
   // The display bitmap as RGBA bytes, row by row, when it changed since the last call;
-  // null when it did not (or when the canvas keeps no picture).
+  // null when it did not.
   const uint8_t* TakeFrame();
-  int32_t Width() const { return world_->WorldWidth; }
-  int32_t Height() const { return world_->WorldHeight; }
+  int32_t Width() const { return canvas_->Width(); }
+  int32_t Height() const { return canvas_->Height(); }
 
   // The controls changed since the last call, with the counters, as JSON.
   std::string TakeStateJson();
@@ -138,8 +139,9 @@ class WebCore {
   void NoteRunStarted(size_t entriesBefore);
   void TickTimers(double nowMs);
 
+  std::string files_;
   std::unique_ptr<World> world_;
-  std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<RasterCanvas> canvas_;
   std::unique_ptr<WebPlatform> platform_;
   std::unique_ptr<TForm1> form_;
   bool running_ = false;

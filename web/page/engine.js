@@ -41,10 +41,10 @@ export class Engine {
     engine.seed = seed >>> 0;
     engine.width = width | 0 || 900;
     engine.height = height | 0 || 900;
-    const [started, help] = await Promise.all([engine.started(), loadHelp()]);
-    engine.help = help;
+    const started = engine.started();
     engine.worker.postMessage({ type: 'start', seed: engine.seed, width: engine.width, height: engine.height });
-    const first = await started;
+    const [first, help] = await Promise.all([started, loadHelp()]);
+    engine.help = help;
     engine.form = first.form;
     engine.commands = first.commands;
     return engine;
