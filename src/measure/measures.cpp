@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "num/real_math.h"
+#include "num/real_ops.h"
 
 namespace swarm {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <utility>
 
 // How the desktop's painter lays pixels down for aliased shapes on integer
@@ -185,8 +186,13 @@ struct Edge {
 
 class ScanConverter {
  public:
-  ScanConverter(int top, int bottom, int width)
-      : top_(top), bottom_(bottom), rightFP_(int64_t{width} * kOne) {}
+  // edges and row are scratch space, kept between shapes so that painting
+  // one allocates nothing.
+  ScanConverter(int top, int bottom, int width, std::vector<Edge>& edges,
+                std::vector<std::pair<int64_t, int>>& row)
+      : top_(top), bottom_(bottom), rightFP_(int64_t{width} * kOne), edges_(edges), row_(row) {
+    edges_.clear();
+  }
 
   void Line(RasterCanvas::Fixed a, RasterCanvas::Fixed b) {
     int winding = 1;
@@ -217,7 +223,7 @@ class ScanConverter {
     int first = bottom_ + 1;
     for (const Edge& e : edges_) first = std::min(first, e.Top);
     const int mask = nonZero ? ~0 : 1;
-    std::vector<std::pair<int64_t, int>> row;
+    std::vector<std::pair<int64_t, int>>& row = row_;
     for (int y = first; y <= bottom_; ++y) {
       row.clear();
       for (const Edge& e : edges_)
@@ -278,7 +284,8 @@ class ScanConverter {
 
   int top_, bottom_;
   int64_t rightFP_;
-  std::vector<Edge> edges_;
+  std::vector<Edge>& edges_;
+  std::vector<std::pair<int64_t, int>>& row_;
 };
 
 }  // namespace
@@ -306,15 +313,17 @@ void RasterCanvas::Span(int64_t y, int64_t x0, int64_t x1, uint32_t colour) {
   std::fill(row + x0, row + x1, colour);
 }
 
-void RasterCanvas::FillOutline(const std::vector<Fixed>& points, const std::vector<int>& contours,
-                               bool winding, uint32_t colour) {
+void RasterCanvas::FillOutline(const std::vector<Fixed>& points, std::span<const int> contours, bool winding,
+                               uint32_t colour) {
   if (points.size() < 3 || contours.empty() || height_ == 0 || width_ == 0) return;
   int64_t minY = points[0].Y, maxY = points[0].Y;
   for (const Fixed& p : points) minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
   const int top = static_cast<int>(std::max<int64_t>(0, (minY + 32) >> 6));
   const int bottom = static_cast<int>(std::min<int64_t>(height_ - 1, (maxY - 32) >> 6));
   if (top > bottom) return;
-  ScanConverter scan(top, bottom, width_);
+  thread_local std::vector<Edge> edges;
+  thread_local std::vector<std::pair<int64_t, int>> row;
+  ScanConverter scan(top, bottom, width_, edges, row);
   int first = 0;
   for (int last : contours) {
     for (int j = first; j < last; ++j) scan.Line(points[j], points[j + 1]);
@@ -329,10 +338,12 @@ void RasterCanvas::Polygon(const IntPoint* points, int count) {
   IntPoint p[kMaxPolygonPoints];
   for (int i = 0; i < count; ++i) p[i] = {Near(points[i].X), Near(points[i].Y)};
   if (solid_) {
-    std::vector<Fixed> outline;
+    thread_local std::vector<Fixed> outline;
+    outline.clear();
     for (int i = 0; i < count; ++i) outline.push_back({int64_t{p[i].X} * 64, int64_t{p[i].Y} * 64});
     if (!(p[count - 1] == p[0])) outline.push_back(outline.front());
-    FillOutline(outline, {static_cast<int>(outline.size()) - 1}, false, PixelOf(brush_));
+    const int end = static_cast<int>(outline.size()) - 1;
+    FillOutline(outline, std::span<const int>(&end, 1), false, PixelOf(brush_));
   }
   if (penWidth_ <= 1) {
     ThinPolygon(p, count, PixelOf(pen_));
@@ -378,6 +389,18 @@ bool RasterCanvas::ReadPixels(int32_t* width, int32_t* height, std::vector<uint3
   *height = height_;
   *pixels = pixels_;
   return true;
+}
+
+const std::vector<uint8_t>& RasterCanvas::RgbaBytes() {
+  rgba_.resize(pixels_.size() * 4);
+  uint8_t* out = rgba_.data();
+  for (const uint32_t p : pixels_) {
+    *out++ = static_cast<uint8_t>(p >> 16);
+    *out++ = static_cast<uint8_t>(p >> 8);
+    *out++ = static_cast<uint8_t>(p);
+    *out++ = static_cast<uint8_t>(p >> 24);
+  }
+  return rgba_;
 }
 
 bool RasterCanvas::WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
@@ -811,7 +834,7 @@ void RasterCanvas::WideSegment(double ax, double ay, double bx, double by, doubl
   int iRight = right.Y < 0.5 ? -1 : static_cast<int>(right.Y - 0.5);
   int iBottom = bottom.Y < 0.5 ? -1 : static_cast<int>(bottom.Y - 0.5);
   int iMiddle = std::min(iLeft, iRight);
-  // (iTop + 0.5f) is worked in single precision, as the reference does.
+  // (iTop + 0.5f) is worked in single precision, as the desktop's painter does.
   const double rowTop = static_cast<double>(static_cast<float>(iTop) + 0.5f);
   int64_t leftA = toFixed(top.X + 0.5 + (rowTop - top.Y) * topLeftSlope);
   int64_t leftB = toFixed(left.X + 0.5 +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "render/canvas.h"
@@ -31,6 +32,9 @@ class RasterCanvas : public Canvas {
   // The picture as it stands, width x height pixels 0xAARRGGBB row by row,
   // valid until the next call that draws.
   const uint32_t* Pixels() const { return pixels_.data(); }
+  // The picture as bytes R, G, B, A per pixel, row by row (what a browser's
+  // ImageData holds), valid until the next call of this.
+  const std::vector<uint8_t>& RgbaBytes();
 
   // A fixed point in 26.6 (1/64 pixel), the unit the scan converter works in.
   struct Fixed {
@@ -40,7 +44,7 @@ class RasterCanvas : public Canvas {
  private:
   // Fills the closed contours (each a run of points; contours[i] is the index
   // of the last point of contour i) by pixel centres, odd-even or non-zero.
-  void FillOutline(const std::vector<Fixed>& points, const std::vector<int>& contours, bool winding,
+  void FillOutline(const std::vector<Fixed>& points, std::span<const int> contours, bool winding,
                    uint32_t colour);
   // The one-pixel pen along a closed polygon or one line.
   void ThinPolygon(const IntPoint* points, int count, uint32_t colour);
@@ -61,6 +65,7 @@ class RasterCanvas : public Canvas {
 
   int32_t width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> rgba_;
   Colour pen_ = 0;
   int32_t penWidth_ = 1;
   Colour brush_ = 0;

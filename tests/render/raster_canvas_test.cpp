@@ -32,6 +32,12 @@ TEST(RasterCanvas, StartsBlackAndKeepsColoursAsOpaqueRgb) {
   c.FillRect(2, 1, 3, 2);
   EXPECT_EQ(c.Pixels()[1], 0xFFFF0000u);
   EXPECT_EQ(c.Pixels()[5], 0xFF0080FFu);
+  // The browser's byte order: R, G, B, A.
+  const std::vector<uint8_t>& rgba = c.RgbaBytes();
+  ASSERT_EQ(rgba.size(), 24u);
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+            (std::vector<uint8_t>{0, 0, 0, 255, 255, 0, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 20, rgba.end()), (std::vector<uint8_t>{0, 128, 255, 255}));
 }
 
 TEST(RasterCanvas, FillRectTakesEitherCornerOrderAndClips) {
