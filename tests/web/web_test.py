@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The web edition in Debian's chromium, headless, against swarm-batch.
 
 Serves build-web/ with scripts/web-serve.py on a free port of 127.0.0.1 and checks:
@@ -71,6 +71,9 @@ def browser(work, width, height):
     service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
     driver = webdriver.Chrome(service=service, options=options)
     driver.set_script_timeout(300)
+    # The page's own size, whatever the browser's frame takes.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
     return driver
 
 
@@ -221,11 +224,12 @@ def screenshots(work, url, shots):
             # The Measures window from the pop-up, then the pop-up itself left open.
             ActionChains(driver).move_to_element_with_offset(display, width // 2 - 100, height // 2 - 100).context_click().perform()
             time.sleep(0.3)
-            measures = [el for el in driver.find_elements(By.CSS_SELECTOR, "#popup *, .popup *")
+            measures = [el for el in driver.find_elements(By.CSS_SELECTOR, "#popup .popup-item")
                         if el.text.strip().startswith("Measures")]
+            check(bool(measures), "the pop-up menu offers Measures")
             if measures:
                 measures[0].click()
-                time.sleep(2)
+                time.sleep(6)
             ActionChains(driver).move_to_element_with_offset(display, width // 2 - 300, height // 2 - 150).context_click().perform()
             time.sleep(0.5)
             path = os.path.join(shots, "page-%dx%d.png" % (width, height))
@@ -261,12 +265,16 @@ def speed(work, url, swarm_batch):
                             "--load-session", session, "--steps", str(steps), "--time"], check=True).stdout.strip()
             with open(session, "rb") as f:
                 b64 = base64.b64encode(f.read()).decode()
-            took = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
-                                       "await e.openSession(b); const t0 = performance.now();"
-                                       "for (let i = 0; i < %d; i++) e.do('ButtonStep');"
-                                       "await e.call('replayScript'); return (performance.now() - t0) / 1000;" % (b64, steps))
-            print("speed: rule %d, 700 agents, render interval 1: page %.1f steps/s; native swarm-batch: %s" % (
-                rule, steps / took, native))
+            error = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
+                                        "const r = await e.openSession(b); e.do('ButtonRun'); return r;" % b64)
+            time.sleep(3)
+            rates = []
+            for _ in range(4):
+                time.sleep(1.1)
+                rates.append(round(state(driver)["stepsPerSecond"], 1))
+            engine_call(driver, "e.do('ButtonStop'); return 0;")
+            print("speed: rule %d, 700 agents, render interval 1: page %s steps/s %s; native swarm-batch (drawing): %s" % (
+                rule, rates, error, native))
     finally:
         driver.quit()
 

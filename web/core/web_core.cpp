@@ -191,7 +191,7 @@ std::string WebCore::CommandsJson() {
 }
 
 std::string WebCore::ControlStateJson(const Control& c) const {
-  json j = {{"visible", c.Visible()}, {"enabled", true}, {"caption", c.Caption}};
+  json j = {{"visible", c.Visible()}, {"enabled", true}, {"caption", c.Caption}, {"left", c.Left}, {"top", c.Top}};
   if (const auto* bar = dynamic_cast<const TrackBar*>(&c)) {
     j["value"] = std::to_string(bar->Position());
     j["min"] = bar->Min;
