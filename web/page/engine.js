@@ -79,8 +79,13 @@ export class Engine {
       case 'state': return this.emit('state', msg.state);
       case 'frame': {
         this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels });
-        // One frame per animation frame: the next is asked for once this one is shown.
-        requestAnimationFrame(() => this.worker.postMessage({ type: 'frameWanted' }));
+        // At most one frame in flight and one per display refresh (about 60 a second): the
+        // next is asked for a refresh after this one, without waiting for the compositor,
+        // which a busy machine delays.
+        const now = performance.now();
+        const wait = Math.max(0, (this.lastFrame ?? 0) + 1000 / 60 - now);
+        this.lastFrame = now + wait;
+        setTimeout(() => this.worker.postMessage({ type: 'frameWanted' }), wait);
         return;
       }
       case 'notes': return this.emit('notes', msg.notes);
