@@ -230,7 +230,8 @@ def screenshots(work, url, shots):
             if measures:
                 measures[0].click()
                 time.sleep(6)
-            ActionChains(driver).move_to_element_with_offset(display, width // 2 - 300, height // 2 - 150).context_click().perform()
+            # Near the top right corner, where neither the panel nor the Measures window is.
+            ActionChains(driver).move_to_element_with_offset(display, width // 2 - 20, -height // 2 + 20).context_click().perform()
             time.sleep(0.5)
             path = os.path.join(shots, "page-%dx%d.png" % (width, height))
             driver.save_screenshot(path)
