@@ -1,54 +1,73 @@
 #!/usr/bin/env python3
-"""Every decimal long double literal in the core must give the x87 value wherever
-long double has another format. Where long double is binary128 (aarch64,
-WebAssembly), the compiler rounds the decimal to 113 bits and the software Real
-rounds that to 64: a second rounding that differs from the x87's single one only
-when the 113-bit value lies exactly halfway between two 64-bit ones. This finds
-every such literal and fails on any that would round differently.
+"""The core writes its decimal constants as Reals (0.002_r), never as long double
+literals (0.002L). A long double literal is rounded by the target's long double,
+which is binary128 on aarch64 and WebAssembly, and an expression such as
+(n - 500) * 0.002L is then computed in that format, not in the Real's: the run
+differs from x86-64's. Hexadecimal literals of at most 64 significant bits are
+exact in every format and stay allowed.
+
+This fails on every decimal long double literal, and on every use of the type
+long double, in the core's floors outside src/num (src/num holds the Real and the
+conversions between it and the platform's long double).
 
 usage: check-literals.py SOURCE_ROOT"""
 import re
 import sys
-from fractions import Fraction
 from pathlib import Path
 
-LITERAL = re.compile(r"(?<![\w.])((?:\d+\.\d*|\.\d+)(?:[eE][+-]?\d+)?|\d+[eE][+-]?\d+)[lL]\b")
+FLOORS = ["num", "sim", "rules", "render", "measure", "music", "io", "step", "ui"]
+DECIMAL_LONG = re.compile(r"(?<![\w.])((?:\d+\.\d*|\.\d+)(?:[eE][+-]?\d+)?|\d+[eE][+-]?\d+)[lL]\b")
+REAL = re.compile(r"(?<![\w.])(?:\d+\.\d*|\.\d+|\d+)(?:[eE][+-]?\d+)?_r\b")
+LONG_DOUBLE = re.compile(r"\blong\s+double\b")
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 
 
-def round_to(value: Fraction, bits: int) -> Fraction:
-    """value rounded to nearest even with a significand of the given bits (normal range)."""
-    if value == 0:
-        return value
-    sign = -1 if value < 0 else 1
-    v = abs(value)
-    e = v.numerator.bit_length() - v.denominator.bit_length()
-    if Fraction(2) ** e > v:
-        e -= 1
-    scale = Fraction(2) ** (bits - 1 - e)
-    scaled = v * scale
-    whole = scaled.numerator // scaled.denominator
-    rest = scaled - whole
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
-        whole += 1
-    return sign * whole / scale
+def code_lines(text: str):
+    """Each line's code, without comments and string literals."""
+    in_block = False
+    for number, line in enumerate(text.splitlines(), 1):
+        code = ""
+        rest = STRING.sub('""', line)
+        while rest:
+            if in_block:
+                end = rest.find("*/")
+                if end < 0:
+                    rest = ""
+                else:
+                    rest = rest[end + 2:]
+                    in_block = False
+                continue
+            line_comment, block = rest.find("//"), rest.find("/*")
+            if line_comment >= 0 and (block < 0 or line_comment < block):
+                code += rest[:line_comment]
+                break
+            if block >= 0:
+                code += rest[:block]
+                rest = rest[block + 2:]
+                in_block = True
+                continue
+            code += rest
+            break
+        yield number, code
 
 
 def main() -> int:
     root = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
     bad = 0
-    count = 0
-    for path in sorted(list(root.glob("src/**/*.cpp")) + list(root.glob("src/**/*.h"))):
-        for number, line in enumerate(path.read_text().splitlines(), 1):
-            code = line.split("//")[0]
-            for m in LITERAL.finditer(code):
-                count += 1
-                exact = Fraction(m.group(1))
-                direct = round_to(exact, 64)
-                twice = round_to(round_to(exact, 113), 64)
-                if direct != twice:
-                    print(f"{path}:{number}: {m.group(0)} rounds differently through binary128")
+    reals = 0
+    for floor in FLOORS:
+        for path in sorted((root / "src" / floor).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            for number, code in code_lines(path.read_text()):
+                reals += len(REAL.findall(code))
+                for m in DECIMAL_LONG.finditer(code):
+                    print(f"{path}:{number}: {m.group(0)} is computed in the platform's long double: write {m.group(1)}_r")
                     bad += 1
-    print(f"check-literals: {count} decimal long double literals, {bad} that round differently")
+                if floor != "num" and LONG_DOUBLE.search(code):
+                    print(f"{path}:{number}: long double outside src/num: use Real")
+                    bad += 1
+    print(f"check-literals: {reals} Real literals, {bad} long double literals or uses in the core")
     return 1 if bad else 0
 
 

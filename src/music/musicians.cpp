@@ -17,7 +17,7 @@ int32_t NoteForValue(int32_t a, int32_t b) {
 }
 
 int32_t NoteForHeading(Real heading, int32_t keyboard_mode) {
-  if (keyboard_mode == 0) return NoteForValue(static_cast<int32_t>(TruncToInt64(heading + 3.14159L)), 7);
+  if (keyboard_mode == 0) return NoteForValue(static_cast<int32_t>(TruncToInt64(heading + 3.14159_r)), 7);
   return NoteForValue(static_cast<int32_t>(TruncToInt64((heading + 3) * 100)), 628);
 }
 

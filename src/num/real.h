@@ -6,6 +6,7 @@
 
 #include <cfloat>
 
+#include "num/decimal_literal.h"
 #include "num/soft_real.h"
 
 // The software type is the only one off x86, and may be chosen on x86 to check it
@@ -27,5 +28,19 @@ using Real = SoftReal;
 using Real = long double;
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format here");
 #endif
+
+// A decimal constant as a Real: 0.002_r is the x87 rounding of 0.002 on every
+// processor (on x86 the same value as 0.002L). Integers are taken too (3_r).
+inline namespace literals {
+template <char... C>
+consteval Real operator""_r() {
+  constexpr RealFields f = soft::DecimalLiteralFields<C...>();
+#if SWARM_SOFT_REAL
+  return SoftReal(f);
+#else
+  return static_cast<long double>(SoftReal(f));
+#endif
+}
+}  // namespace literals
 
 }  // namespace swarm

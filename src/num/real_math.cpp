@@ -88,7 +88,7 @@ Real Pow2(int n) {
   while (n >= 64) r *= 0x1p+64L, n -= 64;
   while (n <= -64) r *= 0x1p-64L, n += 64;
   while (n > 0) r *= 2, --n;
-  while (n < 0) r *= 0.5L, ++n;
+  while (n < 0) r *= 0.5_r, ++n;
   return r;
 }
 
@@ -111,7 +111,7 @@ int ReduceHuge(Real x, Pair& r) {
   int e = 0;
   while (y >= 0x1p+1088L) y *= 0x1p-1024L, e += 1024;
   while (y >= 0x1p+128L) y *= 0x1p-64L, e += 64;
-  while (y >= 0x1p+64L) y *= 0.5L, ++e;
+  while (y >= 0x1p+64L) y *= 0.5_r, ++e;
   while (y < 0x1p+63L) y *= 2, --e;
   const uint64_t m = static_cast<uint64_t>(y);
 
@@ -203,24 +203,24 @@ inline int Reduce(Real x, Pair& r) {
   const Pair s2 = TwoSum(s1.hi, -(kr * kPio2Part3));
   r = FastTwoSum(s2.hi, (s1.lo + s2.lo) - kr * kPio2Part4);
   // k - 4 round(k/4) is one of -2 .. 2.
-  const Real q = kr - 4 * ((kr * 0.25L + kRoundToInteger) - kRoundToInteger);
-  if (q < -0.5L) return q < -1.5L ? 2 : 3;
-  return q < 0.5L ? 0 : q < 1.5L ? 1 : 2;
+  const Real q = kr - 4 * ((kr * 0.25_r + kRoundToInteger) - kRoundToInteger);
+  if (q < -0.5_r) return q < -1.5_r ? 2 : 3;
+  return q < 0.5_r ? 0 : q < 1.5_r ? 1 : 2;
 }
 
 // sin and cos of r = r.hi + r.lo, |r| <= pi/4. The cosine's 1 - z/2 is split
 // so that its rounding error is kept, and z itself is taken exactly.
 inline Real SinOfReduced(const Pair& r) {
   const Real z = r.hi * r.hi;
-  return r.hi + ((z * r.hi) * SinPoly(z) + (r.lo - (0.5L * z) * r.lo));
+  return r.hi + ((z * r.hi) * SinPoly(z) + (r.lo - (0.5_r * z) * r.lo));
 }
 
 inline Real CosOfReduced(const Pair& r) {
   const Pair zz = TwoProd(r.hi, r.hi);
   const Real z = zz.hi;
-  const Real hz = 0.5L * z;
+  const Real hz = 0.5_r * z;
   const Real w = 1 - hz;
-  return w + ((((1 - w) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo));
+  return w + ((((1 - w) - hz) - 0.5_r * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo));
 }
 
 // (nh + nl) / (dh + dl), corrected by the exact remainder of the first quotient.
@@ -242,11 +242,11 @@ inline Real TanOfReduced(const Pair& r, bool cotangent) {
   const Pair p = TwoProd(v.hi, kSinPoly[0]);
   Real tail = kSinPoly[std::size(kSinPoly) - 1];
   for (int i = static_cast<int>(std::size(kSinPoly)) - 2; i >= 1; --i) tail = tail * z + kSinPoly[i];
-  const Real rest = ((p.lo + vl * kSinPoly[0]) + (v.hi * z) * tail) + (r.lo - (0.5L * z) * r.lo);
+  const Real rest = ((p.lo + vl * kSinPoly[0]) + (v.hi * z) * tail) + (r.lo - (0.5_r * z) * r.lo);
   const Real sin_lo = p.hi + rest;
-  const Real hz = 0.5L * z;
+  const Real hz = 0.5_r * z;
   const Real cos_hi = 1 - hz;
-  const Real cos_lo = (((1 - cos_hi) - hz) - 0.5L * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo);
+  const Real cos_lo = (((1 - cos_hi) - hz) - 0.5_r * zz.lo) + ((z * z) * CosPoly(z) - r.hi * r.lo);
   if (!cotangent) return Divide(r.hi, sin_lo, cos_hi, cos_lo);
   return -Divide(cos_hi, cos_lo, r.hi, sin_lo);
 }
@@ -270,7 +270,7 @@ Pair AtanOfRatio(Real num, Real den) {
   // Below 2^-40 atan t is t within a hair over half an ulp (t^2/3 < 2^-81);
   // stopping here also keeps den t from falling below the smallest Real.
   if (t < 0x1p-40L) return {t, 0};
-  constexpr Real kTableFrom = (kAtanTableStart - 0.5L) / kAtanTableSize;
+  constexpr Real kTableFrom = (kAtanTableStart - 0.5_r) / kAtanTableSize;
   if (t < kTableFrom) {
     // t's own rounding error is carried along: it is as large as the result's ulp.
     const Pair p = TwoProd(t, den);
@@ -279,7 +279,7 @@ Pair AtanOfRatio(Real num, Real den) {
     return {t, tl + (t * z) * Horner(kAtanSmallPoly, z)};
   }
   // atan t = atan c + atan u, u = (t - c) / (1 + t c), c = i / N the nearest row.
-  const int i = static_cast<int>(t * kAtanTableSize + 0.5L);
+  const int i = static_cast<int>(t * kAtanTableSize + 0.5_r);
   const Real c = static_cast<Real>(i) / kAtanTableSize;
   const Pair d = Split(den);
   // num - c d.hi is exact: c d.hi is exact and within a factor 2 of num.

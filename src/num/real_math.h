@@ -12,6 +12,9 @@
 
 namespace swarm {
 
+// pi rounded to Real (the value of std::numbers::pi_v<long double> on x86).
+inline constexpr Real kPi = 0x1.921fb54442d1846ap+1L;
+
 Real Sin(Real x);
 Real Cos(Real x);
 Real Tan(Real x);

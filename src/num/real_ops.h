@@ -6,9 +6,6 @@
 #include <cstdint>
 
 #include "num/real.h"
-#if SWARM_SOFT_REAL
-#include "num/soft_real_libm.h"
-#endif
 
 namespace swarm {
 

@@ -420,7 +420,7 @@ inline RealFields FieldsOfLongDoubleBytes(long double v) {
 
 constexpr RealFields FieldsOfLongDouble(long double v) {
   if (!std::is_constant_evaluated()) return FieldsOfLongDoubleBytes(v);
-  const bool neg = __builtin_copysignl(1.0L, v) < 0;
+  const bool neg = __builtin_copysignl(1, v) < 0;
   if (v != v) return {neg, kExpMax, kTop | kQuiet};
   if (v == 0) return Zero(neg);
   long double m = neg ? -v : v;
@@ -428,7 +428,7 @@ constexpr RealFields FieldsOfLongDouble(long double v) {
   // m = frac * 2^e with frac in [1, 2).
   int e = 0;
   while (m >= 0x1p+64L) m *= 0x1p-64L, e += 64;
-  while (m >= 2) m *= 0.5L, e += 1;
+  while (m >= 2) m *= 0x1p-1L, e += 1;
   while (m < 0x1p-64L) m *= 0x1p+64L, e -= 64;
   while (m < 1) m *= 2, e -= 1;
   // The top 64 bits, then what is left below them for the rounding.
@@ -437,9 +437,9 @@ constexpr RealFields FieldsOfLongDouble(long double v) {
   const long double rest = scaled - static_cast<long double>(sig);
   U128 wide = U128{sig} << 64;
   if (rest > 0) {
-    if (rest > 0.5L) {
+    if (rest > 0x1p-1L) {
       wide |= U128{3} << 62;
-    } else if (rest == 0.5L) {
+    } else if (rest == 0x1p-1L) {
       wide |= U128{1} << 63;
     } else {
       wide |= 1;
@@ -455,14 +455,14 @@ constexpr SoftReal::SoftReal(long double v) : f_(soft::FieldsOfLongDouble(v)) {}
 constexpr SoftReal::operator long double() const {
   if (soft::IsNan(f_)) return f_.Negative ? -__builtin_nanl("") : __builtin_nanl("");
   if (soft::IsInf(f_)) return f_.Negative ? -__builtin_huge_vall() : __builtin_huge_vall();
-  if (soft::IsZero(f_)) return f_.Negative ? -0.0L : 0.0L;
+  if (soft::IsZero(f_)) return f_.Negative ? -static_cast<long double>(0) : 0;
   const soft::Unpacked x = soft::Unpack(f_);
   long double r = static_cast<long double>(x.Sig);
   int e = x.Exp;
   while (e >= 64) r *= 0x1p+64L, e -= 64;
   while (e > 0) r *= 2, --e;
   while (e <= -64) r *= 0x1p-64L, e += 64;
-  while (e < 0) r *= 0.5L, ++e;
+  while (e < 0) r *= 0x1p-1L, ++e;
   return x.Negative ? -r : r;
 }
 

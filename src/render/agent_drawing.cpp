@@ -17,8 +17,8 @@ std::array<IntPoint, 3> TriangleOutline(const Agent& ag, Real s, Real shift) {
   const Real x = ag.X, y = ag.Y, dx = ag.DX, dy = ag.DY;
   return {{
       {TruncToInt32(x + dx * s + shift), TruncToInt32(y + dy * s)},
-      {TruncToInt32(x - (dx - 0.5L * dy) * s + shift), TruncToInt32(y - (dy + 0.5L * dx) * s)},
-      {TruncToInt32(x - (dx + 0.5L * dy) * s + shift), TruncToInt32(y - (dy - 0.5L * dx) * s)},
+      {TruncToInt32(x - (dx - 0.5_r * dy) * s + shift), TruncToInt32(y - (dy + 0.5_r * dx) * s)},
+      {TruncToInt32(x - (dx + 0.5_r * dy) * s + shift), TruncToInt32(y - (dy - 0.5_r * dx) * s)},
   }};
 }
 
@@ -31,7 +31,7 @@ float FixedScale(const World& w, const Agent& ag) {
   const Real s = w.AgentSize / speed;
   // Beyond float range the float conversion is undefined; a scale that large
   // already places the points far outside any world.
-  if (!(Abs(s) <= 3.0e38L)) return IsNan(s) ? 0.0f : 3.0e38f;
+  if (!(Abs(s) <= 3.0e38_r)) return IsNan(s) ? 0.0f : 3.0e38f;
   return static_cast<float>(s);
 }
 

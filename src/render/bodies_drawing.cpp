@@ -21,7 +21,7 @@ void DrawPlanets(const World& w, Canvas& canvas) {
   const Agent& jupiter = w.AgentTable[1];
   const auto t = static_cast<float>(w.IterationCount);
   DrawDisc(canvas, SpectrumColor(t, static_cast<float>(w.ColorRange), 5), mars.X, mars.Y, 2);
-  DrawDisc(canvas, SpectrumColor(t, static_cast<float>(w.ColorRange * 2.7L), 2), jupiter.X, jupiter.Y, 2);
+  DrawDisc(canvas, SpectrumColor(t, static_cast<float>(w.ColorRange * 2.7_r), 2), jupiter.X, jupiter.Y, 2);
 }
 
 void DrawRuleBodies(const World& w, Canvas& canvas) {

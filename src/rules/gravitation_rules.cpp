@@ -62,8 +62,8 @@ void ApplyGravitationRule(World& w, int32_t rule, int32_t a) {
       Apply(me, pull);
       break;
     case kRuleOrbitRepulsors:  // pushed by the four corners and the centre
-      for (int k = 0; k < 4; ++k) AddBody(pull, me, w.RepulsorX[k], w.RepulsorY[k], -(0.1L * g));
-      AddBody(pull, me, w.SunX, w.SunY, -(0.1L * g));
+      for (int k = 0; k < 4; ++k) AddBody(pull, me, w.RepulsorX[k], w.RepulsorY[k], -(0.1_r * g));
+      AddBody(pull, me, w.SunX, w.SunY, -(0.1_r * g));
       Apply(me, pull);
       break;
     case kRuleOrbitOneSun:
@@ -76,10 +76,10 @@ void ApplyGravitationRule(World& w, int32_t rule, int32_t a) {
       Apply(me, pull);
       break;
     case kRuleOrbitSunHeavyPlanets:
-      OrbitSystem(w, a, 0.1L, 0.3L);
+      OrbitSystem(w, a, 0.1_r, 0.3_r);
       break;
     case kRuleOrbitSunLightPlanets:
-      OrbitSystem(w, a, 3.226836276e-7L, 0.0007195616107787L);
+      OrbitSystem(w, a, 3.226836276e-7_r, 0.0007195616107787_r);
       break;
     case kRuleFallToEarth:  // the bottom edge is the Earth; the last 10 pixels are left alone
       if (me.Y < w.WorldHeight - 10) {

@@ -1,7 +1,6 @@
 #include "rules/launches.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "num/real_math.h"
 #include "rules/follow.h"
@@ -32,7 +31,7 @@ void LaunchRing(World& w, Real cx, Real cy, Real r) {
   if (!StartLaunch(w)) return;
   const int32_t n = LiveCount(w);
   for (int32_t i = 2; i < n; ++i) {
-    const Real theta = (static_cast<Real>(i) / w.Population) * 360 * std::numbers::pi_v<Real> / 180;
+    const Real theta = (static_cast<Real>(i) / w.Population) * 360 * kPi / 180;
     Real sin_t, cos_t;
     SinCos(theta, sin_t, cos_t);
     Place(w.AgentTable[i], cx + r * cos_t, cy + r * sin_t, cos_t * w.LaunchSpeed * 4, sin_t * w.LaunchSpeed * 4);

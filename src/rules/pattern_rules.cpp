@@ -19,13 +19,13 @@ void TrafficWave(World& w, int32_t a) {
   me.HeadwayNow = DistanceBetween(w, a, j);
   // The same change in both branches (a widening gap slows the agent); only
   // the clamp that follows differs.
-  const Real change = (static_cast<Real>(me.HeadwayPrev) - me.HeadwayNow) * 0.001L;
+  const Real change = (static_cast<Real>(me.HeadwayPrev) - me.HeadwayNow) * 0.001_r;
   if (me.HeadwayNow >= me.HeadwayPrev) {
     SetSpeed(me, Speed(me) + change);
-    if (Speed(me) > 0.5L) SetSpeed(me, 0.5L);
+    if (Speed(me) > 0.5_r) SetSpeed(me, 0.5_r);
   } else if (me.HeadwayNow < me.HeadwayPrev) {
     SetSpeed(me, Speed(me) + change);
-    if (Speed(me) < 0.01L) SetSpeed(me, 0.01L);
+    if (Speed(me) < 0.01_r) SetSpeed(me, 0.01_r);
   }
   me.HeadwayPrev = me.HeadwayNow;
 }
@@ -39,13 +39,13 @@ void SeekFourPoints(World& w, int32_t a) {
   Real tx = 0, ty = 0;
   bool aimed = true;
   if (left && top) {
-    tx = 420, ty = 262.5L;
+    tx = 420, ty = 262.5_r;
   } else if (left && bottom) {
-    tx = 420, ty = 787.5L;
+    tx = 420, ty = 787.5_r;
   } else if (right && top) {
-    tx = 1260, ty = 262.5L;
+    tx = 1260, ty = 262.5_r;
   } else if (right && bottom) {
-    tx = 1260, ty = 787.5L;
+    tx = 1260, ty = 787.5_r;
   } else {
     aimed = false;
   }
@@ -84,8 +84,8 @@ struct FigurePoint {
 };
 
 FigurePoint ComputeFigurePoint(int32_t a) {
-  const Real angle = 20.0L * a;
-  return {Tan(angle) * 0.45L * 512 + 840, Sin(angle) * 0.3L * 512 + 525};
+  const Real angle = 20.0_r * a;
+  return {Tan(angle) * 0.45_r * 512 + 840, Sin(angle) * 0.3_r * 512 + 525};
 }
 
 // The same points made once: a pure function of the index, the same bits.

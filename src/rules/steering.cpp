@@ -118,7 +118,7 @@ void BlendWithOwnVelocity(World& w, int32_t self) {
 void SteerToAverage(World& w, int32_t self) {
   Agent& me = w.AgentTable[self];
   const int32_t a = RandomInt(w, static_cast<int32_t>(static_cast<int64_t>(w.Variance) + 1));
-  const Real variation = (a - w.Variance * 0.5L) * 0.001L;
+  const Real variation = (a - w.Variance * 0.5_r) * 0.001_r;
   const Real heading = Atan2(static_cast<Real>(w.AvgDY), static_cast<Real>(w.AvgDX)) + variation;
   const Real s = Speed(me);
   Real sin_h, cos_h;

@@ -34,11 +34,11 @@ void PlaceAgent(World& w, int32_t i) {
   ag.PrevX = ag.X;
   ag.PrevY = ag.Y;
   ag.PrevZ = ag.Z;
-  ag.SpacingNow = 100.0L;
-  ag.SpacingPrev = 100.0L;
-  ag.DY = (RandomInt(w, 1000) - 500) * 0.002L;
-  ag.DX = (RandomInt(w, 1000) - 500) * 0.002L;
-  ag.DZ = (RandomInt(w, 1000) - 500) * 0.002L;
+  ag.SpacingNow = 100.0_r;
+  ag.SpacingPrev = 100.0_r;
+  ag.DY = (RandomInt(w, 1000) - 500) * 0.002_r;
+  ag.DX = (RandomInt(w, 1000) - 500) * 0.002_r;
+  ag.DZ = (RandomInt(w, 1000) - 500) * 0.002_r;
   ag.Age = 0;
   ag.Sex = RandomInt(w, 2);
   ag.Hunger = 0;

@@ -56,15 +56,15 @@ void MoveAgent(World& w, int32_t a) {
         ag.Y = RandomInt(w, w.WorldHeight) - 1;
         ag.PrevX = ag.X;
         ag.PrevY = ag.Y;
-        ag.DY = (RandomInt(w, 1000) - 500) * 0.005L;
-        ag.DX = (RandomInt(w, 1000) - 500) * 0.005L;
+        ag.DY = (RandomInt(w, 1000) - 500) * 0.005_r;
+        ag.DX = (RandomInt(w, 1000) - 500) * 0.005_r;
       }
       break;
     case kSpaceEvolveCW:  // A small whole-number speed to the left.
       if (Outside(w, ag)) {
         CountNewcomer(w);
         ReenterBelowCentre(w, ag);
-        const int64_t t = TruncToInt64((RandomInt(w, 1000) - 500) * 0.005L);
+        const int64_t t = TruncToInt64((RandomInt(w, 1000) - 500) * 0.005_r);
         ag.DX = -static_cast<Real>(t < 0 ? -t : t);
       }
       break;

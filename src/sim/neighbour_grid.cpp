@@ -16,7 +16,7 @@ using Grid = ScanGrid;
 // Up to here a coordinate's float copy is within 2^-5 pixels of it (and
 // its double copy far closer), so the whole-pixel margins below are safe.
 // Agents farther out are runaways; they are tested exactly by every scan.
-constexpr Real kUsable = 1048576.0L;  // 2^20
+constexpr Real kUsable = 1048576.0_r;  // 2^20
 
 // Margins in pixels between the copies and the exact 80-bit tests. The
 // sight-cube test on float copies is off by less than 0.13 pixels (two

@@ -39,15 +39,15 @@ void PlaceWorld(World& w, int32_t width, int32_t height) {
   w.TwinSunB.Y = height / 2;
   w.SystemSun.X = width / 2;
   w.SystemSun.Y = height / 2;
-  const Real angleA = w.IterationCount * 0.004387889425186485L;
-  const Real angleB = w.IterationCount * 0.0012843565373747752L;
+  const Real angleA = w.IterationCount * 0.004387889425186485_r;
+  const Real angleB = w.IterationCount * 0.0012843565373747752_r;
   Real sinA, cosA, sinB, cosB;
   SinCos(angleA, sinA, cosA);
   SinCos(angleB, sinB, cosB);
-  w.OrbitMarkerA.X = w.SystemSun.X + cosA * height * 0.11395L;
-  w.OrbitMarkerA.Y = w.SystemSun.Y + sinA * height * 0.11395L;
-  w.OrbitMarkerB.X = w.SystemSun.X + cosB * height * 0.3893L;
-  w.OrbitMarkerB.Y = w.SystemSun.Y + sinB * height * 0.3893L;
+  w.OrbitMarkerA.X = w.SystemSun.X + cosA * height * 0.11395_r;
+  w.OrbitMarkerA.Y = w.SystemSun.Y + sinA * height * 0.11395_r;
+  w.OrbitMarkerB.X = w.SystemSun.X + cosB * height * 0.3893_r;
+  w.OrbitMarkerB.Y = w.SystemSun.Y + sinB * height * 0.3893_r;
 }
 
 }  // namespace swarm

@@ -258,7 +258,7 @@ int32_t WrapIndex(const World& w, int32_t i);
 inline int64_t TruncToInt64(Real v) {
   if (IsNan(v)) return 0;
   // 2^63 is exactly representable; anything at or beyond it saturates.
-  constexpr Real kLimit = 9223372036854775808.0L;
+  constexpr Real kLimit = 9223372036854775808.0_r;
   if (v >= kLimit) return std::numeric_limits<int64_t>::max();
   if (v < -kLimit) return std::numeric_limits<int64_t>::min();
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !SWARM_SOFT_REAL

@@ -37,10 +37,10 @@ constexpr ControlRow kResetControls[] = {
 
 // Headings of the direction sweep, in radians: up and to the right, round to
 // up and to the left, and back.
-constexpr Real kDirectionSweep[] = {-0.4L, -0.8L, -1.2L, -1.6L, -2.0L, -2.4L, -2.8L,
-                                    -2.4L, -2.0L, -1.6L, -1.2L, -0.8L, -0.4L};
+constexpr Real kDirectionSweep[] = {-0.4_r, -0.8_r, -1.2_r, -1.6_r, -2.0_r, -2.4_r, -2.8_r,
+                                    -2.4_r, -2.0_r, -1.6_r, -1.2_r, -0.8_r, -0.4_r};
 // Speeds of the velocity sweep; the flock is left at the first.
-constexpr Real kVelocitySweep[] = {0.8L, 2.0L, 4.0L, 8.0L};
+constexpr Real kVelocitySweep[] = {0.8_r, 2.0_r, 4.0_r, 8.0_r};
 
 constexpr int32_t kSweepPauseMs = 500;
 // The pause is cut into slices so the window keeps painting while a sweep waits.
@@ -81,7 +81,7 @@ void TForm1::ConnectResetHandlers() {
 void TForm1::TrackBarSetDirectionChange() {
   w_.DirectionChangeCount = Incremented(w_.DirectionChangeCount);
   ui_.EditDirX.SetText(std::to_string(w_.DirectionChangeCount));
-  const Real h = ui_.TrackBarSetDirection.Position() * 0.0001L;
+  const Real h = ui_.TrackBarSetDirection.Position() * 0.0001_r;
   HeadAll(w_, h);
   ui_.EditSetDirection.SetText(RealText(h));
 }
@@ -89,7 +89,7 @@ void TForm1::TrackBarSetDirectionChange() {
 void TForm1::TrackBarSetVelocityChange() {
   w_.VelocityChangeCount = Incremented(w_.VelocityChangeCount);
   ui_.EditVelX.SetText(std::to_string(w_.VelocityChangeCount));
-  const Real s = ui_.TrackBarSetVelocity.Position() * 0.001L;
+  const Real s = ui_.TrackBarSetVelocity.Position() * 0.001_r;
   SpeedAll(w_, s);
   ui_.EditSetVelocity.SetText(RealText(s));
 }

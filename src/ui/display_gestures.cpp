@@ -78,19 +78,19 @@ void TForm1::FormKeyDown(Key key) {
   Agent& a = w_.AgentTable[0];
   switch (key) {
     case Key::Up:
-      a.DY -= 1.0L;
+      a.DY -= 1.0_r;
       a.Color = 0xFFFF00;
       break;
     case Key::Down:
-      a.DY += 1.0L;
+      a.DY += 1.0_r;
       a.Color = 0xFF00FF;
       break;
     case Key::Left:
-      a.DX -= 1.0L;
+      a.DX -= 1.0_r;
       a.Color = 0x0000FF;
       break;
     case Key::Right:
-      a.DX += 1.0L;
+      a.DX += 1.0_r;
       a.Color = 0x00FF00;
       break;
     case Key::Other:

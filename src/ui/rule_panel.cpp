@@ -173,7 +173,7 @@ void TForm1::TrackBarLaunchVelocityChange() {
   w_.LaunchVelocity = ui_.TrackBarLaunchVelocity.Position();
   // The edit's own handler finds the slider already there and stops.
   ui_.EditLaunchVelocity.SetText(std::to_string(w_.LaunchVelocity));
-  w_.LaunchSpeed = w_.LaunchVelocity * 0.001L;
+  w_.LaunchSpeed = w_.LaunchVelocity * 0.001_r;
 }
 
 void TForm1::EditLaunchVelocityChange() {

@@ -1,0 +1,197 @@
+// The web edition's core natively: the run loop the worker drives pass by pass, with
+// what the page sends meanwhile delivered at the pump, journals what the window's
+// loop journals; a replay of that journal reaches the same session; files go through
+// the form's own dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/gestures.h"
+#include "web_core.h"
+
+namespace swarm {
+namespace {
+
+using Entries = std::vector<std::vector<std::string>>;
+
+class WebCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/web-core-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // A core whose pump delivers what the test queued, as the worker's does.
+  std::unique_ptr<WebCore> Core(uint32_t seed = 7) {
+    auto core = std::make_unique<WebCore>(seed, 320, 240, dir_ + "/" + std::to_string(++cores_));
+    WebCore* c = core.get();
+    c->SetPump([this, c] {
+      while (!queue_.empty()) {
+        const auto [name, value] = queue_.front();
+        queue_.pop_front();
+        c->Command(name, value, {});
+      }
+    });
+    return core;
+  }
+  void Send(const std::string& name, std::optional<std::string> value = std::nullopt) {
+    queue_.emplace_back(name, std::move(value));
+  }
+  static void Passes(WebCore& c, int n) {
+    for (int k = 0; k < n; ++k) ASSERT_TRUE(c.Pass(0));
+  }
+  static Entries Journal(WebCore& c) { return c.Form().journal().Entries(); }
+
+  std::string dir_;
+  int cores_ = 0;
+  std::deque<std::pair<std::string, std::optional<std::string>>> queue_;
+};
+
+TEST_F(WebCoreTest, CommandsDuringARunArriveAtThePumpAndAreJournalledAsTheWindowDoes) {
+  auto c = Core();
+  EXPECT_EQ(c->Command("TrackBarPopulation", "40", {}), "");
+  EXPECT_EQ(c->Command("RunOrStop", std::nullopt, {}), "");  // Space while idle: Run
+  ASSERT_TRUE(c->Running());
+  Passes(*c, 5);
+  Send("RadioGroupRules", "7");
+  Passes(*c, 4);
+  Send("RunOrStop");  // Space while running: Stop, at the next pump; that pass still steps
+  ASSERT_TRUE(c->Pass(0));
+  EXPECT_FALSE(c->Pass(0));
+  EXPECT_FALSE(c->Running());
+  EXPECT_EQ(c->GetWorld().RuleIndex, 7);
+  EXPECT_EQ(c->Form().StepsMade(), 10);
+  const Entries expected = {{"--control", "TrackBarPopulation=40"}, {"--run", "5"}, {"--control", "RadioGroupRules=7"},
+                            {"--pass", "4"}, {"--control", "ButtonStop"}, {"--pass", "1"}};
+  EXPECT_EQ(Journal(*c), expected);
+}
+
+TEST_F(WebCoreTest, AReplayOfTheJournalReachesTheSameSessionAndAnotherHashIsRefused) {
+  auto c = Core(3);
+  c->Command("TrackBarPopulation", "60", {});
+  c->Command("ButtonRun", std::nullopt, {});
+  Passes(*c, 3);
+  Send("RadioGroupSpace", "0");
+  Send("RadioGroupObstacles", "1");
+  Passes(*c, 3);
+  c->Command("ButtonStop", std::nullopt, {});
+  c->Command("Key", std::nullopt, {.Key = Key::Left});
+  c->Command("ButtonStep", std::nullopt, {});
+  CommandInput obstacle{.X = 100, .Y = 80};
+  ASSERT_TRUE(ParseGestureName("ctrl-left", &obstacle.Code));
+  c->Command("Gesture", std::nullopt, obstacle);
+  std::vector<std::string> args;
+  for (const auto& entry : Journal(*c)) args.insert(args.end(), entry.begin(), entry.end());
+  const std::string sha = c->SessionSha256();
+
+  struct Case {
+    const char* what;
+    std::string hash;
+    bool reproduces;
+  };
+  for (const Case& k : {Case{"the run's own hash", sha, true}, Case{"another hash", std::string(64, '0'), false}}) {
+    SCOPED_TRACE(k.what);
+    auto again = Core(3);
+    std::vector<std::string> replay = args;
+    replay.insert(replay.end(), {"--expect-session-sha256", k.hash});
+    const std::string error = again->Replay(replay);
+    EXPECT_EQ(error.empty(), k.reproduces) << error;
+    if (!k.reproduces) {
+      EXPECT_NE(error.find("does not reproduce"), std::string::npos);
+    }
+    EXPECT_EQ(again->SessionSha256(), sha);
+  }
+}
+
+TEST_F(WebCoreTest, ReplayRefusesWhatNoJournalHolds) {
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--steps", "x"}, {"--control", "NoSuchControl"}, {"--frobnicate", "1"},
+        {"--pump", "1", "--steps", "1"}}) {
+    auto c = Core();
+    EXPECT_NE(c->Replay(bad), "") << bad[0];
+  }
+}
+
+TEST_F(WebCoreTest, FilesGoThroughTheFormsDialogsByteForByte) {
+  auto a = Core(5);
+  a->Command("TrackBarPopulation", "30", {});
+  a->Command("ButtonStep", std::nullopt, {});
+  std::string error;
+  const std::string population = a->SavePopulation(&error);
+  ASSERT_EQ(error, "");
+  const std::string session = a->SaveSession(&error);
+  ASSERT_EQ(error, "");
+  ASSERT_FALSE(session.empty());
+
+  auto b = Core(9);
+  EXPECT_EQ(b->OpenSession(session), "");
+  EXPECT_EQ(b->SessionSha256(), a->SessionSha256());
+  EXPECT_EQ(b->SaveSession(&error), session);
+  // The journal names the file it opened, which a run link carries along.
+  const Entries journal = Journal(*b);
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0][0], "--load-session");
+  EXPECT_EQ(b->OpenedFiles().at(journal[0][1]), session);
+
+  // The population file is the form's own, and opening it loads its agents (and makes
+  // the window's one step), journalled as the load of the file the link carries.
+  auto c = Core(9);
+  EXPECT_EQ(population.substr(0, 4), "30\r\n");
+  EXPECT_EQ(c->OpenPopulation(population), "");
+  EXPECT_EQ(c->GetWorld().Population, 30);
+  ASSERT_EQ(Journal(*c).size(), 1u);
+  EXPECT_EQ(Journal(*c)[0][0], "--load");
+  EXPECT_EQ(c->OpenedFiles().at(Journal(*c)[0][1]), population);
+
+  // A damaged session is refused with the form's message and changes nothing.
+  const std::string before = c->SessionSha256();
+  const std::string refused = c->OpenSession(session.substr(0, session.size() / 2));
+  EXPECT_NE(refused.find("could not be opened"), std::string::npos) << refused;
+  EXPECT_EQ(c->SessionSha256(), before);
+}
+
+TEST_F(WebCoreTest, TimersTickAsCommandsOnceTheirIntervalHasPassed) {
+  auto c = Core();
+  c->Command("RadioGroupAuto", "1", {});  // auto-run: a run and its timers
+  ASSERT_TRUE(c->Running());
+  std::vector<std::string> ticked;
+  for (double now = 0; now <= 20000; now += 250) {
+    c->Pass(now);
+    if (!c->Running()) break;
+  }
+  for (const auto& entry : Journal(*c))
+    if (entry.size() == 2 && entry[1].rfind("Timer", 0) == 0) ticked.push_back(entry[1]);
+  EXPECT_FALSE(ticked.empty()) << "no timer ticked in 20 s of auto-run";
+}
+
+TEST_F(WebCoreTest, AFrameIsTheBitmapAsRgbaOnlyWhenTheDisplayChanged) {
+  auto c = Core();
+  const uint8_t* frame = c->TakeFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(c->TakeFrame(), nullptr);
+  c->Command("ButtonStep", std::nullopt, {});
+  frame = c->TakeFrame();
+  ASSERT_NE(frame, nullptr);
+  // The same pixels as the session keeps, red first and opaque.
+  Session s = c->Form().CaptureSession();
+  ASSERT_EQ(s.Pixels.size(), static_cast<size_t>(c->Width()) * c->Height());
+  size_t lit = 0;
+  for (size_t k = 0; k < s.Pixels.size(); ++k) {
+    const uint32_t p = s.Pixels[k];
+    ASSERT_EQ(frame[4 * k], (p >> 16) & 0xFF);
+    ASSERT_EQ(frame[4 * k + 1], (p >> 8) & 0xFF);
+    ASSERT_EQ(frame[4 * k + 2], p & 0xFF);
+    ASSERT_EQ(frame[4 * k + 3], 255);
+    lit += (p & 0xFFFFFF) != 0;
+  }
+  EXPECT_GT(lit, 0u);
+}
+
+}  // namespace
+}  // namespace swarm

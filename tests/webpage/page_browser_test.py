@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The page in headless chromium over a stand-in engine that records every command:
+the panel holds every control of the form table; a change sends one command and the
+core's echo sends none; gestures give the desktop's mouse codes; keys and the pop-up
+reach the commands of the table; the panel drags, hides and shows; the counter reads."""
+import sys
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import harness
+from fake_form import form
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server, base = harness.serve()
+        cls.d = harness.browser(1280, 720)
+        cls.d.get(base + '/tests/webpage/page.html?seed=7')
+        for _ in range(300):
+            if cls.d.find_elements(By.ID, 'panel'):
+                break
+            time.sleep(0.1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.d.quit()
+        cls.server.shutdown()
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def journal(self):
+        # Commands as [name, input] pairs, the panel's drag moves left out.
+        return self.js('return window.swarmEngine.journal.filter(e => e[0] !== "PanelMove")')
+
+    def sent_after(self, action):
+        before = len(self.journal())
+        action()
+        time.sleep(0.3)
+        return self.journal()[before:]
+
+    def test_0_loads_without_console_errors_and_holds_every_control(self):
+        self.assertEqual(harness.console_errors(self.d), [])
+        rows = [c for g in form(harness.ROOT)['groups'] for c in [g] + g['controls']]
+        missing = [r['name'] for r in rows if not self.d.find_elements(By.ID, r['name'])]
+        self.assertEqual(missing, [])
+        # Captions, items, ranges, values and tooltips come from the table.
+        self.assertEqual(self.d.find_element(By.ID, 'ButtonRun').text, 'Run')
+        self.assertIn('Toroidal', self.d.find_element(By.ID, 'RadioGroupSpace').text)
+        self.assertTrue(self.d.find_element(By.ID, 'RadioGroupSpace-1').is_selected())
+        bar = self.d.find_element(By.ID, 'TrackBarPopulation')
+        self.assertEqual([bar.get_attribute(a) for a in ('min', 'max', 'value')], ['3', '700', '300'])
+        self.assertEqual(bar.get_attribute('title'), 'about TrackBarPopulation')
+        self.assertIsNotNone(self.d.find_element(By.ID, 'display'))
+
+    def test_a_change_sends_one_command_and_the_echo_none(self):
+        # The stand-in echoes every change back as the core's state does.
+        sent = self.sent_after(lambda: self.d.find_element(By.CSS_SELECTOR, 'label:has(#RadioGroupRules-5)').click())
+        self.assertEqual(sent, [['RadioGroupRules', {'value': '5'}]])
+        sent = self.sent_after(lambda: self.d.find_element(By.ID, 'ButtonReset').click())
+        self.assertEqual(sent, [['ButtonReset', {}]])
+        pop = self.d.find_element(By.ID, 'EditPop')
+        sent = self.sent_after(lambda: (pop.clear(), pop.send_keys('45')))
+        self.assertEqual([e for e in sent if 'value' in e[1]][-1], ['EditPop', {'value': '45'}])
+        # A read-out takes no typing; one that acts on a click sends that click.
+        self.assertEqual(self.d.find_element(By.ID, 'EditIterations').get_attribute('readonly'), 'true')
+        sent = self.sent_after(lambda: self.d.find_element(By.ID, 'EditSetDirection').click())
+        self.assertEqual(sent, [['EditSetDirection', {}]])
+        self.assertEqual(self.sent_after(lambda: self.d.find_element(By.ID, 'EditSize').click()), [])
+        # The core's own change shows, and nothing goes back.
+        sent = self.sent_after(lambda: self.js('window.swarmEngine.change({TrackBarPopulation: {value: "512"}, '
+                                               'RadioGroupSpace: {value: "3"}, Label3: {caption: "Agents"}})'))
+        self.assertEqual(sent, [])
+        self.assertEqual(self.d.find_element(By.ID, 'TrackBarPopulation').get_attribute('value'), '512')
+        self.assertTrue(self.d.find_element(By.ID, 'RadioGroupSpace-3').is_selected())
+        self.assertEqual(self.d.find_element(By.ID, 'Label3').text, 'Agents')
+
+    def test_gestures_give_the_desktops_codes(self):
+        display = self.d.find_element(By.ID, 'display')
+        self.js("window.swarmEngine.change({GroupBoxControls: {visible: false}})")
+        cases = [(Keys.CONTROL, 12), (Keys.SHIFT, 9), (Keys.ALT, 10), (None, 8)]
+        for key, code in cases:
+            def press():
+                chain = ActionChains(self.d)
+                if key:
+                    chain.key_down(key)
+                chain.move_to_element_with_offset(display, -300, -200).click()
+                if key:
+                    chain.key_up(key)
+                chain.perform()
+            gestures = [e for e in self.sent_after(press) if e[0] == 'Gesture']
+            self.assertEqual(gestures[0][1]['code'], code, key)
+            # The display is drawn 1:1 from the window's corner: the page's point is the world's.
+            rect = display.rect
+            self.assertEqual((gestures[0][1]['x'], gestures[0][1]['y']),
+                             (round(rect['width'] / 2 - 300), round(rect['height'] / 2 - 200)))
+        # The cursor follows the mouse as commands.
+        moved = self.sent_after(lambda: ActionChains(self.d).move_to_element_with_offset(display, 10, 20).perform())
+        self.assertIn('Cursor', [e[0] for e in moved])
+        self.js('window.swarmEngine.change({GroupBoxControls: {visible: true}})')
+
+    def test_wheel_click_hides_and_shows_the_panel(self):
+        box = self.d.find_element(By.ID, "GroupBoxControls")
+        self.assertTrue(box.is_displayed())
+        wheel = ('const d = document.getElementById("display");'
+                 'd.dispatchEvent(new MouseEvent("mousedown", {bubbles: true, button: 1, buttons: 4, detail: 1,'
+                 ' clientX: 1200, clientY: 700}));')
+        sent = self.sent_after(lambda: self.js(wheel))
+        self.assertEqual([e[1]['code'] for e in sent if e[0] == 'Gesture'], [32])
+        self.assertFalse(box.is_displayed())
+        self.sent_after(lambda: self.js(wheel))
+        self.assertTrue(box.is_displayed())
+
+    def test_keys_reach_the_command_table(self):
+        body = self.d.find_element(By.TAG_NAME, 'body')
+        cases = [(Keys.ARROW_LEFT, ['Key', {'key': 'Left'}]), (Keys.ARROW_UP, ['Key', {'key': 'Up'}]),
+                 (' ', ['RunOrStop', {}]), ('s', ['ButtonStep', {}])]
+        for key, want in cases:
+            self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(key).perform()), [want], key)
+        # An arrow on a focused slider steers agent 0 and leaves the slider where it was.
+        bar = self.d.find_element(By.ID, 'TrackBarSize')
+        before = bar.get_attribute('value')
+        self.js('arguments[0].focus()', bar)
+        self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ARROW_RIGHT).perform()),
+                         [['Key', {'key': 'Right'}]])
+        self.assertEqual(bar.get_attribute('value'), before)
+        # A letter typed into a text box is the box's, not a step.
+        edit = self.d.find_element(By.ID, 'EditAgentToTrack')
+        self.js('arguments[0].focus()', edit)
+        typed = self.sent_after(lambda: edit.send_keys('s'))
+        self.assertNotIn('ButtonStep', [e[0] for e in typed])
+        self.js('document.activeElement.blur()')
+        del body
+
+    def test_the_popup_runs_its_commands(self):
+        display = self.d.find_element(By.ID, 'display')
+        self.js("window.swarmEngine.change({GroupBoxControls: {visible: false}})")
+        ActionChains(self.d).move_to_element_with_offset(display, 100, 0).context_click().perform()
+        popup = self.d.find_element(By.ID, 'popup')
+        self.assertTrue(popup.is_displayed())
+        items = {i.get_attribute('data-command'): i for i in popup.find_elements(By.CSS_SELECTOR, '.popup-item[data-command]')}
+        self.assertIn('Space', items['ButtonRun'].text)
+        self.assertIn('Ctrl+Q', items['Panel1'].text)
+        sent = self.sent_after(lambda: items['ButtonStep'].click())
+        self.assertEqual(sent, [['ButtonStep', {}]])
+        self.assertFalse(popup.is_displayed())
+        self.js("window.swarmEngine.change({GroupBoxControls: {visible: true}})")
+
+    def test_the_panel_drags_by_its_background(self):
+        box = self.d.find_element(By.ID, "GroupBoxControls")
+        before = box.rect
+        title = self.d.find_element(By.CSS_SELECTOR, '#panel .panel-title')
+        drag = lambda: ActionChains(self.d).move_to_element(title).click_and_hold().move_by_offset(60, 40).release().perform()
+        sent = self.js('return window.swarmEngine.journal.length')
+        drag()
+        time.sleep(0.3)
+        names = [e[0] for e in self.js('return window.swarmEngine.journal')[sent:]]
+        self.assertEqual((names[0], names[-1]), ('PanelDown', 'PanelUp'))
+        self.assertIn('PanelMove', names)
+        after = box.rect
+        self.assertEqual((after['x'] - before['x'], after['y'] - before['y']), (60, 40))
+
+    def test_help_opens_with_f1_and_follows_its_links(self):
+        ActionChains(self.d).send_keys(Keys.F1).perform()
+        help_window = self.d.find_element(By.ID, 'help')
+        self.assertTrue(help_window.is_displayed())
+        page = help_window.find_element(By.CLASS_NAME, 'help-page')
+        self.assertIn('Agents follow a rule', page.text)
+        page.find_element(By.LINK_TEXT, 'Keys').click()
+        self.assertIn('Space runs or stops', page.text)
+        current = help_window.find_element(By.CSS_SELECTOR, '.help-contents li.current')
+        self.assertEqual(current.text, 'Keys and mouse')
+        # A picture only the desktop draws is left out, not fetched in vain.
+        self.assertEqual(harness.console_errors(self.d), [])
+        help_window.find_element(By.CLASS_NAME, 'close').click()
+        self.assertFalse(help_window.is_displayed())
+
+    def test_the_rate_counter_reads(self):
+        time.sleep(1.2)
+        rate = self.d.find_element(By.ID, 'rate')
+        self.assertGreater(float(rate.get_attribute('data-frames-per-second')), 0)
+        float(rate.get_attribute('data-steps-per-second'))
+
+
+if __name__ == '__main__':
+    sys.exit(unittest.main(argv=[sys.argv[0], '-v'], exit=False).result.wasSuccessful() is False)

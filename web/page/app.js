@@ -1,0 +1,316 @@
+// The page: the world's picture filling the window, the floating panel, the
+// pop-up menu, the gestures and keys, the Measures and Help windows, sound and
+// files, all over one engine (the core in a worker). Every change to the world
+// goes through engine.do, the core's command table, so the journal records it.
+import { download, pickFile, Recorder, stampedName } from './files.js';
+import { HelpWindow } from './help.js';
+import { arrowKey, matchesShortcut, mouseStateCode, parseShortcut } from './keys.js';
+import { popupItems, Popup } from './menu.js';
+import { Panel } from './panel.js';
+import { MeasuresWindow } from './plot.js';
+import { Sound } from './sound.js';
+
+function seedFromPage() {
+  const asked = new URLSearchParams(location.search).get('seed');
+  if (asked !== null && /^\d+$/.test(asked) && Number(asked) <= 0xffffffff) return Number(asked);
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
+// A message box: the text and an OK button; resolves once closed.
+function showMessage({ kind = 'info', text = '' }) {
+  return new Promise((resolve) => {
+    const box = document.createElement('div');
+    box.className = 'message ' + kind;
+    box.setAttribute('role', kind === 'error' ? 'alertdialog' : 'dialog');
+    const p = document.createElement('div');
+    p.className = 'message-text';
+    p.textContent = text;
+    const ok = document.createElement('button');
+    ok.textContent = 'OK';
+    ok.onclick = () => { box.remove(); resolve(); };
+    box.addEventListener('keydown', (e) => { if (e.key === 'Escape' || e.key === 'Enter') { e.stopPropagation(); ok.click(); } });
+    box.append(p, ok);
+    (document.getElementById('messages') ?? document.body).appendChild(box);
+    ok.focus();
+  });
+}
+
+function isTyping(target) {
+  return target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly || target instanceof HTMLTextAreaElement && !target.readOnly;
+}
+
+export async function startPage(Engine) {
+  const loading = document.getElementById('loading');
+  const seed = seedFromPage();
+  let engine;
+  try {
+    engine = await Engine.start({ seed, width: innerWidth, height: innerHeight });
+  } catch (e) {
+    loading.textContent = 'The simulation could not start: ' + (e.message ?? e);
+    loading.classList.add('failed');
+    console.error(e);
+    return;
+  }
+  loading.remove();
+  const messages = document.createElement('div');
+  messages.id = 'messages';
+  document.body.appendChild(messages);
+  window.swarmEngine = engine;  // for the browser's console and the page's tests
+
+  const display = document.getElementById('display');
+  const overlay = document.getElementById('overlay');
+  const g = display.getContext('2d');
+  const sound = new Sound();
+  const recorder = new Recorder(display);
+  let running = false, step = 0, title = 'Swarm Simulator', obstacles = [], exited = false;
+
+  const send = (name, input = {}) => {
+    if (exited) return undefined;
+    return engine.do(name, input);
+  };
+
+  // --- the commands the page answers itself: files, pictures, the colour, exit ---
+  const savePopulation = async () => download(new Blob([await engine.savePopulation()], { type: 'text/plain' }), stampedName('agents', 'txt'));
+  const saveSession = async () => download(new Blob([await engine.saveSession()], { type: 'application/json' }), stampedName('session', 'json'));
+  const saveReplay = async () => download(new Blob([await engine.replayScript()], { type: 'text/x-shellscript' }), stampedName('replay', 'sh'));
+  const savePicture = () => display.toBlob((b) => download(b, stampedName('swarm', 'png')), 'image/png');
+  const openPopulation = async () => {
+    const bytes = await pickFile('.txt,text/plain');
+    // A cancelled dialog goes to the core as the desktop's does: it still makes its step.
+    if (!bytes) return send('ButtonOpenPopulation', {});
+    const error = await engine.openPopulation(bytes, { partial: false });
+    if (error) showMessage({ kind: 'error', text: error });
+  };
+  const openSession = async () => {
+    const bytes = await pickFile('.json,application/json');
+    if (!bytes) return;
+    const error = await engine.openSession(bytes);
+    if (error) showMessage({ kind: 'error', text: error });
+  };
+  const selectColour = () => {
+    const input = document.createElement('input');
+    input.type = 'color';
+    input.style.cssText = 'position:fixed;left:50%;top:50%;opacity:0';
+    document.body.appendChild(input);
+    input.addEventListener('change', () => {
+      const rgb = parseInt(input.value.slice(1), 16);
+      // The core keeps colours as 0x00BBGGRR.
+      const bgr = ((rgb & 255) << 16) | (rgb & 0xff00) | (rgb >> 16);
+      send('ButtonSelectColor', { value: String(bgr) });
+      input.remove();
+    });
+    input.addEventListener('cancel', () => input.remove());
+    input.click();
+  };
+  const record = async () => {
+    if (recorder.recording) {
+      const blob = await recorder.stop();
+      title = title.replace(' - Recording', '');
+      showTitle();
+      if (blob) download(blob, stampedName('swarm', 'webm'));
+      return;
+    }
+    const why = recorder.start();
+    if (why) return showMessage({ kind: 'error', text: why });
+    title += ' - Recording';
+    showTitle();
+  };
+  const exit = async () => {
+    if (running && !confirm('A run is going on; what it has done since the last save would be lost.\nEnd the simulation?')) return;
+    send('Panel1', {});
+    ended();
+  };
+  // Exit, from the panel's X, the pop-up or Ctrl+Q: the core closes; a page cannot close its own tab.
+  function ended() {
+    if (exited) return;
+    exited = true;
+    sound.allOff();
+    if (recorder.recording) record();
+    showMessage({ kind: 'info', text: 'The simulation has ended. Close this tab, or reload the page to start again.' });
+  }
+  const copyLink = async () => {
+    const fragment = await engine.runLink();
+    history.replaceState(null, '', '#' + String(fragment).replace(/^#/, ''));
+    try {
+      await navigator.clipboard.writeText(location.href);
+      showMessage({ kind: 'info', text: 'The link to this run is on the clipboard and in the address bar.' });
+    } catch {
+      showMessage({ kind: 'info', text: 'The link to this run is in the address bar (the browser did not allow the clipboard).' });
+    }
+  };
+  const pageCommands = {
+    ButtonSavePopulation: savePopulation, ButtonOpenPopulation: openPopulation, ButtonSaveImage: savePicture,
+    ButtonSelectColor: selectColour, SaveSession1: saveSession, OpenSession1: openSession, SaveReplay1: saveReplay,
+    Panel1: exit,
+  };
+  const run = (name, input = {}) => {
+    const own = pageCommands[name];
+    if (own) {
+      Promise.resolve(own()).catch((e) => showMessage({ kind: 'error', text: String(e.message ?? e) }));
+      return;
+    }
+    send(name, input);
+  };
+
+  // --- the panel, the windows, the pop-up ---
+  const panel = new Panel(engine.form, document.body, { send, pageCommand: (name) => (pageCommands[name] ? (run(name), true) : false) });
+  const measures = new MeasuresWindow(document.body, engine, download);
+  const help = new HelpWindow(document.body, engine.help);
+  const about = () => showMessage({ kind: 'info', text: `Swarm Simulator, in the browser\nSeed ${engine.seed ?? seed}\nThe same core as the desktop program, compiled to WebAssembly.` });
+  const popup = new Popup(document.body, (item) => (item.command ? run(item.command) : item.action?.()));
+  const midiItems = () => {
+    const items = [{ label: 'Built-in instrument', checked: !sound.output, action: () => sound.choose(null) }];
+    if (sound.midi) for (const o of sound.midi.outputs.values()) items.push({ label: o.name, checked: sound.output === o, action: () => sound.choose(o) });
+    else items.push({ label: 'Look for MIDI outputs...', action: async () => {
+      const outs = await sound.midiOutputs();
+      showMessage({ kind: 'info', text: outs.length ? `MIDI outputs: ${outs.map((o) => o.name).join(', ')}. Choose one in Sound Output.` : 'The browser offers no MIDI output (or did not allow it).' });
+    } });
+    return items;
+  };
+  const showPopup = (x, y) => popup.show(x, y, popupItems(engine.commands, {
+    measures: () => measures.show(), savePicture, record, recording: () => recorder.recording, copyLink,
+    help: () => help.show(), about, midi: midiItems(),
+  }, `Seed ${engine.seed ?? seed}`));
+  document.addEventListener('contextmenu', (e) => {
+    // A text box keeps the browser's own menu for copy and paste.
+    if (isTyping(e.target) || e.target.closest('.window, .message')) return;
+    e.preventDefault();
+    if (!exited) showPopup(e.clientX, e.clientY);
+  });
+
+  // --- the picture ---
+  let frame = null, drawn = 0, queued = false, scratch = null;
+  const draw = () => {
+    queued = false;
+    if (!frame) return;
+    const { width, height, pixels } = frame;
+    frame = null;
+    if (display.width !== width || display.height !== height) {
+      display.width = overlay.width = width;
+      display.height = overlay.height = height;
+      display.style.width = overlay.style.width = width + 'px';
+      display.style.height = overlay.style.height = height + 'px';
+    }
+    let image;
+    try {
+      image = new ImageData(pixels, width, height);
+    } catch {
+      // Pixels in shared memory are copied out first.
+      if (!scratch || scratch.length !== pixels.length) scratch = new Uint8ClampedArray(pixels.length);
+      scratch.set(pixels);
+      image = new ImageData(scratch, width, height);
+    }
+    g.putImageData(image, 0, 0);
+    drawn += 1;
+  };
+  engine.onFrame((f) => {
+    frame = f;
+    if (!queued) { queued = true; requestAnimationFrame(draw); }
+  });
+  // The obstacles stand above the agents and are never part of the bitmap.
+  const drawObstacles = () => {
+    const o = overlay.getContext('2d');
+    o.clearRect(0, 0, overlay.width, overlay.height);
+    for (const b of obstacles) {
+      if (b.visible === false) continue;
+      o.fillStyle = '#808080';
+      o.strokeStyle = '#000';
+      o.fillRect(b.left, b.top, b.width, b.height);
+      o.strokeRect(b.left + 0.5, b.top + 0.5, b.width - 1, b.height - 1);
+    }
+  };
+
+  // --- state, title and the rate counter ---
+  const status = document.getElementById('title');
+  const rate = document.getElementById('rate');
+  const showTitle = () => {
+    document.title = title;
+    status.textContent = `${title}   step ${step}   ${running ? 'running' : 'stopped'}`;
+  };
+  let engineRates = null;
+  engine.onState((s) => {
+    if (s.controls) panel.apply(s.controls);
+    if (typeof s.running === 'boolean') running = s.running;
+    if (Number.isFinite(s.step)) step = s.step;
+    if (s.title) title = s.title + (recorder.recording ? ' - Recording' : '');
+    if (Number.isFinite(s.stepsPerSecond)) engineRates = s;
+    if (Array.isArray(s.obstacles)) { obstacles = s.obstacles; drawObstacles(); }
+    if (s.closed) ended();
+    showTitle();
+  });
+  let lastAt = performance.now(), lastStep = step, lastDrawn = 0;
+  setInterval(() => {
+    const now = performance.now(), secs = (now - lastAt) / 1000;
+    // The page's own count: steps the core reported, pictures the page drew.
+    const sps = step >= lastStep ? (step - lastStep) / secs : (engineRates?.stepsPerSecond ?? 0);
+    const fps = (drawn - lastDrawn) / secs;
+    lastAt = now; lastStep = step; lastDrawn = drawn;
+    rate.dataset.stepsPerSecond = sps.toFixed(1);
+    rate.dataset.framesPerSecond = fps.toFixed(1);
+    rate.textContent = `${sps.toFixed(0)} steps/s, ${fps.toFixed(0)} frames/s`;
+  }, 1000);
+
+  // --- the display's gestures and the cursor ---
+  display.addEventListener('mousedown', (e) => {
+    sound.unlock();
+    // The wheel's press is a gesture here, not the browser's scrolling.
+    if (e.button === 1) e.preventDefault();
+    send('Gesture', { code: mouseStateCode(e), x: Math.round(e.offsetX), y: Math.round(e.offsetY) });
+  });
+  // Moves go as the desktop sends them: at most one a frame, the latest.
+  let cursor = null, cursorQueued = false;
+  display.addEventListener('mousemove', (e) => {
+    cursor = { x: Math.round(e.offsetX), y: Math.round(e.offsetY) };
+    if (cursorQueued) return;
+    cursorQueued = true;
+    requestAnimationFrame(() => { cursorQueued = false; if (cursor) send('Cursor', cursor); cursor = null; });
+  });
+  display.addEventListener('auxclick', (e) => e.preventDefault());
+
+  // --- keys ---
+  const shortcuts = engine.commands.filter((c) => c.shortcut).map((c) => ({ name: c.name, sc: parseShortcut(c.shortcut) }));
+  document.addEventListener('pointerdown', () => sound.unlock(), true);
+  document.addEventListener('keydown', (e) => {
+    sound.unlock();
+    if (e.defaultPrevented || popup.open || e.target.closest?.('.window, .message')) return;
+    const arrow = arrowKey(e);
+    if (arrow) {
+      // The arrows steer agent 0 and go no further: no slider or box moves with them.
+      e.preventDefault();
+      send('Key', { key: arrow });
+      return;
+    }
+    if (e.key === 'F1') {
+      e.preventDefault();
+      help.show();
+      return;
+    }
+    for (const { name, sc } of shortcuts) {
+      if (!matchesShortcut(sc, e)) continue;
+      // Letters and Space typed into a text box are the box's.
+      if (!sc.ctrl && !sc.alt && isTyping(e.target)) return;
+      e.preventDefault();
+      run(name);
+      return;
+    }
+  });
+  window.addEventListener('beforeunload', (e) => {
+    if (running && !exited) { e.preventDefault(); e.returnValue = ''; }
+  });
+
+  // --- sound ---
+  engine.onNotes((notes) => sound.play(notes));
+  setInterval(() => {
+    const on = panel.value('RadioGroupSound') === '1';
+    panel.showNoSound(on ? sound.problem() : '');
+  }, 500);
+
+  engine.onMessage((m) => showMessage(m));
+  showTitle();
+
+  // --- a link that carries a run ---
+  if (location.hash.length > 1) {
+    const result = await engine.openLink(location.hash.slice(1));
+    if (!result?.ok) showMessage({ kind: 'error', text: result?.message || 'This link does not reproduce its run.' });
+  }
+}
