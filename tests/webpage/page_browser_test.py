@@ -180,6 +180,20 @@ class PageTest(unittest.TestCase):
         help_window.find_element(By.CLASS_NAME, 'close').click()
         self.assertFalse(help_window.is_displayed())
 
+    def test_the_measure_radius_lines_stand_over_the_picture_from_the_next_step(self):
+        white = ('const o = document.getElementById("overlay"); const g = o.getContext("2d");'
+                 'const y = Math.floor(o.height / 2) + arguments[0];'
+                 'return [...g.getImageData(5, y, 1, 1).data, ...g.getImageData(5, y - 2 * arguments[0], 1, 1).data];')
+        self.js('window.swarmEngine.running = false; window.swarmEngine.change({TrackBarMeasureRadius: {value: "100"}})')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [0] * 8)
+        self.js('window.swarmEngine.do("ButtonStep")')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [255] * 8)
+        self.js('window.swarmEngine.change({TrackBarMeasureRadius: {value: "0"}})')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [0] * 8)
+
     def test_the_rate_counter_reads(self):
         time.sleep(1.2)
         rate = self.d.find_element(By.ID, 'rate')
