@@ -11,6 +11,9 @@
 # make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
 # make cross-test  - the core cross-built for aarch64 (under qemu) and WebAssembly (under node): dumps equal x86-64's
 # make readme-parameters - write the README's tables of controls and settings from swarm-batch's listing
+# make web        - the web edition into build-web/: the core in WebAssembly, its worker and the page
+# make web-serve  - serve build-web/ on 127.0.0.1 (PORT=8765) with the headers WebAssembly needs
+# make web-test   - the page in headless chromium: panel, commands, sessions, links, screenshots
 # make cluster-test - a sweep on a private single-node Slurm started for the test (as root), against a local sweep
 MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
@@ -22,12 +25,18 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
 .PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test \
-  real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters
+  real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters web web-serve web-test
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh scripts/web-packages.txt
+	@# The page's npm packages, from its lock file: the only download of the web edition.
+	@if [ -f web/package-lock.json ]; then \
+	  bash scripts/install-deps.sh scripts/npm-packages.txt; \
+	  cd web && npm ci --no-audit --no-fund; \
+	fi
 
 build:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -93,6 +102,18 @@ soft-real-check: build
 cross-test: build
 	@bash scripts/install-deps.sh scripts/cross-packages.txt
 	@JOBS=$(JOBS) bash scripts/cross-test.sh $(BUILD_DIR) $(or $(STEPS),40)
+
+web:
+	@bash scripts/install-deps.sh scripts/web-packages.txt
+	@JOBS=$(JOBS) bash scripts/web-build.sh build-web
+
+web-serve:
+	@python3 scripts/web-serve.py --dir build-web --port $(or $(PORT),8765)
+
+# Its packages are its own (scripts/web-packages.txt); it compares the page with build/swarm-batch.
+web-test: build web
+	@bash scripts/install-deps.sh scripts/web-test-packages.txt
+	@python3 tests/web/web_test.py --site build-web --batch $(BUILD_DIR)/swarm-batch
 
 fuzz: build
 	@BUILD_DIR=$(BUILD_DIR) bash scripts/fuzz.sh $(or $(SECONDS),60)

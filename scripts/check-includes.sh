@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The floors of src/ hold: every "folder/file.h" include in src/, tools/ and python/
+# The floors of src/ hold: every "folder/file.h" include in src/, tools/, python/ and web/
 # names a folder the including folder may use, and only the Qt floors include Qt
 # headers. The table is scripts/floors.txt, which CMake links the libraries by.
 #
@@ -30,6 +30,7 @@ while IFS= read -r -d '' file; do
     src/*) folder=${rel#src/}; folder=${folder%%/*} ;;
     tools/*) folder=tools ;;
     python/*) folder=python ;;
+    web/*) folder=web ;;
   esac
   if [ -z "${allowed[$folder]+set}" ]; then
     echo "$rel: folder '$folder' is not in the table of floors"
@@ -50,7 +51,7 @@ while IFS= read -r -d '' file; do
       bad=1
     fi
   done <"$file"
-done < <(find "$root/src" "$root/tools" "$root/python" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find "$root/src" "$root/tools" "$root/python" "$root/web" -path "$root/web/node_modules" -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ "$bad" -ne 0 ]; then
   echo "check-includes: includes run against the floors"

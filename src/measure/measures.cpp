@@ -436,8 +436,8 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
       const int32_t j = sightOrder_[l];
       const Agent& other = w.AgentTable[agent_[j]];
       // The rules' own test: a cube, depth included whether or not stereo is on.
-      if (!(r > std::fabs(other.X - me.X))) break;
-      if (!(r > std::fabs(other.Y - me.Y) && r > std::fabs(other.Z - me.Z))) continue;
+      if (!(r > Abs(other.X - me.X))) break;
+      if (!(r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))) continue;
       ++sightCount_[i];
       ++sightCount_[j];
       for (int a = 0; a < 3; ++a) {

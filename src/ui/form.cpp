@@ -272,6 +272,11 @@ void TForm1::RunLoopStep() {
   StepWorld(w_, canvas_, *this);
 }
 
+void TForm1::RunPass() {
+  RunLoopStep();
+  journal_.RunStep();
+}
+
 void TForm1::DoStep() {
   if (closing_) return;
   ++stepsMade_;

@@ -94,6 +94,10 @@ class TForm1 : public Presenter {
   // One pass of the run loop less its message pump: counted, checked against the
   // stop-at limit and stepped. swarm-batch --run replays the window's runs with it.
   void RunLoopStep();
+  // One pass of a run whose loop a front-end drives itself (the web worker, which may not
+  // block): RunLoopStep, journalled as RunLoop journals its passes. The front-end lets its
+  // messages run before each pass, as RunLoop's pump does.
+  void RunPass();
   void DoStep();
   // Lets pending messages run from inside a handler. What they change is journalled
   // as delivered at this pump of the handler under way, so a replay changes it there too.

@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""The web edition in Debian's chromium, headless, against swarm-batch.
+
+Serves build-web/ with scripts/web-serve.py on a free port of 127.0.0.1 and checks:
+the page loads without console errors; its panel has every control swarm-batch lists;
+Run, a rule, the population, the space, a ctrl-left-click obstacle and an arrow key
+given on the page leave the world where swarm-batch replaying the page's own replay
+script leaves it (the saved sessions equal byte for byte); a session opened in the page
+and stepped 100 times equals swarm-batch --load-session ... --steps 100; a run link
+reproduces and a damaged one says so. Screenshots go to SITE/shots/.
+
+With --speed it measures instead: 700 agents, rule 2, render interval 1 by the page's
+own counters, and rules 2, 7, 12, 20 in the page against native swarm-batch.
+
+usage: tests/web/web_test.py --site build-web --batch build/swarm-batch [--speed]
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+class Server:
+    def __init__(self, site, work):
+        port_file = os.path.join(work, "port")
+        env = dict(os.environ, WEB_SERVE_QUIET="1")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts/web-serve.py"), "--port", "0",
+                                      "--dir", site, "--port-file", port_file], env=env, stdout=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(port_file):
+                break
+            if self.proc.poll() is not None:
+                raise SystemExit("web-test: the server did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            self.url = "http://127.0.0.1:%s/" % f.read().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def browser(work, width, height):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for arg in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage",
+                "--user-data-dir=" + tempfile.mkdtemp(dir=work), "--window-size=%d,%d" % (width, height)]:
+        options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    driver = webdriver.Chrome(service=service, options=options)
+    driver.set_script_timeout(300)
+    return driver
+
+
+def open_page(driver, url):
+    driver.get(url)
+    for _ in range(600):
+        if driver.execute_script("return !!window.swarmEngine"):
+            return
+        time.sleep(0.1)
+    raise SystemExit("web-test: the page never started its engine: " + str(driver.get_log("browser")))
+
+
+def engine_call(driver, body):
+    """Runs body (an async function's body, engine as `e`) in the page; its result."""
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const e = window.swarmEngine;"
+        "(async () => {" + body + "})().then(done, (err) => done({thrown: String(err)}));")
+
+
+def saved_session(driver):
+    b64 = engine_call(driver, "const b = await e.saveSession(); let s = '';"
+                              "for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode(...b.subarray(i, i + 0x8000));"
+                              "return btoa(s);")
+    if isinstance(b64, dict):
+        raise SystemExit("web-test: saveSession failed: " + str(b64))
+    return base64.b64decode(b64)
+
+
+def state(driver):
+    return engine_call(driver, "return await new Promise((r) => { const f = (s) => r(s); e.onState(f); });")
+
+
+def wait_steps(driver, at_least):
+    for _ in range(600):
+        s = state(driver)
+        if s["step"] >= at_least:
+            return s
+        time.sleep(0.05)
+    raise SystemExit("web-test: the run never reached step %d" % at_least)
+
+
+def batch(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def console_errors(driver):
+    return [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def world_size(driver):
+    return engine_call(driver, "return [e.width, e.height];")
+
+
+def test_page(driver, url, swarm_batch, work, shots):
+    open_page(driver, url + "?seed=7")
+    time.sleep(1)
+    errors = console_errors(driver)
+    check(not errors, "the page loads without console errors %s" % (errors or ""))
+
+    listing = json.loads(batch([swarm_batch, "--list-controls", "--json"], check=True).stdout)
+    names = [c["name"] for c in listing if c.get("kind") != "timer"]
+    missing = [n for n in names if not driver.find_elements(By.ID, n)]
+    check(not missing, "the panel has every control of the form description (%d; missing %s)" % (len(names), missing))
+
+    # What a person does on the page, through its own controls, keys and mouse.
+    width, height = world_size(driver)
+    display = driver.find_element(By.ID, "display")
+    driver.find_element(By.ID, "ButtonRun").click()
+    wait_steps(driver, 20)
+    driver.find_element(By.ID, "RadioGroupRules-7").click()
+    wait_steps(driver, 40)
+    driver.find_element(By.ID, "ButtonStop").click()
+    time.sleep(0.3)
+    population = driver.find_element(By.CSS_SELECTOR, "#TrackBarPopulation input, input#TrackBarPopulation")
+    driver.execute_script("arguments[0].value = 450; arguments[0].dispatchEvent(new Event('input', {bubbles: true}));"
+                          "arguments[0].dispatchEvent(new Event('change', {bubbles: true}));", population)
+    driver.find_element(By.ID, "RadioGroupSpace-0").click()
+    driver.find_element(By.ID, "RadioGroupObstacles-1").click()
+    # A ctrl-left-click places an obstacle where the panel is not.
+    ActionChains(driver).move_to_element_with_offset(display, width // 2 - 80, height // 2 - 60).key_down(
+        Keys.CONTROL).click().key_up(Keys.CONTROL).perform()
+    ActionChains(driver).move_to_element_with_offset(display, 0, 0).perform()
+    driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ARROW_LEFT)
+    driver.find_element(By.ID, "ButtonStep").click()
+    driver.find_element(By.ID, "ButtonRun").click()
+    wait_steps(driver, 80)
+    driver.find_element(By.ID, "ButtonStop").click()
+    time.sleep(0.5)
+    page_session = saved_session(driver)
+    script = engine_call(driver, "return await e.replayScript();")
+    script_file = os.path.join(work, "replay.sh")
+    with open(script_file, "w") as f:
+        f.write(script)
+    out = os.path.join(work, "replayed.json")
+    r = batch(["sh", script_file, "--save-session", out], env=dict(os.environ, SWARM_BATCH=swarm_batch))
+    same = r.returncode == 0 and open(out, "rb").read() == page_session
+    check(same, "Run, rule, population, space, obstacle and arrow key on the page: swarm-batch replaying the "
+                "page's replay script saves the same session byte for byte (%d bytes) %s" % (len(page_session), r.stderr.strip()))
+    for entry in ("--control' 'RadioGroupRules=7", "--control' 'TrackBarPopulation=450", "--gesture' 'ctrl-left@",
+                  "--key' 'Left", "--control' 'RadioGroupSpace=0"):
+        check(entry in script, "the page's journal holds " + entry.replace("' '", " "))
+
+    # A session made by swarm-batch, opened in the page and stepped 100 times.
+    start = os.path.join(work, "start.json")
+    batch([swarm_batch, "--seed", "11", "--world", "%dx%d" % (width, height), "--control", "TrackBarPopulation=200",
+           "--control", "RadioGroupRules=12", "--steps", "30", "--save-session", start], check=True)
+    expected = os.path.join(work, "expected.json")
+    batch([swarm_batch, "--seed", "11", "--world", "%dx%d" % (width, height), "--load-session", start, "--steps", "100",
+           "--save-session", expected], check=True)
+    with open(start, "rb") as f:
+        b64 = base64.b64encode(f.read()).decode()
+    error = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
+                                "return await e.openSession(b);" % b64)
+    check(error == "", "the page opens swarm-batch's session %s" % (error or ""))
+    engine_call(driver, "for (let i = 0; i < 100; i++) e.do('ButtonStep'); return 0;")
+    stepped = saved_session(driver)
+    check(stepped == open(expected, "rb").read(),
+          "a session opened in the page and stepped 100 times equals swarm-batch --load-session --steps 100")
+
+    # A run link replays to the same state; a damaged one says it does not reproduce.
+    link = engine_call(driver, "return await e.runLink();")
+    sha_before = engine_call(driver, "return (await e.call('journal')).sha256;")
+    result = engine_call(driver, "return await e.openLink(%s);" % json.dumps(link))
+    sha_after = engine_call(driver, "return (await e.call('journal')).sha256;")
+    check(result.get("ok") and sha_after == sha_before, "a run link reproduces its run: %s" % result)
+    other = engine_call(driver, "const l = await e.runLink(); const d = JSON.parse(new TextDecoder().decode("
+                                "await new Response(new Blob([Uint8Array.from(atob(l.slice(5).replace(/-/g, '+').replace(/_/g, '/')),"
+                                " (c) => c.charCodeAt(0))]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer()));"
+                                "d.sha256 = '0'.repeat(64); const p = new Uint8Array(await new Response(new Blob([JSON.stringify(d)])"
+                                ".stream().pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer()); let s = '';"
+                                "for (const c of p) s += String.fromCharCode(c);"
+                                "return await e.openLink('#run=' + btoa(s).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, ''));")
+    check(not other.get("ok") and "does not reproduce" in other.get("message", ""),
+          "a link whose hash the replay does not reach says so: %s" % other.get("message"))
+    errors = console_errors(driver)
+    check(not errors, "no console errors after the checks %s" % (errors or ""))
+
+
+def screenshots(work, url, shots):
+    os.makedirs(shots, exist_ok=True)
+    for width, height in ((1920, 1080), (1280, 720)):
+        driver = browser(work, width, height)
+        try:
+            open_page(driver, url + "?seed=3")
+            engine_call(driver, "e.do('TrackBarPopulation', {value: '500'}); e.do('ButtonRun'); return 0;")
+            time.sleep(3)
+            display = driver.find_element(By.ID, "display")
+            # The Measures window from the pop-up, then the pop-up itself left open.
+            ActionChains(driver).move_to_element_with_offset(display, width // 2 - 100, height // 2 - 100).context_click().perform()
+            time.sleep(0.3)
+            measures = [el for el in driver.find_elements(By.CSS_SELECTOR, "#popup *, .popup *")
+                        if el.text.strip().startswith("Measures")]
+            if measures:
+                measures[0].click()
+                time.sleep(2)
+            ActionChains(driver).move_to_element_with_offset(display, width // 2 - 300, height // 2 - 150).context_click().perform()
+            time.sleep(0.5)
+            path = os.path.join(shots, "page-%dx%d.png" % (width, height))
+            driver.save_screenshot(path)
+            check(os.path.getsize(path) > 0, "screenshot " + path)
+        finally:
+            driver.quit()
+
+
+def speed(work, url, swarm_batch):
+    """The page's own counters at 700 agents, rule 2, render interval 1; rules in the page against native."""
+    driver = browser(work, 1920, 1080)
+    try:
+        open_page(driver, url + "?seed=5")
+        engine_call(driver, "e.do('TrackBarPopulation', {value: '700'}); e.do('RadioGroupRules', {value: '2'});"
+                            "e.do('RadioGroupRenderInterval', {value: '0'}); e.do('ButtonRun'); return 0;")
+        time.sleep(4)
+        samples = []
+        for _ in range(6):
+            time.sleep(1.1)
+            s = state(driver)
+            samples.append((s["stepsPerSecond"], s["framesPerSecond"]))
+        engine_call(driver, "e.do('ButtonStop'); return 0;")
+        print("speed: 700 agents, rule 2, render interval 1, %dx%d: steps/s %s, frames/s %s" % (
+            *world_size(driver), [round(a, 1) for a, _ in samples], [round(b, 1) for _, b in samples]))
+        width, height = world_size(driver)
+        for rule in (2, 7, 12, 20):
+            session = os.path.join(work, "rule-%d.json" % rule)
+            batch([swarm_batch, "--seed", "5", "--world", "%dx%d" % (width, height), "--control", "TrackBarPopulation=700",
+                   "--control", "RadioGroupRules=%d" % rule, "--steps", "5", "--save-session", session], check=True)
+            steps = 300
+            native = batch([swarm_batch, "--seed", "5", "--world", "%dx%d" % (width, height), "--always-draw",
+                            "--load-session", session, "--steps", str(steps), "--time"], check=True).stdout.strip()
+            with open(session, "rb") as f:
+                b64 = base64.b64encode(f.read()).decode()
+            took = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
+                                       "await e.openSession(b); const t0 = performance.now();"
+                                       "for (let i = 0; i < %d; i++) e.do('ButtonStep');"
+                                       "await e.call('replayScript'); return (performance.now() - t0) / 1000;" % (b64, steps))
+            print("speed: rule %d, 700 agents, render interval 1: page %.1f steps/s; native swarm-batch: %s" % (
+                rule, steps / took, native))
+    finally:
+        driver.quit()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--site", default="build-web")
+    p.add_argument("--batch", default="build/swarm-batch")
+    p.add_argument("--speed", action="store_true")
+    a = p.parse_args()
+    site = os.path.abspath(a.site)
+    swarm_batch = os.path.abspath(a.batch)
+    work = tempfile.mkdtemp(prefix="web-test-")
+    server = Server(site, work)
+    try:
+        if a.speed:
+            speed(work, server.url, swarm_batch)
+            return 0
+        driver = browser(work, 1280, 720)
+        try:
+            test_page(driver, server.url, swarm_batch, work, os.path.join(site, "shots"))
+        finally:
+            driver.quit()
+        screenshots(work, server.url, os.path.join(site, "shots"))
+    finally:
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("web-test: %d failed" % len(failures))
+        return 1
+    print("web-test: every check passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

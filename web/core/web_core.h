@@ -1,0 +1,161 @@
+// The web edition's core: one world, its canvas, a platform for a Web Worker and the
+// form, driven from the worker's script (web/page/worker.js). The worker may never block,
+// so it drives the run loop itself, one RunPass at a time; commands that arrive while a
+// run goes on wait for the pass's pump (onPump), exactly where the window's run loop
+// delivers them, so the journal, and so the replay and the link, come out as the
+// window's. Nothing here knows of emscripten: bindings.cpp ties it to JavaScript.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "measure/measures.h"
+#include "render/canvas.h"
+#include "sim/world.h"
+#include "ui/commands.h"
+#include "ui/form.h"
+#include "ui/headless_platform.h"
+
+namespace swarm {
+
+// What the musicians sent, one message: a note on or off, or all notes off (Note -1).
+struct WebNote {
+  int32_t Channel = 0, Note = 0, Velocity = 0, Program = 0;
+  bool On = false;
+};
+
+// The platform of the worker: messages shown are kept with their kind for the page,
+// pauses are added up for the worker to wait, a blit marks a frame ready, and the
+// message pump hands over to the worker's queue of commands.
+class WebPlatform : public HeadlessPlatform {
+ public:
+  struct Shown {
+    std::string Kind;  // "error" or "info"
+    std::string Text;
+  };
+  std::function<void()> OnPump;  // delivers what the page sent meanwhile
+  std::vector<Shown> Messages;
+  int32_t SleepMs = 0;
+  bool FrameDirty = true;
+  std::vector<WebNote> Notes;
+
+  void ProcessMessages() override {
+    if (OnPump) OnPump();
+  }
+  void Sleep(int32_t ms) override { SleepMs += ms > 0 ? ms : 0; }
+  void BlitDisplay() override { FrameDirty = true; }
+  void RepaintWindow() override { FrameDirty = true; }
+  void ShowError(const std::string& message) override { Messages.push_back({"error", message}); }
+  void ShowMessage(const std::string& message) override { Messages.push_back({"info", message}); }
+  std::string SaveBitmap(const std::string&) override {
+    return "the page saves the picture itself (Save Picture downloads a PNG)";
+  }
+  std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override;
+};
+
+class WebCore {
+ public:
+  // Start-up as the program does it, with a world of the display's size.
+  WebCore(uint32_t seed, int32_t width, int32_t height);
+  ~WebCore();
+
+  // The form description and the command table, as JSON for the page.
+  std::string FormJson() const;
+  static std::string CommandsJson();
+
+  // One command as a person gives it: a panel control by name (value: its new state as
+  // text; none for a button), or a command of the table with its input. While a run goes
+  // on the worker holds commands back for the pump; here they act at once. Returns the
+  // reason a command was refused, else empty.
+  std::string Command(const std::string& name, const std::optional<std::string>& value, const CommandInput& in);
+
+  // Whether a run is going on (started by Run or auto-run and not stopped yet).
+  bool Running() const { return running_; }
+  bool Closed() const { return form_->Closing(); }
+  // One pass of the run loop: the pump (the page's commands and the timers due at
+  // nowMs), then a step. False, and no step, when the run has ended.
+  bool Pass(double nowMs);
+  // The timers due at nowMs tick, each as its command (the idle window's event loop).
+  void Tick(double nowMs);
+  // The pause the steps asked for since the last call (the speed slider), milliseconds.
+  int32_t TakeSleep();
+
+  // The display bitmap as RGBA bytes, row by row, when it changed since the last call;
+  // null when it did not (or when the canvas keeps no picture).
+  const uint8_t* TakeFrame();
+  int32_t Width() const { return world_->WorldWidth; }
+  int32_t Height() const { return world_->WorldHeight; }
+
+  // The controls changed since the last call, with the counters, as JSON.
+  std::string TakeStateJson();
+  // Messages shown and notes played since the last call, as JSON arrays.
+  std::string TakeMessagesJson();
+  std::string TakeNotesJson();
+
+  // Files through the form's own dialogs, answered with a file of the worker's memory:
+  // the bytes written (empty with *error set on failure), or the message shown.
+  std::string SaveSession(std::string* error);
+  std::string OpenSession(const std::string& bytes);
+  std::string SavePopulation(std::string* error);
+  std::string OpenPopulation(const std::string& bytes);
+
+  // The measures as the Measures window samples them (step, iteration, values).
+  void SampleMeasures();
+  std::string MeasuresJson() const;
+
+  // The journal as a replay script ending with its hash; its entries as JSON.
+  std::string ReplayScript();
+  std::string JournalJson() const;
+  std::string SessionSha256() { return form_->SessionSha256(); }
+  // Files the journal's answers name (population and session files opened), as
+  // path -> bytes, so that a link can carry them.
+  const std::map<std::string, std::string>& OpenedFiles() const { return opened_; }
+  // Puts a file where a replay's answer names it.
+  void PutFile(const std::string& path, const std::string& bytes);
+  // Replays script options (as the journal writes them) through the command table, as
+  // swarm-batch does; the first error, else empty. --expect-session-sha256 fails with
+  // the replay's own words when the state reached differs.
+  std::string Replay(const std::vector<std::string>& args);
+
+  // What runs when a handler lets messages run: the worker's commands held back meanwhile.
+  void SetPump(std::function<void()> pump) { platform_->OnPump = std::move(pump); }
+
+  TForm1& Form() { return *form_; }
+  World& GetWorld() { return *world_; }
+
+ private:
+  std::string ControlStateJson(const Control& c) const;
+  void Deliver(const std::string& name, const std::optional<std::string>& value, const CommandInput& in,
+               std::string* error);
+  std::string FileCommand(const std::string& command, const std::string& path, std::string* shown);
+  std::string WithAnswer(const std::string& command, const std::string& path);
+  void NoteRunStarted(size_t entriesBefore);
+  void TickTimers(double nowMs);
+
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<WebPlatform> platform_;
+  std::unique_ptr<TForm1> form_;
+  bool running_ = false;
+  double now_ = 0;
+  std::map<std::string, double> timerDue_;   // next tick of each enabled timer
+  std::set<std::string> changed_;            // controls changed since the last state
+  std::vector<uint8_t> rgba_;
+  std::map<std::string, std::string> opened_;
+  int32_t opens_ = 0;
+  Measurer measurer_;
+  struct MeasureRow {
+    int64_t Step;
+    int32_t Iteration;
+    Measures Values;
+  };
+  std::vector<MeasureRow> measureRows_;
+};
+
+}  // namespace swarm

@@ -1,0 +1,176 @@
+// The page's side of the simulation: it starts the worker (worker.js, which holds the
+// core), sends it what a person does and hands on what it reports. Every change goes to
+// the core's command table; nothing here changes the world itself.
+
+// The form description and the help pages are the core's; the help is loaded beside it.
+async function loadHelp() {
+  try {
+    const response = await fetch(new URL('./help.json', import.meta.url));
+    return response.ok ? await response.json() : [];
+  } catch {
+    return [];
+  }
+}
+
+function base64url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64url(text) {
+  const b = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const bytes = new Uint8Array(b.length);
+  for (let i = 0; i < b.length; i++) bytes[i] = b.charCodeAt(i);
+  return bytes;
+}
+
+async function pipe(bytes, stream) {
+  const out = new Response(new Blob([bytes]).stream().pipeThrough(stream));
+  return new Uint8Array(await out.arrayBuffer());
+}
+
+const deflate = (bytes) => pipe(bytes, new CompressionStream('deflate-raw'));
+const inflate = (bytes) => pipe(bytes, new DecompressionStream('deflate-raw'));
+
+export class Engine {
+  // Starts the core in a worker: a world of width x height (the display's size) from seed.
+  static async start({ seed, width, height } = {}) {
+    const engine = new Engine();
+    if (seed === undefined || seed === null) seed = crypto.getRandomValues(new Uint32Array(1))[0];
+    engine.seed = seed >>> 0;
+    engine.width = width | 0 || 900;
+    engine.height = height | 0 || 900;
+    const [started, help] = await Promise.all([engine.started(), loadHelp()]);
+    engine.help = help;
+    engine.worker.postMessage({ type: 'start', seed: engine.seed, width: engine.width, height: engine.height });
+    const first = await started;
+    engine.form = first.form;
+    engine.commands = first.commands;
+    return engine;
+  }
+
+  constructor() {
+    this.worker = new Worker(new URL('./worker.js', import.meta.url));
+    this.listeners = { state: [], frame: [], notes: [], message: [] };
+    this.pending = new Map();
+    this.nextId = 1;
+    this.form = null;
+    this.commands = [];
+    this.help = [];
+    this.worker.onmessage = (e) => this.receive(e.data);
+    this.worker.onerror = (e) => this.emit('message', { kind: 'error', text: 'The simulation stopped: ' + e.message });
+  }
+
+  started() {
+    return new Promise((resolve) => { this.onStarted = resolve; });
+  }
+
+  receive(msg) {
+    switch (msg.type) {
+      case 'started':
+        this.width = msg.width;
+        this.height = msg.height;
+        if (this.onStarted) {
+          this.onStarted(msg);
+          this.onStarted = null;
+        }
+        return;
+      case 'state': return this.emit('state', msg.state);
+      case 'frame': {
+        this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels });
+        // One frame per animation frame: the next is asked for once this one is shown.
+        requestAnimationFrame(() => this.worker.postMessage({ type: 'frameWanted' }));
+        return;
+      }
+      case 'notes': return this.emit('notes', msg.notes);
+      case 'message': return this.emit('message', msg.message);
+      case 'reply': {
+        const resolve = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        if (resolve) resolve(msg.result);
+        return;
+      }
+      default:
+    }
+  }
+
+  emit(kind, value) {
+    for (const fn of this.listeners[kind]) fn(value);
+  }
+
+  onState(fn) { this.listeners.state.push(fn); }
+  onFrame(fn) { this.listeners.frame.push(fn); }
+  onNotes(fn) { this.listeners.notes.push(fn); }
+  onMessage(fn) { this.listeners.message.push(fn); }
+
+  // One command through the core's command table (journalled there).
+  do(name, { value, code, x, y, key } = {}) {
+    this.worker.postMessage({ type: 'do', name, value, code, x, y, key });
+  }
+
+  call(method, ...args) {
+    const id = this.nextId++;
+    return new Promise((resolve) => {
+      this.pending.set(id, resolve);
+      this.worker.postMessage({ type: 'call', id, method, args });
+    });
+  }
+
+  async saveSession() {
+    const r = await this.call('saveSession');
+    if (r.error) throw new Error(r.error);
+    return r.bytes;
+  }
+
+  openSession(bytes) { return this.call('openSession', bytes); }
+
+  async savePopulation() {
+    const r = await this.call('savePopulation');
+    if (r.error) throw new Error(r.error);
+    return r.bytes;
+  }
+
+  // partial is the core's own finding (a file read only in part); the option is accepted for the page.
+  openPopulation(bytes, { partial } = {}) {
+    void partial;
+    return this.call('openPopulation', bytes);
+  }
+
+  measures() { return this.call('measures'); }
+  replayScript() { return this.call('replayScript'); }
+
+  // The fragment that replays this run: seed, world size, the journal (with the files it
+  // opened) and the session's SHA-256, compressed.
+  async runLink() {
+    const j = await this.call('journal');
+    const files = {};
+    for (const [path, text] of Object.entries(j.files)) files[path] = text;
+    const run = { v: 1, seed: this.seed, width: this.width, height: this.height, journal: j.journal, sha256: j.sha256, files };
+    const packed = await deflate(new TextEncoder().encode(JSON.stringify(run)));
+    return '#run=' + base64url(packed);
+  }
+
+  // Replays a run link in place of the current run; ok is false, with the reason, when
+  // the link is damaged or the replay does not reach the state it was made at.
+  async openLink(fragment) {
+    let run;
+    try {
+      const data = String(fragment).replace(/^#?run=/, '');
+      run = JSON.parse(new TextDecoder().decode(await inflate(fromBase64url(data))));
+      if (run.v !== 1 || !Array.isArray(run.journal)) throw new Error('not a run of this version');
+    } catch (e) {
+      return { ok: false, message: 'This link does not hold a run: ' + e.message };
+    }
+    const id = this.nextId++;
+    const error = await new Promise((resolve) => {
+      this.pending.set(id, resolve);
+      this.worker.postMessage({ type: 'openRun', id, run });
+    });
+    this.seed = run.seed >>> 0;
+    this.width = run.width;
+    this.height = run.height;
+    if (error) return { ok: false, message: 'This link does not reproduce its run: ' + error };
+    return { ok: true, message: 'The run of the link is replayed: the same state, checked by its SHA-256.' };
+  }
+}

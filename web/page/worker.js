@@ -1,0 +1,193 @@
+// The simulation's own thread: the core (swarm-core.wasm) and its run loop. A run is a
+// sequence of passes (Core.pass); between them the worker yields so that the page's
+// messages come in. Commands that arrive while a run goes on wait in a queue until the
+// next pass lets messages run (Module.onPump), as the window's run loop delivers them,
+// so the journal is the window's. The page asks for a frame once per animation frame;
+// the worker answers with the display bitmap (RGBA, transferred) only when it changed.
+/* global importScripts, SwarmCore */
+importScripts('swarm-core.js');
+
+let Module = null;
+let core = null;
+let queue = [];           // what the page sent while a run goes on, in order
+let frameWanted = true;   // the page has painted the last frame and wants the next
+let wakeAt = 0;           // the speed slider's pause: no pass before this time
+let scheduled = false;
+let measuring = false;
+let lastMeasure = 0;
+const rate = { since: 0, steps: 0, frames: 0, stepsPerSecond: 0, framesPerSecond: 0, stepsAt: 0 };
+
+const channel = new MessageChannel();
+channel.port1.onmessage = () => { scheduled = false; loop(); };
+
+function post(msg, transfer) { self.postMessage(msg, transfer || []); }
+
+function reply(id, result) { post({ type: 'reply', id, result }); }
+
+function newCore(seed, width, height) {
+  if (core) core.delete();
+  core = new Module.Core(seed >>> 0, width, height);
+  queue = [];
+  wakeAt = 0;
+  rate.stepsAt = 0;
+}
+
+// One command or call, now: commands through the core's table, calls answered by id.
+function deliver(item) {
+  if (item.type === 'do') {
+    const hasValue = item.value !== undefined && item.value !== null;
+    const error = core.command(item.name, hasValue, hasValue ? String(item.value) : '', item.code | 0, item.x | 0,
+      item.y | 0, item.key || '');
+    if (error) post({ type: 'message', message: { kind: 'error', text: error } });
+    return;
+  }
+  reply(item.id, call(item.method, item.args || []));
+}
+
+function bytesOf(saved) {
+  return { bytes: saved.bytes.slice(), error: saved.error };
+}
+
+function call(method, args) {
+  switch (method) {
+    case 'saveSession': return bytesOf(core.saveSession());
+    case 'savePopulation': return bytesOf(core.savePopulation());
+    case 'openSession': return core.openSession(args[0]);
+    case 'openPopulation': return core.openPopulation(args[0]);
+    case 'measures':
+      measuring = true;
+      core.sampleMeasures();
+      return JSON.parse(core.measures());
+    case 'replayScript': return core.replayScript();
+    case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
+      files: JSON.parse(core.openedFiles()) };
+    default: return { error: 'no call ' + method };
+  }
+}
+
+// The pump of a pass: everything that came in meanwhile, in order.
+function pump() {
+  const items = queue;
+  queue = [];
+  for (const item of items) deliver(item);
+}
+
+function flush(now) {
+  for (const message of JSON.parse(core.takeMessages())) post({ type: 'message', message });
+  const notes = JSON.parse(core.takeNotes());
+  if (notes.length) post({ type: 'notes', notes });
+  const state = JSON.parse(core.takeState());
+  if (now - rate.since >= 1000) {
+    const seconds = (now - rate.since) / 1000;
+    rate.stepsPerSecond = rate.since ? (state.step - rate.stepsAt) / seconds : 0;
+    rate.framesPerSecond = rate.since ? rate.frames / seconds : 0;
+    rate.since = now;
+    rate.stepsAt = state.step;
+    rate.frames = 0;
+  }
+  state.stepsPerSecond = rate.stepsPerSecond;
+  state.framesPerSecond = rate.framesPerSecond;
+  post({ type: 'state', state });
+  if (measuring && now - lastMeasure > 100) {
+    core.sampleMeasures();
+    lastMeasure = now;
+  }
+  if (frameWanted) {
+    const view = core.takeFrame();
+    if (view) {
+      // Copied out of the module's memory once, then handed over without another copy.
+      const pixels = new Uint8ClampedArray(view);
+      frameWanted = false;
+      rate.frames += 1;
+      post({ type: 'frame', width: core.width(), height: core.height(), pixels }, [pixels.buffer]);
+    }
+  }
+}
+
+// The next loop, after delay milliseconds or as soon as the page's messages have had
+// their turn; one loop is ever waiting.
+let timer = null;
+function schedule(delay) {
+  clearTimeout(timer);
+  timer = null;
+  if (delay > 0) {
+    timer = setTimeout(loop, delay);
+  } else if (!scheduled) {
+    scheduled = true;
+    channel.port2.postMessage(0);
+  }
+}
+
+// Passes for a slice of time, then the page's messages get their turn.
+function loop() {
+  clearTimeout(timer);
+  timer = null;
+  if (!core) return;
+  let now = performance.now();
+  if (core.running()) {
+    if (now < wakeAt) { schedule(wakeAt - now); return; }
+    const end = now + 12;
+    while (core.running() && performance.now() < end) {
+      core.pass(performance.now());
+      const sleep = core.takeSleep();
+      if (sleep > 0) { wakeAt = performance.now() + sleep; break; }
+      // A frame is due: show it before going on.
+      if (frameWanted && performance.now() > end - 6) break;
+    }
+  } else {
+    pump();
+    core.tick(now);
+    core.takeSleep();
+  }
+  now = performance.now();
+  flush(now);
+  if (core.running()) schedule(wakeAt > now ? wakeAt - now : 0);
+  else schedule(16);
+}
+
+// A run link's state again: the same seed and world, the journal replayed, the hash checked.
+function openRun(run) {
+  newCore(run.seed, run.width, run.height);
+  for (const [path, bytes] of Object.entries(run.files || {})) core.putFile(path, bytes);
+  const args = run.journal.flat();
+  if (run.sha256) args.push('--expect-session-sha256', run.sha256);
+  const error = core.replay(JSON.stringify(args));
+  return error;
+}
+
+self.onmessage = async (e) => {
+  const msg = e.data;
+  switch (msg.type) {
+    case 'start': {
+      Module = await SwarmCore({ print: () => {}, printErr: (t) => console.warn(t) });
+      // The pump of a pass or of a handler delivers what waits.
+      Module.onPump = pump;
+      newCore(msg.seed, msg.width, msg.height);
+      post({ type: 'started', form: JSON.parse(core.form()), commands: JSON.parse(core.commands()),
+        width: core.width(), height: core.height() });
+      loop();
+      return;
+    }
+    case 'frameWanted':
+      frameWanted = true;
+      return;
+    case 'openRun': {
+      const error = openRun(msg.run);
+      post({ type: 'started', form: JSON.parse(core.form()), commands: JSON.parse(core.commands()),
+        width: core.width(), height: core.height(), reopened: true });
+      frameWanted = true;
+      reply(msg.id, error);
+      flush(performance.now());
+      return;
+    }
+    case 'do':
+    case 'call':
+      if (core.running()) queue.push(msg);
+      else deliver(msg);
+      // A command may have started a run: its passes begin now.
+      if (core.running()) schedule(0);
+      else flush(performance.now());
+      return;
+    default:
+  }
+};
