@@ -180,11 +180,99 @@ class PageTest(unittest.TestCase):
         help_window.find_element(By.CLASS_NAME, 'close').click()
         self.assertFalse(help_window.is_displayed())
 
+    def test_the_measure_radius_lines_stand_over_the_picture_from_the_next_step(self):
+        white = ('const o = document.getElementById("overlay"); const g = o.getContext("2d");'
+                 'const y = Math.floor(o.height / 2) + arguments[0];'
+                 'return [...g.getImageData(5, y, 1, 1).data, ...g.getImageData(5, y - 2 * arguments[0], 1, 1).data];')
+        self.js('window.swarmEngine.running = false; window.swarmEngine.change({TrackBarMeasureRadius: {value: "100"}})')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [0] * 8)
+        self.js('window.swarmEngine.do("ButtonStep")')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [255] * 8)
+        self.js('window.swarmEngine.change({TrackBarMeasureRadius: {value: "0"}})')
+        time.sleep(0.3)
+        self.assertEqual(self.js(white, 100), [0] * 8)
+
+    def test_saves_download_the_engines_bytes(self):
+        import pathlib
+        import tempfile
+        folder = tempfile.mkdtemp(prefix='page-downloads-')
+        self.d.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+        self.js('window.swarmEngine.running = false')  # the same agents for the file and the comparison
+        ActionChains(self.d).key_down(Keys.CONTROL).send_keys('s').key_up(Keys.CONTROL).perform()
+        display = self.d.find_element(By.ID, 'display')
+        self.js("window.swarmEngine.change({GroupBoxControls: {visible: false}})")
+        ActionChains(self.d).move_to_element_with_offset(display, 100, 0).context_click().perform()
+        self.d.find_element(By.CSS_SELECTOR, '#popup .popup-item[data-command=SaveSession1]').click()
+        self.js("window.swarmEngine.change({GroupBoxControls: {visible: true}})")
+        files = {}
+        for _ in range(50):
+            files = {p.suffix: p for p in pathlib.Path(folder).iterdir() if not p.name.endswith('.crdownload')}
+            if len(files) == 2:
+                break
+            time.sleep(0.1)
+        self.assertEqual(sorted(files), ['.json', '.txt'])
+        want_population = self.d.execute_async_script(
+            'const done = arguments[0]; window.swarmEngine.savePopulation().then(b => done(new TextDecoder().decode(b)))')
+        self.assertEqual(files['.txt'].read_text(), want_population)
+        self.assertTrue(files['.txt'].name.startswith('agents-'))
+        self.assertIn('"step"', files['.json'].read_text())
+        # Copy link: the engine's fragment lands in the address.
+        ActionChains(self.d).move_to_element_with_offset(display, 100, 0).context_click().perform()
+        [i for i in self.d.find_elements(By.CSS_SELECTOR, '#popup .popup-item') if i.text == 'Copy link to this run'][0].click()
+        time.sleep(0.5)
+        self.assertTrue(self.js('return location.hash').startswith('#seed=7&world='))
+        for ok in self.d.find_elements(By.CSS_SELECTOR, '.message button'):
+            ok.click()
+
     def test_the_rate_counter_reads(self):
         time.sleep(1.2)
         rate = self.d.find_element(By.ID, 'rate')
         self.assertGreater(float(rate.get_attribute('data-frames-per-second')), 0)
         float(rate.get_attribute('data-steps-per-second'))
+
+
+class FreshPageTest(unittest.TestCase):
+    """What a page shows as it starts: a link that does not reproduce, a browser without sound."""
+
+    def setUp(self):
+        self.server, self.base = harness.serve()
+        self.d = harness.browser(1280, 720)
+
+    def tearDown(self):
+        self.d.quit()
+        self.server.shutdown()
+
+    def load(self, url):
+        self.d.get(url)
+        for _ in range(300):
+            if self.d.find_elements(By.ID, 'panel'):
+                break
+            time.sleep(0.1)
+
+    def test_a_link_that_does_not_reproduce_says_so(self):
+        self.load(self.base + '/tests/webpage/page.html?seed=7#bad-link')
+        time.sleep(0.5)
+        messages = [m.text for m in self.d.find_elements(By.CSS_SELECTOR, '.message.error')]
+        self.assertEqual(len(messages), 1)
+        self.assertIn('does not reproduce', messages[0])
+
+    def test_music_without_sound_says_so_in_the_panel(self):
+        self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                               {'source': 'delete window.AudioContext; delete window.webkitAudioContext;'})
+        self.load(self.base + '/tests/webpage/page.html?seed=7')
+        note = self.d.find_element(By.CSS_SELECTOR, '#no-sound') if self.d.find_elements(By.ID, 'no-sound') else None
+        self.assertTrue(note is None or not note.is_displayed())
+        self.d.find_element(By.CSS_SELECTOR, 'label:has(#RadioGroupSound-1)').click()
+        time.sleep(0.8)
+        note = self.d.find_element(By.ID, 'no-sound')
+        self.assertTrue(note.is_displayed())
+        self.assertEqual(note.text, 'Music is on but makes no sound (point here for why)')
+        self.assertIn('no Web Audio', note.get_attribute('title'))
+        self.d.find_element(By.CSS_SELECTOR, 'label:has(#RadioGroupSound-0)').click()
+        time.sleep(0.8)
+        self.assertFalse(note.is_displayed())
 
 
 if __name__ == '__main__':

@@ -8,7 +8,7 @@ import { captionText, cssColour, flattenForm, hasGeometry, normaliseKind, panelR
 import { findPage } from '../../web/page/help.js';
 import { arrowKey, matchesShortcut, mouseStateCode, parseShortcut, shortcutLabel } from '../../web/page/keys.js';
 import { popupItems } from '../../web/page/menu.js';
-import { columns, isShare, niceTicks } from '../../web/page/plot.js';
+import { columns, isShare, niceTicks, tickLabel } from '../../web/page/plot.js';
 
 test('the form table reads the same in either shape, parents before children', () => {
   const grouped = {
@@ -186,8 +186,15 @@ test('the Measures plot: its columns, its axes and which measures are shares', (
     const mantissa = t.step / Math.pow(10, Math.floor(Math.log10(t.step)));
     assert.ok([1, 2, 2.5, 5].some((m) => Math.abs(mantissa - m) < 1e-9), `${lo}..${hi}: round step ${t.step}`);
   }
-  for (const n of ['polarization', 'milling', 'largest_group_share', 'Largest group share']) assert.ok(isShare(n), n);
-  for (const n of ['nearest_mean', 'groups', 'speed_mean']) assert.ok(!isShare(n), n);
+  for (const n of ['polarization', 'Polarization', 'Milling', 'largest_group_share', 'Largest group share']) assert.ok(isShare(n), n);
+  for (const n of ['nearest_mean', 'Groups', 'Mean speed', 'Largest sight group share', 'Local alignment']) assert.ok(!isShare(n), n);
+  // Steps: whole ticks over a span of several steps, however few the samples.
+  for (const [lo, hi] of [[149, 150], [0, 0], [10, 13], [0, 12345]]) {
+    const t = niceTicks(lo, hi, 7, true);
+    assert.ok(Number.isInteger(t.step) && t.step >= 1 && t.min <= lo && t.max >= hi && t.max - t.min >= 6, `${lo}..${hi}: ${JSON.stringify(t)}`);
+  }
+  const labels = [['26.436966', 26.436966, 0.000001], ['26.44', 26.44, 0.01], ['1500', 1500, 500], ['0.2', 0.2, 0.2]];
+  for (const [want, v, step] of labels) assert.equal(tickLabel(v, step), want);
 });
 
 test('a help link finds its page by id, else by title', () => {

@@ -201,16 +201,24 @@ export async function startPage(Engine) {
       image = new ImageData(scratch, width, height);
     }
     g.putImageData(image, 0, 0);
+    drawOverlay();
     drawn += 1;
   };
   engine.onFrame((f) => {
     frame = f;
     if (!queued) { queued = true; requestAnimationFrame(draw); }
   });
-  // The obstacles stand above the agents and are never part of the bitmap.
-  const drawObstacles = () => {
+  // The obstacles stand above the agents and are never part of the bitmap; nor are the
+  // two white lines of the measure radius, drawn over each step's picture.
+  let measureRadius = 0, radiusSetAt = 0;
+  const drawOverlay = () => {
     const o = overlay.getContext('2d');
     o.clearRect(0, 0, overlay.width, overlay.height);
+    if (measureRadius !== 0 && step > radiusSetAt) {
+      const mid = Math.floor(overlay.height / 2);
+      o.fillStyle = '#fff';
+      for (const y of [mid + measureRadius, mid - measureRadius]) o.fillRect(0, y, overlay.width + 1, 1);
+    }
     for (const b of obstacles) {
       if (b.visible === false) continue;
       o.fillStyle = '#808080';
@@ -234,7 +242,12 @@ export async function startPage(Engine) {
     if (Number.isFinite(s.step)) step = s.step;
     if (s.title) title = s.title + (recorder.recording ? ' - Recording' : '');
     if (Number.isFinite(s.stepsPerSecond)) engineRates = s;
-    if (Array.isArray(s.obstacles)) { obstacles = s.obstacles; drawObstacles(); }
+    if (Array.isArray(s.obstacles)) obstacles = s.obstacles;
+    const radius = s.controls?.TrackBarMeasureRadius?.value;
+    if (radius !== undefined && Number(radius) !== measureRadius) {
+      measureRadius = Number(radius) || 0;
+      radiusSetAt = step;
+    }
     if (s.closed) ended();
     showTitle();
   });

@@ -5,19 +5,29 @@
 const COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#ff7f0e', '#9467bd', '#8c564b', '#e377c2', '#7f7f7f',
   '#bcbd22', '#17becf', '#393b79', '#637939', '#8c6d31', '#843c39'];
 
-// Whether a measure runs from 0 to 1 and shares the left axis.
+// Whether a measure shares the left axis, 0..1, as on the desktop: polarization, milling
+// and the largest group's share (by the core's caption or its column name).
 export function isShare(name) {
-  return /polari[sz]ation|milling|share|alignment/i.test(name);
+  return /^(polari[sz]ation|milling|largest[ _]group[ _]share)$/i.test(String(name).trim());
 }
 
-// Round, evenly spaced ticks over lo..hi: { min, max, step }.
-export function niceTicks(lo, hi, most = 6) {
+// Round, evenly spaced ticks over lo..hi: { min, max, step }. Whole numbers only (steps)
+// take a step of at least 1 and a span of several, so a few samples are not five labels of one number.
+export function niceTicks(lo, hi, most = 6, whole = false) {
   if (!Number.isFinite(lo) || !Number.isFinite(hi)) return { min: 0, max: 1, step: 0.2 };
+  if (whole && hi - lo < most - 1) hi = lo + most - 1;
   if (hi <= lo) hi = lo + 1;
   const raw = (hi - lo) / Math.max(1, most - 1);
   const mag = Math.pow(10, Math.floor(Math.log10(raw)));
-  const step = [1, 2, 2.5, 5, 10].map((m) => m * mag).find((s) => s >= raw) ?? 10 * mag;
+  let step = [1, 2, 2.5, 5, 10].map((m) => m * mag).find((s) => s >= raw) ?? 10 * mag;
+  if (whole) step = Math.max(1, Math.round(step));
   return { min: Math.floor(lo / step) * step, max: Math.ceil(hi / step) * step, step };
+}
+
+// A tick's label with as many decimals as the step needs.
+export function tickLabel(v, step) {
+  const decimals = Math.min(6, Math.max(0, -Math.floor(Math.log10(step) + 1e-9)));
+  return v.toFixed(decimals);
 }
 
 // Splits the engine's table into the step column and the measures.
@@ -93,14 +103,17 @@ export class MeasuresWindow {
   async poll() {
     clearTimeout(this.timer);
     if (!this.shown) return;
-    const started = performance.now();
+    let cost = 0;
     try {
-      this.update(columns(await this.engine.measures()));
+      const table = columns(await this.engine.measures());
+      const started = performance.now();
+      this.update(table);
+      cost = performance.now() - started;
     } catch (e) {
       this.stepLabel.textContent = 'Measures not available: ' + (e.message ?? e);
     }
-    // Sampling and drawing stay a small share of the time, as on the desktop.
-    const cost = performance.now() - started;
+    // Drawing stays a small share of the page's time, as on the desktop; the wait for the
+    // core's answer is not the page's and does not count.
     this.timer = setTimeout(() => this.poll(), Math.max(250, cost * 10));
   }
 
@@ -148,13 +161,13 @@ export class MeasuresWindow {
     g.fillStyle = '#fff';
     g.fillRect(0, 0, W, H);
     g.font = '11px sans-serif';
-    const xs = niceTicks(steps[0] ?? 0, steps.at(-1) ?? 1, 7);
+    const xs = niceTicks(steps[0] ?? 0, steps.at(-1) ?? 1, 7, true);
     let lo = Infinity, hi = -Infinity;
     for (const m of measures) {
       if (!this.plotted.has(m.name) || isShare(m.name)) continue;
       for (const v of m.values) if (Number.isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
     }
-    if (lo <= hi) { const pad = Math.max(1e-6, (hi - lo) * 0.05); lo = Math.max(0, lo - pad); hi += pad; }
+    if (lo <= hi) { const pad = Math.max(1e-6, (hi - lo) * 0.05, Math.abs(hi) * 0.005); lo = Math.max(0, lo - pad); hi += pad; }
     const right = lo <= hi ? niceTicks(lo, hi) : { min: 0, max: 1, step: 0.2 };
     const px = (s) => L + ((s - xs.min) / (xs.max - xs.min || 1)) * (W - L - R);
     const py = (v, axis) => H - B - ((v - axis.min) / (axis.max - axis.min || 1)) * (H - T - B);
@@ -173,7 +186,7 @@ export class MeasuresWindow {
       g.textAlign = 'right'; g.fillText(v.toFixed(1), L - 4, py(v, left) + 4);
     }
     g.textAlign = 'left';
-    for (let v = right.min; v <= right.max + right.step / 2; v += right.step) g.fillText(String(+v.toFixed(6)), W - R + 4, py(v, right) + 4);
+    for (let v = right.min; v <= right.max + right.step / 2; v += right.step) g.fillText(tickLabel(v, right.step), W - R + 4, py(v, right) + 4);
     g.save(); g.translate(12, (T + H - B) / 2); g.rotate(-Math.PI / 2); g.textAlign = 'center'; g.fillText('0..1', 0, 0); g.restore();
     g.strokeStyle = '#888';
     g.strokeRect(L + 0.5, T + 0.5, W - L - R, H - T - B);
