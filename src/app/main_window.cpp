@@ -128,7 +128,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
   platform.BindTimers(*form_);
 
   // The output chosen in an earlier run is opened from the start, if it is still there.
-  world_->MidiDevice = RememberedMidiOutputNow();
+  form_->SetMidiDeviceAtStart(RememberedMidiOutputNow());
   form_->Start(screen.width(), screen.height(), seed);
   RestoreSettings();
 }

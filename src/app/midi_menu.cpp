@@ -43,7 +43,7 @@ void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
                   const std::function<void(const std::string&)>& chosen) {
   for (QActionGroup* old : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) delete old;
   menu->clear();
-  const int32_t current = form.world().MidiDevice;
+  const int32_t current = form.MidiDevice();
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
   for (size_t i = 0; i < list.Outputs.size(); ++i) {

@@ -396,6 +396,9 @@ const std::map<std::string, std::set<std::string>>& SessionKeys() {
       }
     };
     walk(walk, root, "");
+    // Sessions written before the MIDI output and the panel's drag became the process's
+    // name them; they are read past, as what this process has stays.
+    for (const char* older : {"MidiDevice", "PanelDragging", "DragOriginX", "DragOriginY"}) out["settings"].insert(older);
     return out;
   }();
   return keys;
@@ -644,15 +647,12 @@ std::string EditTextProblem(std::string_view text) {
 }
 
 void ApplySessionWorld(const World& from, World& w) {
-  // The grid is rebuilt at the start of every step. The scan choice, whether the
-  // picture is drawn and the MIDI output that is open belong to the process: taking
-  // the session's device number would name an output this process never opened.
+  // The grid is rebuilt at the start of every step. The scan choice belongs to the
+  // process, not to the run.
   const bool brute = w.BruteForceScan;
-  const int32_t device = w.MidiDevice;
   w = from;
   w.Grid.Active = false;
   w.BruteForceScan = brute;
-  w.MidiDevice = device;
 }
 
 }  // namespace swarm

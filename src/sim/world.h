@@ -182,7 +182,6 @@ struct World {
   int32_t KeyboardMode = 1;          // note range: 0 "7", 1 "47"
   int32_t Instrument1 = 10;          // MIDI program of player 1
   int32_t Instrument2 = 4;           // MIDI program of player 2
-  int32_t MidiDevice = 0;            // MIDI output device opened at start-up
   int32_t Player1Agent = 0;          // agent played by player 1
   int32_t Player2Agent = 15;         // agent played by player 2
   bool Agent0FollowsCursor = false;  // agent 0 seeks the cursor under rules 6, 7, 10
@@ -190,9 +189,6 @@ struct World {
   bool TrackOn = false;              // only the tracked agent is drawn
   int32_t TrackedAgent = 0;          // agent to track
   bool AutoRun = false;              // auto-run with its timers is on
-  bool PanelDragging = false;        // the panel is being dragged
-  int32_t DragOriginX = 0;           // press point of a panel drag, panel coordinates
-  int32_t DragOriginY = 0;
   int32_t LaunchVelocity = 1500;  // launch speed x 1000
   Real LaunchSpeed = 1.5;         // launch speed; also the "Evolve LV" re-entry speed
   int32_t MeasureRadius = 0;      // distance of the measure lines from the centre

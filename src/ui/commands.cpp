@@ -225,7 +225,7 @@ void TForm1::Record(const std::string& name, Journalled how, const CommandInput&
       if (w_.CursorFixed || (w_.CursorX == in.X && w_.CursorY == in.Y)) return;
       break;
     case J::PanelUp:
-      if (!w_.PanelDragging) return;
+      if (!panelDrag_.Dragging) return;
       break;
     default:
       break;

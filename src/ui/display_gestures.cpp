@@ -99,13 +99,11 @@ void TForm1::FormKeyDown(Key key) {
 }
 
 void TForm1::GroupBoxControlsMouseDown(int32_t x, int32_t y) {
-  w_.PanelDragging = true;
-  w_.DragOriginX = x;
-  w_.DragOriginY = y;
+  panelDrag_ = {true, x, y};
 }
 
 void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
-  if (!w_.PanelDragging) return;
+  if (!panelDrag_.Dragging) return;
   // (x, y) is relative to the panel where it stands now; the grabbed point stays
   // under the pointer, with no clamping to the window.
   // Summed in 64 bits and held to the 32-bit range: pointer coordinates far outside the
@@ -115,11 +113,11 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
     const int64_t v = static_cast<int64_t>(at) + pointer - origin;
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
   };
-  panel.SetPosition(moved(panel.Left, x, w_.DragOriginX), moved(panel.Top, y, w_.DragOriginY));
+  panel.SetPosition(moved(panel.Left, x, panelDrag_.OriginX), moved(panel.Top, y, panelDrag_.OriginY));
 }
 
 void TForm1::GroupBoxControlsMouseUp() {
-  w_.PanelDragging = false;
+  panelDrag_.Dragging = false;
 }
 
 

@@ -234,7 +234,7 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   PlaceWorld(w_, screenWidth, screenHeight);
   ui_.TrackBarMeasureRadius.SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
-  SelectMidiOutput(w_.MidiDevice);
+  SelectMidiOutput(midiDevice_);
   DoResetPopulation();
 }
 

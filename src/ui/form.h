@@ -203,6 +203,12 @@ class TForm1 : public Presenter {
   // Opens MIDI output device (0 is the built-in synthesizer) in place of the current one.
   void SelectMidiOutput(int32_t device);
   MidiOut* Midi() const { return midi_.get(); }
+  // The MIDI output in use: this machine's, not the run's, so no session holds it and
+  // opening one keeps it. The window names the remembered one before Start opens it.
+  int32_t MidiDevice() const { return midiDevice_; }
+  // Whether the panel is being dragged (the window's, like the MIDI output: no session holds it).
+  bool PanelDragging() const { return panelDrag_.Dragging; }
+  void SetMidiDeviceAtStart(int32_t device) { midiDevice_ = device; }
   // Why the current output makes no sound; empty when it does.
   const std::string& MidiProblem() const { return midiProblem_; }
 
@@ -318,6 +324,11 @@ class TForm1 : public Presenter {
   int32_t runDepth_ = 0;           // run loops in progress (a Run pressed while running nests one)
   uint64_t savedHash_ = 0;         // SessionHash of the session last saved or opened
   std::unique_ptr<MidiOut> midi_;  // the MIDI output in use
+  int32_t midiDevice_ = 0;         // its device number
+  struct PanelDrag {
+    bool Dragging = false;           // the panel is being dragged
+    int32_t OriginX = 0, OriginY = 0;  // the press point, panel coordinates
+  } panelDrag_;
   std::string midiProblem_;        // why it makes no sound; empty when it does
   uint32_t seed_ = 0;              // seed of Start, or of the session opened
   DeferredDrawing later_;          // the drawing of steps that painted nothing

@@ -106,7 +106,7 @@ void TForm1::SelectMidiOutput(int32_t device) {
   midi_.reset();
   midiProblem_.clear();
   midi_ = platform_.OpenMidiOutput(device, midiProblem_);
-  w_.MidiDevice = device;
+  midiDevice_ = device;
   if (midi_) SendStartupProgram(w_, *midi_);
 }
 

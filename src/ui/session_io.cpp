@@ -139,10 +139,7 @@ uint64_t Fnv1a(const std::string& text) {
   return h;
 }
 
-// The output device is this machine's, which opening a session keeps: choosing
-// another one changes nothing a session carries over.
 uint64_t QuitHash(Session& s) {
-  s.State->MidiDevice = 0;
   return Fnv1a(FormatSession(s));
 }
 

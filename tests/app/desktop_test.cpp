@@ -207,7 +207,7 @@ class DesktopTest : public QObject {
     Open(QSize(1920, 1080));
     // Only the output to be used is opened, once.
     QCOMPARE(platform_.opened, std::vector<int32_t>{expected});
-    QCOMPARE(win().GetWorld().MidiDevice, expected);
+    QCOMPARE(win().Form().MidiDevice(), expected);
     QVERIFY(MidiMenu()->actions().at(expected)->isChecked());
     // A device that is missing this time is still the one wanted next time.
     QSettings settings;

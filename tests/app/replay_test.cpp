@@ -260,7 +260,7 @@ class ReplayTest : public QObject {
     QTest::mousePress(frame, Qt::LeftButton, Qt::NoModifier, QPoint(4, 300));
     QTest::mouseMove(frame, QPoint(24, 310));
     QTest::mouseRelease(frame, Qt::LeftButton, Qt::NoModifier, QPoint(24, 310));
-    QVERIFY(!w.PanelDragging);
+    QVERIFY(!window.Form().PanelDragging());
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Left);
     Press(window, Qt::Key_S);

@@ -59,7 +59,7 @@ class WindowTest : public QObject {
     QCOMPARE(start, QPoint(24, 32));
     const QPoint grab = InWindow(panel(), QPoint(5, 5));  // the margin above the first group box
     QTest::mousePress(native(), Qt::LeftButton, {}, grab);
-    QVERIFY(win().GetWorld().PanelDragging);
+    QVERIFY(win().Form().PanelDragging());
     QTest::mouseMove(native(), grab + QPoint(100, 40));
     QCOMPARE(panel()->pos(), start + QPoint(100, 40));
     // Beyond the panel's bounds it still follows.
@@ -69,7 +69,7 @@ class WindowTest : public QObject {
     QCOMPARE(panel()->pos(), start + QPoint(-30, 7));
     QCOMPARE(QPoint(panelModel().Left, panelModel().Top), panel()->pos());
     QTest::mouseRelease(native(), Qt::LeftButton, {}, grab + QPoint(-30, 7));
-    QVERIFY(!win().GetWorld().PanelDragging);
+    QVERIFY(!win().Form().PanelDragging());
     QTest::mouseMove(native(), grab + QPoint(50, 50));
     QCOMPARE(panel()->pos(), start + QPoint(-30, 7));
   }
@@ -92,7 +92,7 @@ class WindowTest : public QObject {
     const QPoint at = InWindow(child, QPoint(3, child->height() - 3));
     const auto b = static_cast<Qt::MouseButton>(button);
     QTest::mousePress(native(), b, {}, at);
-    QVERIFY(!win().GetWorld().PanelDragging);
+    QVERIFY(!win().Form().PanelDragging());
     QTest::mouseMove(native(), at + QPoint(60, 60));
     QTest::mouseRelease(native(), b, {}, at + QPoint(60, 60));
     if (QMenu* menu = win().PopupMenu(); menu->isVisible()) menu->close();

@@ -271,7 +271,7 @@ TEST(PanelDrag, MovesByThePointersTravelUntilRelease) {
   f.form.GroupBoxControlsMouseUp();
   f.form.GroupBoxControlsMouseMove(55, 56);
   EXPECT_EQ(std::tie(panel.Left, panel.Top), std::make_tuple(124, -8));
-  EXPECT_FALSE(f.w().PanelDragging);
+  EXPECT_FALSE(f.form.PanelDragging());
 }
 
 TEST(PickNearestAgent, CityBlockTruncatedLowestIndexOnTies) {

@@ -116,7 +116,7 @@ TEST(MusicPanel, SelectingAnOutputSilencesAndClosesTheOldOne) {
   EXPECT_TRUE(old.closed);
   EXPECT_EQ(Tail(old.messages, 1), Silence());
   EXPECT_EQ(f.platform.midiOutputs[1]->messages, Messages{ProgramChangeMessage(121)});
-  EXPECT_EQ(f.w().MidiDevice, 2);
+  EXPECT_EQ(f.form.MidiDevice(), 2);
   EXPECT_EQ(f.form.MidiProblem(), "No sound: there is no MIDI output port 1.");
 
   // Notes now go to the new output only.

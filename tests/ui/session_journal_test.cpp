@@ -125,12 +125,33 @@ TEST(RestoreSession, RefusalsLeaveWorldAndPanelAlone) {
   EXPECT_EQ(f.form.Radio("RadioGroupRules").ItemIndex(), good.State->RuleIndex);
   EXPECT_EQ(f.form.Seed(), 7u);
 
-  // A session from a process that had another MIDI output open keeps this one's:
-  // the output in use is the one the form opened.
-  Session otherDevice = good;
-  otherDevice.State->MidiDevice = 3;
-  ASSERT_EQ(f.form.RestoreSession(otherDevice), "");
-  EXPECT_EQ(f.form.world().MidiDevice, 0);
+}
+
+// The MIDI output in use and a drag of the panel are the process's: choosing another
+// output or grabbing the panel leaves the session, and so a replay's hash, as it was; a
+// session written when they were still stored (among its settings) reads, and what this
+// process has stays.
+TEST(RestoreSession, TheMidiOutputAndThePanelDragAreTheProcesss) {
+  FormFixture f(900, 900, 7);
+  FormFixture other(900, 900, 7);
+  other.form.SelectMidiOutput(2);
+  other.form.GroupBoxControlsMouseDown(4, 5);
+  EXPECT_EQ(other.form.MidiDevice(), 2);
+  EXPECT_TRUE(other.form.PanelDragging());
+  EXPECT_EQ(f.form.SessionSha256(), other.form.SessionSha256());
+
+  const std::string text = FormatSession(f.form.CaptureSession());
+  const std::string key = "\"settings\": {";
+  const size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos);
+  std::string older = text;
+  older.insert(at + key.size(), "\"MidiDevice\": 3, \"PanelDragging\": false, \"DragOriginX\": 9, ");
+  Session read;
+  ASSERT_EQ(ParseSession(older, &read), "");
+  ASSERT_EQ(other.form.RestoreSession(read), "");
+  EXPECT_EQ(other.form.MidiDevice(), 2);
+  EXPECT_TRUE(other.form.PanelDragging());
+  EXPECT_EQ(FormatSession(other.form.CaptureSession()), text);
 }
 
 }  // namespace

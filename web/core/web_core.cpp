@@ -117,21 +117,22 @@ std::unique_ptr<MidiOut> WebPlatform::OpenMidiOutput(int32_t, std::string&) {
 }
 
 WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files)
-    : files_(std::move(files)),
-      world_(std::make_unique<World>()),
-      canvas_(std::make_unique<RasterCanvas>(width, height)),
-      platform_(std::make_unique<WebPlatform>()) {
-  form_ = std::make_unique<TForm1>(*world_, *canvas_, *platform_);
-  // The worker drives the run loop itself: a run started by a handler only clears the
-  // stop request and is journalled; its passes are Pass.
-  form_->RunPassesReplayed = true;
+    : files_(std::move(files)), canvas_(std::make_unique<RasterCanvas>(width, height)) {
+  // The one headless driver starts the program as the window does; the worker makes the
+  // run loop's passes itself (Pass), and every step paints the page's bitmap.
+  auto platform = std::make_unique<WebPlatform>();
+  platform_ = platform.get();
+  driver_ = std::make_unique<HeadlessDriver>(DriverOptions{seed, width, height, false}, canvas_.get(),
+                                             std::move(platform));
+  form_ = &driver_->form();
+  world_ = &driver_->world();
   for (Control* c : form_->Controls()) {
     const std::string name = c->Name();
     c->OnModelChanged = [this, name] { changed_.insert(name); };
+    // The page's first state carries every control as start-up left it.
+    changed_.insert(name);
   }
-  const size_t before = form_->journal().Entries().size();
-  form_->Start(width, height, seed);
-  NoteRunStarted(before);
+  NoteRunStarted(0);
 #ifdef __EMSCRIPTEN__
   // Emscripten starts with a umask of 0777, which would leave every saved file unreadable.
   umask(022);

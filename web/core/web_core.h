@@ -1,5 +1,5 @@
-// The web edition's core: one world, its canvas, a platform for a Web Worker and the
-// form, driven from the worker's script (web/page/worker.js). The worker may never block,
+// The web edition's core: the one headless driver with the page's canvas and a platform
+// for a Web Worker, driven from the worker's script (web/page/worker.js). The worker may never block,
 // so it drives the run loop itself, one RunPass at a time; commands that arrive while a
 // run goes on wait for the pass's pump (onPump), exactly where the window's run loop
 // delivers them, so the journal, and so the replay and the link, come out as the
@@ -20,6 +20,7 @@
 #include "sim/world.h"
 #include "ui/commands.h"
 #include "ui/form.h"
+#include "ui/headless_driver.h"
 #include "ui/headless_platform.h"
 
 namespace swarm {
@@ -140,10 +141,11 @@ class WebCore {
   void TickTimers(double nowMs);
 
   std::string files_;
-  std::unique_ptr<World> world_;
   std::unique_ptr<RasterCanvas> canvas_;
-  std::unique_ptr<WebPlatform> platform_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<HeadlessDriver> driver_;  // owns the world, the form and the platform
+  WebPlatform* platform_ = nullptr;         // the driver's
+  TForm1* form_ = nullptr;
+  World* world_ = nullptr;
   bool running_ = false;
   double now_ = 0;
   std::map<std::string, double> timerDue_;   // next tick of each enabled timer
