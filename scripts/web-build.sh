@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/: the core compiled by emscripten (swarm-core.js
-# and swarm-core.wasm, from build-web-cmake/), every file of web/page/, and the npm files
+# and swarm-core.wasm, from build-wasm/), every file of web/page/, and the npm files
 # that web/page/vendor.txt lists (one path a line, relative to web/) under vendor/ by
 # their base names. Nothing is downloaded: make deps installs emscripten and runs npm ci.
 #
@@ -14,19 +14,20 @@ if ! command -v emcmake >/dev/null; then
   exit 1
 fi
 # Only the nlohmann headers, so that no other header of this machine reaches the build.
-mkdir -p build-web-cmake/json
-ln -sfn /usr/include/nlohmann build-web-cmake/json/nlohmann
+mkdir -p build-json-only
+ln -sfn /usr/include/nlohmann build-json-only/nlohmann
 # Debian's em++ runs under the system node and needs its modules; host packages stay out,
-# also when the build runs the configuration again.
+# also when the build runs the configuration again. The build folder and its settings are
+# make cross-test's, so that the core compiled for one serves the other.
 export NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=/nonexistent
-emcmake cmake -S . -B build-web-cmake -DCMAKE_BUILD_TYPE=Release \
-  -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$PWD/build-web-cmake/json" \
+emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release \
+  -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$PWD/build-json-only" \
   -DCMAKE_CXX_FLAGS="-fexceptions" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >/dev/null
-cmake --build build-web-cmake -j"$jobs" --target swarm-core
+cmake --build build-wasm -j"$jobs" --target swarm-core
 
 rm -rf "$out.tmp"
 mkdir -p "$out.tmp/vendor"
-cp build-web-cmake/core/swarm-core.js build-web-cmake/core/swarm-core.wasm "$out.tmp/"
+cp build-wasm/core/swarm-core.js build-wasm/core/swarm-core.wasm "$out.tmp/"
 find web/page -maxdepth 1 -type f -exec cp {} "$out.tmp/" \;
 if [ -f web/page/vendor.txt ]; then
   while IFS= read -r line; do
