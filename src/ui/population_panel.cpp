@@ -42,7 +42,7 @@ void TForm1::ButtonSavePopulationClick() {
     ask_.ShowError(failed + WithoutStop(result.Error) + ".");
     return;
   }
-  const std::string why = WriteFileAtomically(*path, out.view());
+  const std::string why = WriteFileAtomically(*path, out.str());
   if (!why.empty()) {
     ask_.ShowError(failed + why + ".");
     return;
