@@ -16,9 +16,11 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 # The nlohmann headers alone, so that no other header of this machine reaches a cross build.
-mkdir -p "$work/json"
-ln -s /usr/include/nlohmann "$work/json/nlohmann"
-core=(-DCMAKE_BUILD_TYPE=Release -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$work/json")
+# The folder stays where it is between runs: the builds are then only brought up to date.
+json=$root/build-json-only
+mkdir -p "$json"
+ln -sfn /usr/include/nlohmann "$json/nlohmann"
+core=(-DCMAKE_BUILD_TYPE=Release -DSWARM_CORE_ONLY=ON -DSWARM_BUILD_TESTS=OFF -DSWARM_NLOHMANN_INCLUDE="$json")
 
 build_aarch64() {
   PKG_CONFIG_LIBDIR=/usr/lib/aarch64-linux-gnu/pkgconfig cmake -S . -B build-aarch64 \
