@@ -30,10 +30,11 @@ build_aarch64() {
 
 build_wasm() {
   export NODE_PATH=/usr/share/nodejs
-  # Exceptions stay on: the core reports failures by them.
+  # Exceptions stay on: the core reports failures by them. The folder and its settings are
+  # make web's too (swarm-batch's own link options let it read files under node).
   PKG_CONFIG_LIBDIR=/nonexistent emcmake cmake -S . -B build-wasm "${core[@]}" \
     -DCMAKE_CXX_FLAGS="-fexceptions" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >/dev/null
   cmake --build build-wasm -j"$jobs" --target swarm-batch
 }
 
