@@ -109,6 +109,19 @@ TEST_F(WebCoreTest, AReplayOfTheJournalReachesTheSameSessionAndAnotherHashIsRefu
   }
 }
 
+// The page picks the colour itself; it answers Select's question, which the journal
+// writes as the replay's answer. What is not a colour is refused and changes nothing.
+TEST_F(WebCoreTest, SelectTakesThePagesColourAsItsAnswer) {
+  auto c = Core();
+  EXPECT_EQ(c->Command("ButtonSelectColor", std::string("1193046"), {}), "");
+  EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
+  EXPECT_EQ(Journal(*c).back(), (std::vector<std::string>{"--set", "SelectedColor=1193046"}));
+  const size_t entries = Journal(*c).size();
+  EXPECT_NE(c->Command("ButtonSelectColor", std::string("16777216"), {}), "");
+  EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
+  EXPECT_EQ(Journal(*c).size(), entries);
+}
+
 TEST_F(WebCoreTest, ReplayRefusesWhatNoJournalHolds) {
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--steps", "x"}, {"--control", "NoSuchControl"}, {"--frobnicate", "1"},

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "io/atomic_file.h"
+#include "io/number_text.h"
 #include "render/raster_canvas.h"
 #include "ui/control_meaning.h"
 #include "ui/form_description.h"
@@ -231,6 +232,18 @@ void WebCore::Deliver(const std::string& name, const std::optional<std::string>&
                       std::string* error) {
   // Space stands for Run, or for Stop while a run goes on.
   if (name == "RunOrStop") return Deliver(running_ ? "ButtonStop" : "ButtonRun", std::nullopt, in, error);
+  // Select: the colour the page's picker chose answers the button's question (0x00BBGGRR).
+  if (name == "ButtonSelectColor" && value) {
+    int64_t colour = 0;
+    if (!ParseIntIn(*value, 0, 0xFFFFFF, &colour)) {
+      *error = "ButtonSelectColor: " + *value + ": not a colour 0..16777215 (0xBBGGRR)";
+      return;
+    }
+    platform_->ColourAnswer = static_cast<Colour>(colour);
+    *error = OperateControl(*form_, name, std::nullopt);
+    platform_->ColourAnswer.reset();
+    return;
+  }
   if (form_->Find(name)) {
     *error = OperateControl(*form_, name, value);
   } else if (form_->HasCommand(name)) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class WebPlatform : public HeadlessPlatform {
     return "the page saves the picture itself (Save Picture downloads a PNG)";
   }
   std::unique_ptr<MidiOut> OpenMidiOutput(int32_t device, std::string& problem) override;
+  // The page asks for a colour itself (its colour picker) before the button's command;
+  // the handler's question is answered with it once.
+  std::optional<Colour> ColourAnswer;
+  std::optional<Colour> AskColour(Colour) override { return std::exchange(ColourAnswer, std::nullopt); }
 };
 
 class WebCore {
