@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,21 @@ TEST_F(WebCoreTest, SelectTakesThePagesColourAsItsAnswer) {
   EXPECT_NE(c->Command("ButtonSelectColor", std::string("16777216"), {}), "");
   EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
   EXPECT_EQ(Journal(*c).size(), entries);
+}
+
+// A ctrl-left-click places an obstacle, which the page paints over the bitmap from the state.
+TEST_F(WebCoreTest, TheStateCarriesTheObstaclesThePagePaints) {
+  auto c = Core();
+  c->TakeStateJson();
+  ASSERT_EQ(c->Command("Gesture", std::nullopt, {.Code = 12, .X = 100, .Y = 80}), "");
+  const auto state = nlohmann::json::parse(c->TakeStateJson());
+  ASSERT_EQ(state["obstacles"].size(), 3u);
+  const Obstacle& placed = c->GetWorld().Obstacles[0];
+  ASSERT_TRUE(placed.Visible);
+  EXPECT_EQ(state["obstacles"][0]["left"], placed.Left);
+  EXPECT_EQ(state["obstacles"][0]["top"], placed.Top);
+  EXPECT_EQ(state["obstacles"][0]["width"], placed.Width);
+  EXPECT_EQ(state["obstacles"][0]["visible"], true);
 }
 
 TEST_F(WebCoreTest, ReplayRefusesWhatNoJournalHolds) {

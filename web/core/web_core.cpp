@@ -328,7 +328,13 @@ std::string WebCore::TakeStateJson() {
     if (const Control* c = form_->Find(name)) controls[name] = json::parse(ControlStateJson(*c));
   }
   changed_.clear();
+  // The obstacles stand above the agents and are never part of the bitmap: the page
+  // paints them over it, as the window does.
+  json obstacles = json::array();
+  for (const Obstacle& o : world_->Obstacles)
+    obstacles.push_back({{"left", o.Left}, {"top", o.Top}, {"width", o.Width}, {"height", o.Height}, {"visible", o.Visible}});
   return json({{"step", form_->StepsMade()},
+               {"obstacles", obstacles},
                {"iterations", world_->IterationCount},
                {"running", running_},
                {"closed", form_->Closing()},
