@@ -3,135 +3,128 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "num/big_natural.h"
+#include "num/decimal_powers.h"
 
 namespace swarm {
 
 namespace {
 
 using soft::U128;
-
-// A natural number in base 2^32, least significant word first, no leading zero words.
-class Big {
- public:
-  explicit Big(uint64_t v = 0) {
-    while (v) {
-      w_.push_back(static_cast<uint32_t>(v));
-      v >>= 32;
-    }
-  }
-  bool IsZero() const { return w_.empty(); }
-  int BitLength() const {
-    if (w_.empty()) return 0;
-    return static_cast<int>(32 * w_.size()) - std::countl_zero(w_.back());
-  }
-  void MulAdd(uint32_t m, uint32_t a) {
-    uint64_t carry = a;
-    for (uint32_t& x : w_) {
-      const uint64_t t = uint64_t{x} * m + carry;
-      x = static_cast<uint32_t>(t);
-      carry = t >> 32;
-    }
-    if (carry) w_.push_back(static_cast<uint32_t>(carry));
-  }
-  // Divides by d and returns the remainder.
-  uint32_t DivSmall(uint32_t d) {
-    uint64_t rem = 0;
-    for (size_t k = w_.size(); k-- > 0;) {
-      const uint64_t cur = (rem << 32) | w_[k];
-      w_[k] = static_cast<uint32_t>(cur / d);
-      rem = cur % d;
-    }
-    Trim();
-    return static_cast<uint32_t>(rem);
-  }
-  void ShiftLeft(int bits) {
-    if (w_.empty() || bits == 0) return;
-    const size_t words = static_cast<size_t>(bits / 32);
-    const int rest = bits % 32;
-    w_.insert(w_.begin(), words, 0);
-    if (rest) {
-      uint32_t carry = 0;
-      for (size_t k = words; k < w_.size(); ++k) {
-        const uint32_t x = w_[k];
-        w_[k] = (x << rest) | carry;
-        carry = x >> (32 - rest);
-      }
-      if (carry) w_.push_back(carry);
-    }
-  }
-  void ShiftRight1() {
-    for (size_t k = 0; k < w_.size(); ++k) {
-      w_[k] = (w_[k] >> 1) | (k + 1 < w_.size() ? w_[k + 1] << 31 : 0);
-    }
-    Trim();
-  }
-  // The bits [from, from + 64) and whether any bit below from is set.
-  uint64_t Bits64(int from, bool* below) const {
-    uint64_t r = 0;
-    for (int k = 0; k < 64; ++k) r |= uint64_t{Bit(from + k)} << k;
-    *below = false;
-    for (int k = 0; k < from && !*below; ++k) *below = Bit(k);
-    return r;
-  }
-  bool Bit(int k) const {
-    if (k < 0) return false;
-    const size_t word = static_cast<size_t>(k / 32);
-    return word < w_.size() && ((w_[word] >> (k % 32)) & 1);
-  }
-  friend int Cmp(const Big& a, const Big& b) {
-    if (a.w_.size() != b.w_.size()) return a.w_.size() < b.w_.size() ? -1 : 1;
-    for (size_t k = a.w_.size(); k-- > 0;) {
-      if (a.w_[k] != b.w_[k]) return a.w_[k] < b.w_[k] ? -1 : 1;
-    }
-    return 0;
-  }
-  // *this -= b, b <= *this.
-  void Sub(const Big& b) {
-    int64_t borrow = 0;
-    for (size_t k = 0; k < w_.size(); ++k) {
-      int64_t t = int64_t{w_[k]} - borrow - (k < b.w_.size() ? int64_t{b.w_[k]} : 0);
-      borrow = t < 0;
-      if (t < 0) t += int64_t{1} << 32;
-      w_[k] = static_cast<uint32_t>(t);
-    }
-    Trim();
-  }
-  // The decimal digits, most significant first ("" for zero).
-  std::string Digits() const {
-    Big t = *this;
-    std::string out;
-    while (!t.IsZero()) {
-      uint32_t chunk = t.DivSmall(1000000000);
-      for (int k = 0; k < 9; ++k) {
-        out.push_back(static_cast<char>('0' + chunk % 10));
-        chunk /= 10;
-      }
-    }
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    std::reverse(out.begin(), out.end());
-    return out;
-  }
-  void MulPow(uint32_t base, int exp) {
-    // The largest power of the base below 2^32 at a time.
-    uint32_t step = base;
-    int per = 1;
-    while (uint64_t{step} * base < (uint64_t{1} << 32)) step *= base, ++per;
-    for (; exp >= per; exp -= per) MulAdd(step, 0);
-    for (; exp > 0; --exp) MulAdd(base, 0);
-  }
-
- private:
-  void Trim() {
-    while (!w_.empty() && w_.back() == 0) w_.pop_back();
-  }
-  std::vector<uint32_t> w_;
-};
+using decimal::Big;
 
 int Copy(const char* s, char* out) {
   int n = 0;
   while (s[n]) out[n] = s[n], ++n;
   return n;
+}
+
+// Writes digits * 10^scale (digits without a leading zero, at most precision+1 of
+// them, already rounded) as %g does.
+int Emit(char* p, const char* digits, int count, int scale, int precision) {
+  char* const start = p;
+  if (count > precision) {  // the carry of a rounding: "1" and zeros
+    scale += count - precision;
+    count = precision;
+  }
+  // The power of ten of the first digit decides between the two forms, as %g does.
+  const int x = count - 1 + scale;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (x < -4 || x >= precision) {
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = '.';
+      for (int k = 1; k < count; ++k) *p++ = digits[k];
+    }
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    const int ax = x < 0 ? -x : x;
+    if (ax < 10) *p++ = '0';
+    char e[8];
+    int n = 0;
+    for (int t = ax; t; t /= 10) e[n++] = static_cast<char>('0' + t % 10);
+    if (n == 0) e[n++] = '0';
+    while (n) *p++ = e[--n];
+  } else if (x < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    for (int k = -1; k > x; --k) *p++ = '0';
+    for (int k = 0; k < count; ++k) *p++ = digits[k];
+  } else {
+    const int intDigits = x + 1;
+    for (int k = 0; k < intDigits; ++k) *p++ = k < count ? digits[k] : '0';
+    if (count > intDigits) {
+      *p++ = '.';
+      for (int k = intDigits; k < count; ++k) *p++ = digits[k];
+    }
+  }
+  return static_cast<int>(p - start);
+}
+
+constexpr U128 PowerOfTenExact(int k) {
+  U128 r = 1;
+  while (k-- > 0) r *= 10;
+  return r;
+}
+
+// round(value / 10^scale) to `precision` significant digits, half to even, from a
+// 128-bit power of ten: false when the value lies too close to a halfway point to be
+// sure, and then the exact digits decide.
+bool RoundedDigitsQuick(const soft::Unpacked& x, int precision, U128* rounded, int* scale) {
+  const U128 low = PowerOfTenExact(precision - 1), high = PowerOfTenExact(precision);
+  // floor(log10(2) * binary exponent), perhaps one too small or too large: corrected below.
+  int d = static_cast<int>((static_cast<int64_t>(x.Exp + 63) * 78913) >> 18);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = precision - 1 - d;
+    const decimal::Approx t = decimal::PowerOfTen(k);
+    // value * 10^k = Sig * t.Sig / 2^s, from below
+    const U128 p0 = U128{x.Sig} * static_cast<uint64_t>(t.Sig), p1 = U128{x.Sig} * static_cast<uint64_t>(t.Sig >> 64);
+    const U128 mid = p1 + (p0 >> 64);
+    const uint64_t w[3] = {static_cast<uint64_t>(p0), static_cast<uint64_t>(mid), static_cast<uint64_t>(mid >> 64)};
+    const int s = -(x.Exp + t.Exp);
+    if (s < 64 || s >= 192) return false;  // not a value of about `precision` digits
+    // 64 bits of the product from bit `from` on.
+    auto bits = [&w](int from) -> uint64_t {
+      const int q = from / 64, r = from % 64;
+      const uint64_t lo = q < 3 ? w[q] : 0, hi = q + 1 < 3 ? w[q + 1] : 0;
+      return r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+    };
+    const U128 whole = (U128{bits(s + 64)} << 64) | bits(s);
+    const uint64_t fraction = bits(s - 64);
+    if (whole >= high) {
+      ++d;
+      continue;
+    }
+    if (whole < low) {
+      --d;
+      continue;
+    }
+    // The exact value lies in [W, W + 2^-50]: W < 2^70 short by 2^-122 relatively, and
+    // the bits dropped below the fraction.
+    constexpr uint64_t kSlack = uint64_t{1} << 14;
+    const uint64_t past = fraction + (uint64_t{1} << 63);  // W + 1/2
+    const U128 base = whole + (past < fraction ? 1 : 0);
+    if (past == 0 || past > ~uint64_t{0} - kSlack) return false;  // a halfway point may lie in it
+    *rounded = base;
+    *scale = -k;
+    return true;
+  }
+  return false;
+}
+
+// The value's decimal digits, exactly, with the power of ten of the last one.
+std::string ExactDigits(const soft::Unpacked& x, int* scale) {
+  Big n(x.Sig);
+  *scale = 0;
+  if (x.Exp >= 0) {
+    n.ShiftLeft(x.Exp);
+  } else {
+    // sig / 2^k = sig * 5^k / 10^k
+    n.MulPow(5, -x.Exp);
+    *scale = x.Exp;
+  }
+  return n.Digits();
 }
 
 }  // namespace
@@ -142,22 +135,18 @@ int FormatDecimal(RealFields v, int precision, char* out) {
   if (v.Negative) *p++ = '-';
   if (soft::IsNan(v)) return static_cast<int>(p - out) + Copy("nan", p);
   if (soft::IsInf(v)) return static_cast<int>(p - out) + Copy("inf", p);
-  std::string digits;
+  if (soft::IsZero(v)) return static_cast<int>(p - out) + Emit(p, "0", 1, 0, precision);
+  const soft::Unpacked x = soft::Unpack(v);
+  U128 rounded = 0;
   int scale = 0;  // the value is digits * 10^scale
-  if (soft::IsZero(v)) {
-    digits = "0";
-  } else {
-    const soft::Unpacked x = soft::Unpack(v);
-    Big n(x.Sig);
-    if (x.Exp >= 0) {
-      n.ShiftLeft(x.Exp);
-    } else {
-      // sig / 2^k = sig * 5^k / 10^k
-      n.MulPow(5, -x.Exp);
-      scale = x.Exp;
-    }
-    digits = n.Digits();
+  if (RoundedDigitsQuick(x, precision, &rounded, &scale)) {
+    char digits[48];
+    int count = 0;
+    for (U128 t = rounded; t; t /= 10) digits[count++] = static_cast<char>('0' + static_cast<int>(t % 10));
+    std::reverse(digits, digits + count);
+    return static_cast<int>(p - out) + Emit(p, digits, count, scale, precision);
   }
+  std::string digits = ExactDigits(x, &scale);
   // Round to the precision's significant digits, half to even: the digits are exact.
   if (static_cast<int>(digits.size()) > precision) {
     const size_t cut = static_cast<size_t>(precision);
@@ -171,42 +160,12 @@ int FormatDecimal(RealFields v, int precision, char* out) {
       while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
       if (k == 0) {
         digits.insert(digits.begin(), '1');
-        digits.pop_back();
-        ++scale;
       } else {
         ++digits[k - 1];
       }
     }
   }
-  // The power of ten of the first digit decides between the two forms, as %g does.
-  const int x = static_cast<int>(digits.size()) - 1 + scale;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (x < -4 || x >= precision) {
-    *p++ = digits[0];
-    if (digits.size() > 1) {
-      *p++ = '.';
-      for (size_t k = 1; k < digits.size(); ++k) *p++ = digits[k];
-    }
-    *p++ = 'e';
-    *p++ = x < 0 ? '-' : '+';
-    const int ax = x < 0 ? -x : x;
-    if (ax < 10) *p++ = '0';
-    const std::string e = std::to_string(ax);
-    for (char c : e) *p++ = c;
-  } else if (x < 0) {
-    *p++ = '0';
-    *p++ = '.';
-    for (int k = -1; k > x; --k) *p++ = '0';
-    for (char c : digits) *p++ = c;
-  } else {
-    const int intDigits = x + 1;
-    for (int k = 0; k < intDigits; ++k) *p++ = k < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(k)] : '0';
-    if (static_cast<int>(digits.size()) > intDigits) {
-      *p++ = '.';
-      for (size_t k = static_cast<size_t>(intDigits); k < digits.size(); ++k) *p++ = digits[k];
-    }
-  }
-  return static_cast<int>(p - out);
+  return static_cast<int>(p - out) + Emit(p, digits.data(), static_cast<int>(digits.size()), scale, precision);
 }
 
 namespace {
@@ -226,6 +185,30 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Digits beyond these only matter as "something nonzero follows": no halfway point
 // between two extended reals has more significant decimal digits.
 constexpr size_t kExactDigits = 12000;
+
+// digits * 10^scale, or a little more when digits beyond these were dropped,
+// rounded from a 128-bit power of ten: false when a rounding boundary may lie within
+// the error of that product, and then the exact quotient decides.
+bool ParseQuick(bool negative, U128 digits, int scale, RealFields* v) {
+  const int c = soft::Clz128(digits);
+  const decimal::Approx t = decimal::PowerOfTen(scale);
+  const decimal::U256 p = decimal::MulWide(digits << c, t.Sig);
+  U128 a = p.Hi;
+  int32_t exp = t.Exp - c + 128;
+  if (!(a >> 127)) {
+    a = (a << 1) | (p.Lo >> 127);
+    --exp;
+  }
+  // The exact value lies in [a, a + 86] units of a's last place: the power short by
+  // 25 * 2^-127 relatively, a's truncation, and with sticky digits (there are 38 of
+  // them then) 10^-37 more.
+  constexpr U128 kSlack = 128;
+  if (a > ~U128{0} - kSlack) return false;
+  const RealFields low = soft::RoundPack(negative, exp, a, false), high = soft::RoundPack(negative, exp, a + kSlack, false);
+  if (!(low == high)) return false;
+  *v = low;
+  return true;
+}
 
 }  // namespace
 
@@ -250,18 +233,25 @@ size_t ParseDecimal(std::string_view text, RealFields* v) {
     *v = soft::Inf(neg);
     return i + (StartsWithNoCase(rest, "infinity") ? 8 : 3);
   }
-  Big d;
+  // The first pass reads the number's form and its leading digits; all its digits are
+  // read again only when those leave the result in doubt.
+  const size_t digitsFrom = i;
+  U128 leading = 0;  // the first 38 significant digits
+  int leadingKept = 0;
   size_t kept = 0;
   bool sticky = false, any = false;
-  int64_t scale = 0;
+  int64_t scale = 0;  // the value is (the first `kept` significant digits) * 10^scale
   auto take = [&](char c, bool fraction) {
     any = true;
     if (kept == 0 && c == '0') {
       if (fraction) --scale;
       return;
     }
+    if (leadingKept < 38) {
+      leading = leading * 10 + static_cast<unsigned>(c - '0');
+      ++leadingKept;
+    }
     if (kept < kExactDigits) {
-      d.MulAdd(10, static_cast<uint32_t>(c - '0'));
       ++kept;
       if (fraction) --scale;
     } else {
@@ -272,13 +262,12 @@ size_t ParseDecimal(std::string_view text, RealFields* v) {
   while (i < text.size() && IsDigit(text[i])) take(text[i++], false);
   if (i < text.size() && text[i] == '.') {
     size_t k = i + 1;
-    const bool before = any;
     while (k < text.size() && IsDigit(text[k])) take(text[k++], true);
     if (!any) return 0;
-    (void)before;
     i = k;
   }
   if (!any) return 0;
+  const size_t digitsTo = i;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t k = i + 1;
     bool eneg = false;
@@ -293,7 +282,7 @@ size_t ParseDecimal(std::string_view text, RealFields* v) {
       i = k;
     }
   }
-  if (d.IsZero()) {
+  if (kept == 0) {
     *v = soft::Zero(neg);
     return i;
   }
@@ -306,6 +295,14 @@ size_t ParseDecimal(std::string_view text, RealFields* v) {
   if (lead < -4953) {
     *v = soft::Zero(neg);
     return i;
+  }
+  if (ParseQuick(neg, leading, static_cast<int>(lead - leadingKept + 1), v)) return i;
+  Big d;
+  size_t taken = 0;
+  for (size_t k = digitsFrom; k < digitsTo && taken < kExactDigits; ++k) {
+    if (!IsDigit(text[k]) || (taken == 0 && text[k] == '0')) continue;
+    d.MulAdd(10, static_cast<uint32_t>(text[k] - '0'));
+    ++taken;
   }
   if (scale >= 0) {
     d.MulPow(10, static_cast<int>(scale));

@@ -20,8 +20,8 @@ using realcheck::Op;
 class RandomOperands : public ::testing::TestWithParam<Op> {};
 
 TEST_P(RandomOperands, MatchTheHardware) {
-  // The decimal conversions build big numbers for the far exponents: fewer of them.
-  const uint64_t count = GetParam() == Op::Format ? 2000 : GetParam() == Op::Parse ? 10000 : 200000;
+  // glibc's own decimal conversions build big numbers for the far exponents: fewer of them.
+  const uint64_t count = GetParam() == Op::Format || GetParam() == Op::Parse ? 50000 : 200000;
   const realcheck::Result r = realcheck::Check(GetParam(), count, 20261216);
   EXPECT_EQ(r.Checked, count);
   EXPECT_EQ(r.Mismatches, 0u) << r.First;
@@ -131,6 +131,26 @@ TEST(Decimal, HalfwayIntegersRoundToEven) {
     RealFields got;
     ASSERT_EQ(ParseDecimal(text, &got), text.size());
     EXPECT_EQ(got, FieldsOf(std::strtold(text.c_str(), nullptr))) << text;
+  }
+}
+
+// Values on a halfway point of their last printed digit, and their neighbours one
+// unit either side, which a quick conversion cannot tell from the halfway point.
+TEST(Decimal, FormatsHalfwayPointsAndTheirNeighbours) {
+  struct Case {
+    long double Value;
+    int Precision;
+  };
+  for (const Case c : {Case{2.5L, 1}, {0.125L, 2}, {1.5L, 1}, {9.5L, 1}, {99.5L, 2}, {1048576.5L, 7}, {0x1p64L + 1024, 17},
+                       {3.0517578125e-5L, 10}, {0x1p-20L, 6}, {123456789012345678.5L, 18}, {0x1p70L, 20}, {0x1.8p-16000L, 3}}) {
+    for (const long double v : {std::nextafterl(c.Value, 0.0L), c.Value, std::nextafterl(c.Value, INFINITY)}) {
+      for (const int precision : {c.Precision, c.Precision + 1, 21}) {
+        char want[64], got[kDecimalCapacity];
+        std::snprintf(want, sizeof want, "%.*Lg", precision, -v);
+        const int len = FormatDecimal(FieldsOf(-v), precision, got);
+        EXPECT_EQ(std::string(got, static_cast<size_t>(len)), want) << precision;
+      }
+    }
   }
 }
 
