@@ -16,9 +16,11 @@ usage: tests/web/web_test.py --site build-web --batch build/swarm-batch [--speed
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -119,6 +121,35 @@ def batch(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
+def bmp_rgba_sha256(path):
+    """SHA-256 of an uncompressed 24-bit BMP's pixels as R, G, B, 255 bytes, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24:
+        raise SystemExit("web-test: %s is a %d-bit BMP, not 24-bit" % (path, bits))
+    stride = (width * 3 + 3) & ~3
+    rows = range(abs(height)) if height < 0 else range(height - 1, -1, -1)
+    out = bytearray()
+    for y in rows:
+        row = data[offset + y * stride: offset + y * stride + width * 3]
+        rgba = bytearray(width * 4)
+        rgba[0::4], rgba[1::4], rgba[2::4] = row[2::3], row[1::3], row[0::3]
+        rgba[3::4] = b"\xff" * width
+        out += rgba
+    return hashlib.sha256(out).hexdigest()
+
+
+def display_sha256(driver):
+    """SHA-256 of the RGBA bytes the page's display canvas shows."""
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const c = document.getElementById('display');"
+        "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+        "crypto.subtle.digest('SHA-256', d).then((h) => done(Array.from(new Uint8Array(h),"
+        " (b) => b.toString(16).padStart(2, '0')).join('')));")
+
+
 def console_errors(driver):
     return [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -168,10 +199,22 @@ def test_page(driver, url, swarm_batch, work, shots):
     with open(script_file, "w") as f:
         f.write(script)
     out = os.path.join(work, "replayed.json")
-    r = batch(["sh", script_file, "--save-session", out], env=dict(os.environ, SWARM_BATCH=swarm_batch))
+    picture = os.path.join(work, "replayed.bmp")
+    r = batch(["sh", script_file, "--save-session", out, "--image", picture], env=dict(os.environ, SWARM_BATCH=swarm_batch))
     same = r.returncode == 0 and open(out, "rb").read() == page_session
     check(same, "Run, rule, population, space, obstacle and arrow key on the page: swarm-batch replaying the "
                 "page's replay script saves the same session byte for byte (%d bytes) %s" % (len(page_session), r.stderr.strip()))
+    # The page paints the frames it is sent: once stopped, its display shows the bitmap
+    # swarm-batch draws at the same point, pixel for pixel and colour for colour.
+    if r.returncode == 0:
+        want = bmp_rgba_sha256(picture)
+        shown = None
+        for _ in range(50):
+            shown = display_sha256(driver)
+            if shown == want:
+                break
+            time.sleep(0.1)
+        check(shown == want, "the page's display shows the picture swarm-batch draws at the same step")
     for entry in ("--control' 'RadioGroupRules=7", "--control' 'TrackBarPopulation=450", "--gesture' 'ctrl-left@",
                   "--key' 'Left", "--control' 'RadioGroupSpace=0"):
         check(entry in script, "the page's journal holds " + entry.replace("' '", " "))
@@ -240,6 +283,13 @@ def screenshots(work, url, shots):
             driver.quit()
 
 
+def page_rates(driver):
+    """The page's own counters of the last second: steps the core reported, frames the page painted."""
+    r = driver.execute_script("const d = document.getElementById('rate').dataset;"
+                              "return [Number(d.stepsPerSecond), Number(d.framesPerSecond)];")
+    return r[0], r[1]
+
+
 def speed(work, url, swarm_batch):
     """The page's own counters at 700 agents, rule 2, render interval 1; rules in the page against native."""
     driver = browser(work, 1920, 1080)
@@ -251,8 +301,7 @@ def speed(work, url, swarm_batch):
         samples = []
         for _ in range(6):
             time.sleep(1.1)
-            s = state(driver)
-            samples.append((s["stepsPerSecond"], s["framesPerSecond"]))
+            samples.append(page_rates(driver))
         engine_call(driver, "e.do('ButtonStop'); return 0;")
         print("speed: 700 agents, rule 2, render interval 1, %dx%d: steps/s %s, frames/s %s" % (
             *world_size(driver), [round(a, 1) for a, _ in samples], [round(b, 1) for _, b in samples]))
@@ -272,7 +321,7 @@ def speed(work, url, swarm_batch):
             rates = []
             for _ in range(4):
                 time.sleep(1.1)
-                rates.append(round(state(driver)["stepsPerSecond"], 1))
+                rates.append(page_rates(driver)[0])
             engine_call(driver, "e.do('ButtonStop'); return 0;")
             print("speed: rule %d, 700 agents, render interval 1: page %s steps/s %s; native swarm-batch (drawing): %s" % (
                 rule, rates, error, native))

@@ -118,7 +118,7 @@ std::unique_ptr<MidiOut> WebPlatform::OpenMidiOutput(int32_t, std::string&) {
 }
 
 WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files)
-    : files_(std::move(files)), canvas_(std::make_unique<RasterCanvas>(width, height)) {
+    : files_(std::move(files)), canvas_(std::make_unique<RasterCanvas>(width, height, PixelOrder::Rgba)) {
   // The one headless driver starts the program as the window does; the worker makes the
   // run loop's passes itself (Pass), and every step paints the page's bitmap.
   auto platform = std::make_unique<WebPlatform>();
@@ -308,18 +308,8 @@ int32_t WebCore::TakeSleep() { return std::exchange(platform_->SleepMs, 0); }
 const uint8_t* WebCore::TakeFrame() {
   if (!platform_->FrameDirty) return nullptr;
   platform_->FrameDirty = false;
-  const size_t count = static_cast<size_t>(canvas_->Width()) * canvas_->Height();
-  rgba_.resize(count * 4);
-  uint8_t* out = rgba_.data();
-  const uint32_t* pixels = canvas_->Pixels();
-  for (size_t k = 0; k < count; ++k) {
-    const uint32_t p = pixels[k];
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 255;
-  }
-  return rgba_.data();
+  // The canvas keeps its pixels in the browser's byte order: the frame is the bitmap itself.
+  return canvas_->RgbaBytes();
 }
 
 std::string WebCore::TakeStateJson() {

@@ -94,7 +94,7 @@ class WebCore {
   int32_t TakeSleep();
 
   // The display bitmap as RGBA bytes, row by row, when it changed since the last call;
-  // null when it did not.
+  // null when it did not. The bytes are the canvas's own, valid until the next step.
   const uint8_t* TakeFrame();
   int32_t Width() const { return canvas_->Width(); }
   int32_t Height() const { return canvas_->Height(); }
@@ -155,7 +155,6 @@ class WebCore {
   double now_ = 0;
   std::map<std::string, double> timerDue_;   // next tick of each enabled timer
   std::set<std::string> changed_;            // controls changed since the last state
-  std::vector<uint8_t> rgba_;
   std::map<std::string, std::string> opened_;
   int32_t opens_ = 0;
   Measurer measurer_;

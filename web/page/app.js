@@ -183,7 +183,8 @@ export async function startPage(Engine) {
   const draw = () => {
     queued = false;
     if (!frame) return;
-    const { width, height, pixels } = frame;
+    const f = frame;
+    const { width, height, pixels } = f;
     frame = null;
     if (display.width !== width || display.height !== height) {
       display.width = overlay.width = width;
@@ -201,20 +202,32 @@ export async function startPage(Engine) {
       image = new ImageData(scratch, width, height);
     }
     g.putImageData(image, 0, 0);
-    drawOverlay();
+    // Painted: the engine may use the frame's buffer again.
+    f.release?.(true);
     drawn += 1;
+    drawOverlay();
   };
   engine.onFrame((f) => {
+    // A frame that came in before the last one was painted is passed over.
+    frame?.release?.(false);
     frame = f;
     if (!queued) { queued = true; requestAnimationFrame(draw); }
   });
   // The obstacles stand above the agents and are never part of the bitmap; nor are the
-  // two white lines of the measure radius, drawn over each step's picture.
-  let measureRadius = 0, radiusSetAt = 0;
+  // two white lines of the measure radius, drawn over each step's picture. The overlay
+  // is painted again only when what it shows changed, and hidden while it shows nothing,
+  // so that a frame costs the browser one picture, not two.
+  let measureRadius = 0, radiusSetAt = 0, overlayShows = null;
   const drawOverlay = () => {
+    const lines = measureRadius !== 0 && step > radiusSetAt;
+    const shows = JSON.stringify([overlay.width, overlay.height, lines && measureRadius, obstacles]);
+    if (shows === overlayShows) return;
+    overlayShows = shows;
+    overlay.hidden = !lines && !obstacles.some((b) => b.visible !== false);
     const o = overlay.getContext('2d');
     o.clearRect(0, 0, overlay.width, overlay.height);
-    if (measureRadius !== 0 && step > radiusSetAt) {
+    if (overlay.hidden) return;
+    if (lines) {
       const mid = Math.floor(overlay.height / 2);
       o.fillStyle = '#fff';
       for (const y of [mid + measureRadius, mid - measureRadius]) o.fillRect(0, y, overlay.width + 1, 1);
@@ -250,6 +263,7 @@ export async function startPage(Engine) {
     }
     if (s.closed) ended();
     showTitle();
+    drawOverlay();
   });
   let lastAt = performance.now(), lastStep = step, lastDrawn = 0;
   setInterval(() => {

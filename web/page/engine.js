@@ -60,6 +60,11 @@ export class Engine {
     this.help = [];
     this.worker.onmessage = (e) => this.receive(e.data);
     this.worker.onerror = (e) => this.emit('message', { kind: 'error', text: 'The simulation stopped: ' + e.message });
+    // A hidden page paints no frames: the worker sends none meanwhile.
+    if (typeof document !== 'undefined') {
+      document.addEventListener('visibilitychange', () =>
+        this.worker.postMessage({ type: 'visible', visible: document.visibilityState !== 'hidden' }));
+    }
   }
 
   started() {
@@ -78,14 +83,15 @@ export class Engine {
         return;
       case 'state': return this.emit('state', msg.state);
       case 'frame': {
-        this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels });
-        // At most one frame in flight and one per display refresh (about 60 a second): the
-        // next is asked for a refresh after this one, without waiting for the compositor,
-        // which a busy machine delays.
-        const now = performance.now();
-        const wait = Math.max(0, (this.lastFrame ?? 0) + 1000 / 60 - now);
-        this.lastFrame = now + wait;
-        setTimeout(() => this.worker.postMessage({ type: 'frameWanted' }), wait);
+        // The page calls release once it has painted the frame (painted true) or passed
+        // over it; its buffer goes back to the worker for a later frame.
+        let released = false;
+        const release = (painted) => {
+          if (released) return;
+          released = true;
+          this.worker.postMessage({ type: 'frameDone', painted: !!painted, pixels: msg.pixels }, [msg.pixels.buffer]);
+        };
+        this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels, release });
         return;
       }
       case 'notes': return this.emit('notes', msg.notes);
