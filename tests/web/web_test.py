@@ -229,12 +229,41 @@ def test_page(driver, url, swarm_batch, work, shots):
     with open(start, "rb") as f:
         b64 = base64.b64encode(f.read()).decode()
     error = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
-                                "return await e.openSession(b);" % b64)
+                                "return await e.openSession(b, {name: 'start.json'});" % b64)
     check(error == "", "the page opens swarm-batch's session %s" % (error or ""))
     engine_call(driver, "for (let i = 0; i < 100; i++) e.do('ButtonStep'); return 0;")
     stepped = saved_session(driver)
     check(stepped == open(expected, "rb").read(),
           "a session opened in the page and stepped 100 times equals swarm-batch --load-session --steps 100")
+
+    # A population file read only in part, opened in the page by its name: the page says so,
+    # and the replay script, run beside the file, reaches the page's session in swarm-batch.
+    whole = os.path.join(work, "whole.txt")
+    batch([swarm_batch, "--seed", "4", "--world", "%dx%d" % (width, height), "--control", "TrackBarPopulation=40",
+           "--steps", "2", "--save", whole], check=True)
+    with open(whole, "rb") as f:
+        cut = f.read()
+    cut = cut[:len(cut) // 2]
+    shown = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
+                                "const r = await e.openPopulation(b, {name: 'cut agents.txt'});"
+                                "e.do('ButtonStep'); return r;" % base64.b64encode(cut).decode())
+    check("read only in part" in shown and '"cut agents.txt"' in shown,
+          "the page opens a population file read only in part and says so by its name: %s" % shown)
+    page_session = saved_session(driver)
+    script = engine_call(driver, "return await e.replayScript();")
+    folder = os.path.join(work, "beside")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "cut agents.txt"), "wb") as f:
+        f.write(cut)
+    shutil.copy(start, os.path.join(folder, "start.json"))
+    with open(os.path.join(folder, "replay.sh"), "w") as f:
+        f.write(script)
+    r = batch(["sh", "replay.sh", "--save-session", "replayed.json"], cwd=folder,
+              env=dict(os.environ, SWARM_BATCH=swarm_batch))
+    same = r.returncode == 0 and open(os.path.join(folder, "replayed.json"), "rb").read() == page_session
+    check(same and "'--load-partial' 'cut agents.txt'" in script,
+          "the page's replay script names the file as picked and, run beside it, reaches the page's session %s"
+          % r.stderr.strip())
 
     # A run link replays to the same state; a damaged one says it does not reproduce.
     link = engine_call(driver, "return await e.runLink();")

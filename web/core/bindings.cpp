@@ -59,15 +59,18 @@ class Core {
   // { bytes: Uint8Array view, error } : the view lives until the next call.
   val saveSession() { return Saved(core_.SaveSession(&error_)); }
   val savePopulation() { return Saved(core_.SavePopulation(&error_)); }
-  std::string openSession(const std::string& bytes) { return core_.OpenSession(bytes); }
-  std::string openPopulation(const std::string& bytes) { return core_.OpenPopulation(bytes); }
+  // name: the file's name as picked, which the journal names it by.
+  std::string openSession(const std::string& bytes, const std::string& name) { return core_.OpenSession(bytes, name); }
+  std::string openPopulation(const std::string& bytes, const std::string& name) {
+    return core_.OpenPopulation(bytes, name);
+  }
   void sampleMeasures() { core_.SampleMeasures(); }
   std::string measures() const { return core_.MeasuresJson(); }
   std::string replayScript() { return core_.ReplayScript(); }
   std::string journal() const { return core_.JournalJson(); }
   std::string sessionSha256() { return core_.SessionSha256(); }
   std::string openedFiles() const { return nlohmann::json(core_.OpenedFiles()).dump(); }
-  void putFile(const std::string& path, const std::string& bytes) { core_.PutFile(path, bytes); }
+  std::string putFile(const std::string& path, const std::string& bytes) { return core_.PutFile(path, bytes); }
   std::string replay(const std::string& argsJson) {
     return core_.Replay(nlohmann::json::parse(argsJson).get<std::vector<std::string>>());
   }

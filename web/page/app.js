@@ -75,16 +75,16 @@ export async function startPage(Engine) {
   const saveReplay = async () => download(new Blob([await engine.replayScript()], { type: 'text/x-shellscript' }), stampedName('replay', 'sh'));
   const savePicture = () => display.toBlob((b) => download(b, stampedName('swarm', 'png')), 'image/png');
   const openPopulation = async () => {
-    const bytes = await pickFile('.txt,text/plain');
+    const picked = await pickFile('.txt,text/plain');
     // A cancelled dialog goes to the core as the desktop's does: it still makes its step.
-    if (!bytes) return send('ButtonOpenPopulation', {});
-    const error = await engine.openPopulation(bytes, { partial: false });
+    if (!picked) return send('ButtonOpenPopulation', {});
+    const error = await engine.openPopulation(picked.bytes, { name: picked.name });
     if (error) showMessage({ kind: 'error', text: error });
   };
   const openSession = async () => {
-    const bytes = await pickFile('.json,application/json');
-    if (!bytes) return;
-    const error = await engine.openSession(bytes);
+    const picked = await pickFile('.json,application/json');
+    if (!picked) return;
+    const error = await engine.openSession(picked.bytes, { name: picked.name });
     if (error) showMessage({ kind: 'error', text: error });
   };
   const selectColour = () => {

@@ -134,7 +134,8 @@ export class Engine {
     return r.bytes;
   }
 
-  openSession(bytes) { return this.call('openSession', bytes); }
+  // name: the file's name as picked; the journal, and so the replay script, names it so.
+  openSession(bytes, { name } = {}) { return this.call('openSession', bytes, name ?? ''); }
 
   async savePopulation() {
     const r = await this.call('savePopulation');
@@ -142,11 +143,9 @@ export class Engine {
     return r.bytes;
   }
 
-  // partial is the core's own finding (a file read only in part); the option is accepted for the page.
-  openPopulation(bytes, { partial } = {}) {
-    void partial;
-    return this.call('openPopulation', bytes);
-  }
+  // A file read only in part is the core's own finding, as on the desktop: what was read
+  // is loaded, the message comes back, and the journal holds it as --load-partial.
+  openPopulation(bytes, { name } = {}) { return this.call('openPopulation', bytes, name ?? ''); }
 
   measures() { return this.call('measures'); }
   replayScript() { return this.call('replayScript'); }

@@ -62,8 +62,8 @@ function call(method, args) {
   switch (method) {
     case 'saveSession': return bytesOf(core.saveSession());
     case 'savePopulation': return bytesOf(core.savePopulation());
-    case 'openSession': return core.openSession(args[0]);
-    case 'openPopulation': return core.openPopulation(args[0]);
+    case 'openSession': return core.openSession(args[0], String(args[1] ?? ''));
+    case 'openPopulation': return core.openPopulation(args[0], String(args[1] ?? ''));
     case 'measures':
       measuring = true;
       core.sampleMeasures();
@@ -161,7 +161,10 @@ function loop() {
 // A run link's state again: the same seed and world, the journal replayed, the hash checked.
 function openRun(run) {
   newCore(run.seed, run.width, run.height);
-  for (const [path, bytes] of Object.entries(run.files || {})) core.putFile(path, bytes);
+  for (const [path, bytes] of Object.entries(run.files || {})) {
+    const refused = core.putFile(path, bytes);
+    if (refused) return refused;
+  }
   const args = run.journal.flat();
   if (run.sha256) args.push('--expect-session-sha256', run.sha256);
   const error = core.replay(JSON.stringify(args));
