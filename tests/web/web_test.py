@@ -280,6 +280,30 @@ def test_page(driver, url, swarm_batch, work, shots):
                                 "return await e.openLink('#run=' + btoa(s).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, ''));")
     check(not other.get("ok") and "does not reproduce" in other.get("message", ""),
           "a link whose hash the replay does not reach says so: %s" % other.get("message"))
+    # Each rule's help page shows the picture the desktop's code drew of that rule.
+    rules, shown = engine_call(driver, "const items = [...document.querySelectorAll('#help .help-contents li')];"
+                                       "let rules = 0, shown = 0;"
+                                       "for (let i = 0; i < e.help.length; i++) { if (!(e.help[i].rule >= 0)) continue;"
+                                       " rules++; items[i].click(); const img = document.querySelector('#help .help-page img');"
+                                       " if (img) { await img.decode().catch(() => {}); if (img.naturalWidth > 0) shown++; } }"
+                                       "return [rules, shown];")
+    check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
+    # Exit asks, as the window does, when the world changed since the session was saved;
+    # Cancel keeps the page, and once saved Exit ends it without asking.
+    engine_call(driver, "e.do('ButtonStep'); await e.changedSinceSave(); return 0;")
+    driver.find_element(By.ID, "Panel1").click()
+    time.sleep(0.5)
+    asked = driver.find_elements(By.ID, "quit-question")
+    check(bool(asked), "Exit asks before quitting a world changed since the last save")
+    if asked:
+        asked[0].find_element(By.CSS_SELECTOR, "button[data-answer=cancel]").click()
+    time.sleep(0.3)
+    check(not state(driver).get("closed"), "Cancel keeps the simulation")
+    saved_session(driver)
+    driver.find_element(By.ID, "Panel1").click()
+    time.sleep(0.5)
+    ended = driver.execute_script("return document.body.innerText.includes('The simulation has ended');")
+    check(ended and not driver.find_elements(By.ID, "quit-question"), "once saved, Exit ends the simulation without asking")
     errors = console_errors(driver)
     check(not errors, "no console errors after the checks %s" % (errors or ""))
 

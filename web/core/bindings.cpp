@@ -42,6 +42,7 @@ class Core {
   }
   bool running() const { return core_.Running(); }
   bool closed() const { return core_.Closed(); }
+  bool changedSinceSave() { return core_.ChangedSinceSave(); }
   bool pass(double now) { return core_.Pass(now); }
   void tick(double now) { core_.Tick(now); }
   int32_t takeSleep() { return core_.TakeSleep(); }
@@ -99,6 +100,7 @@ EMSCRIPTEN_BINDINGS(swarm_web) {
       .function("command", &Core::command)
       .function("running", &Core::running)
       .function("closed", &Core::closed)
+      .function("changedSinceSave", &Core::changedSinceSave)
       .function("pass", &Core::pass)
       .function("tick", &Core::tick)
       .function("takeSleep", &Core::takeSleep)

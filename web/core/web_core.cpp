@@ -136,6 +136,8 @@ WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files
     changed_.insert(name);
   }
   NoteRunStarted(0);
+  // What the page shows first is what quitting compares against, as in the window.
+  form_->NoteSessionSaved();
 #ifdef __EMSCRIPTEN__
   // Emscripten starts with a umask of 0777, which would leave every saved file unreadable.
   umask(022);
@@ -174,7 +176,7 @@ std::string WebCore::FormJson() const {
     }
     if (std::string_view(row.Name) == "RadioGroupRules") {
       json hints = json::array();
-      for (size_t i = 0; i < items.size(); ++i) hints.push_back(RuleMeaning(static_cast<int>(i)));
+      for (size_t i = 0; i < items.size(); ++i) hints.push_back(RuleHint(static_cast<int>(i)));
       j["itemHints"] = hints;
     }
     controls.push_back(j);

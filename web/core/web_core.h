@@ -87,6 +87,9 @@ class WebCore {
   // Whether a run is going on (started by Run or auto-run and not stopped yet).
   bool Running() const { return running_; }
   bool Closed() const { return form_->Closing(); }
+  // Whether the world differs from the session last saved or opened (or the start, as
+  // the window first showed it): Exit asks first then, as the window does.
+  bool ChangedSinceSave() { return form_->ChangedSinceSave(); }
   // One pass of the run loop: the pump (the page's commands and the timers due at
   // nowMs), then a step. False, and no step, when the run has ended.
   bool Pass(double nowMs);

@@ -35,6 +35,39 @@ function showMessage({ kind = 'info', text = '' }) {
   });
 }
 
+// The question before quitting with unsaved changes; resolves 'save', 'discard' or 'cancel'.
+function askToQuit(question) {
+  return new Promise((resolve) => {
+    const box = document.createElement('div');
+    box.className = 'message question';
+    box.id = 'quit-question';
+    box.setAttribute('role', 'dialog');
+    const p = document.createElement('div');
+    p.className = 'message-text';
+    p.textContent = question + '\nSave the session before quitting?';
+    const buttons = document.createElement('div');
+    buttons.className = 'message-buttons';
+    const answer = (value) => { box.remove(); resolve(value); };
+    const add = (text, value) => {
+      const b = document.createElement('button');
+      b.textContent = text;
+      b.dataset.answer = value;
+      b.onclick = () => answer(value);
+      buttons.appendChild(b);
+      return b;
+    };
+    const save = add('Save Session...', 'save');
+    add('Discard', 'discard');
+    add('Cancel', 'cancel');
+    box.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') { e.stopPropagation(); answer('cancel'); }
+    });
+    box.append(p, buttons);
+    (document.getElementById('messages') ?? document.body).appendChild(box);
+    save.focus();
+  });
+}
+
 function isTyping(target) {
   return target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly || target instanceof HTMLTextAreaElement && !target.readOnly;
 }
@@ -115,8 +148,18 @@ export async function startPage(Engine) {
     title += ' - Recording';
     showTitle();
   };
+  // Exit asks first, as the window does, while a run goes on or when the world has
+  // changed since the session was last saved or opened: Save Session..., Discard or Cancel.
   const exit = async () => {
-    if (running && !confirm('A run is going on; what it has done since the last save would be lost.\nEnd the simulation?')) return;
+    if (exited) return;
+    const question = running ? 'A run is going on; what it has done since the last save would be lost.'
+      : await engine.changedSinceSave() ? 'The world has changed since the session was last saved or opened.' : '';
+    if (question) {
+      const answer = await askToQuit(question);
+      if (answer === 'cancel') return;
+      // A save that fails leaves the page as it is (its message says why).
+      if (answer === 'save') await saveSession();
+    }
     send('Panel1', {});
     ended();
   };

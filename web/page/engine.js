@@ -148,6 +148,8 @@ export class Engine {
   openPopulation(bytes, { name } = {}) { return this.call('openPopulation', bytes, name ?? ''); }
 
   measures() { return this.call('measures'); }
+  // Whether the world differs from the session last saved or opened (or the start).
+  changedSinceSave() { return this.call('changedSinceSave'); }
   replayScript() { return this.call('replayScript'); }
 
   // The fragment that replays this run: seed, world size, the journal (with the files it

@@ -69,6 +69,7 @@ function call(method, args) {
       core.sampleMeasures();
       return JSON.parse(core.measures());
     case 'replayScript': return core.replayScript();
+    case 'changedSinceSave': return core.changedSinceSave();
     case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
       files: JSON.parse(core.openedFiles()) };
     default: return { error: 'no call ' + method };
