@@ -243,7 +243,8 @@ def test_page(driver, url, swarm_batch, work, shots):
            "--steps", "2", "--save", whole], check=True)
     with open(whole, "rb") as f:
         cut = f.read()
-    cut = cut[:len(cut) // 2]
+    # Cut short, with bytes that are not UTF-8, which a run link must carry as they are.
+    cut = cut[:len(cut) // 2] + b"\xe9t\xe9"
     shown = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
                                 "const r = await e.openPopulation(b, {name: 'cut agents.txt'});"
                                 "e.do('ButtonStep'); return r;" % base64.b64encode(cut).decode())

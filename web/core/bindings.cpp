@@ -70,7 +70,15 @@ class Core {
   std::string replayScript() { return core_.ReplayScript(); }
   std::string journal() const { return core_.JournalJson(); }
   std::string sessionSha256() { return core_.SessionSha256(); }
-  std::string openedFiles() const { return nlohmann::json(core_.OpenedFiles()).dump(); }
+  // { name: Uint8Array } of the files the journal names, copied out: bytes, which need not be text.
+  val openedFiles() const {
+    val out = val::object();
+    for (const auto& [name, bytes] : core_.OpenedFiles()) {
+      const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+      out.set(name, view.call<val>("slice"));
+    }
+    return out;
+  }
   std::string putFile(const std::string& path, const std::string& bytes) { return core_.PutFile(path, bytes); }
   std::string replay(const std::string& argsJson) {
     return core_.Replay(nlohmann::json::parse(argsJson).get<std::vector<std::string>>());

@@ -153,12 +153,20 @@ export class Engine {
   replayScript() { return this.call('replayScript'); }
 
   // The fragment that replays this run: seed, world size, the journal (with the files it
-  // opened) and the session's SHA-256, compressed.
+  // opened: as text, or in base64url, files64, when they are not UTF-8) and the session's
+  // SHA-256, compressed.
   async runLink() {
     const j = await this.call('journal');
-    const files = {};
-    for (const [path, text] of Object.entries(j.files)) files[path] = text;
-    const run = { v: 1, seed: this.seed, width: this.width, height: this.height, journal: j.journal, sha256: j.sha256, files };
+    const files = {}, files64 = {};
+    const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+    for (const [name, bytes] of Object.entries(j.files)) {
+      try {
+        files[name] = utf8.decode(bytes);
+      } catch {
+        files64[name] = base64url(bytes);
+      }
+    }
+    const run = { v: 1, seed: this.seed, width: this.width, height: this.height, journal: j.journal, sha256: j.sha256, files, files64 };
     const packed = await deflate(new TextEncoder().encode(JSON.stringify(run)));
     return '#run=' + base64url(packed);
   }
@@ -171,6 +179,8 @@ export class Engine {
       const data = String(fragment).replace(/^#?run=/, '');
       run = JSON.parse(new TextDecoder().decode(await inflate(fromBase64url(data))));
       if (run.v !== 1 || !Array.isArray(run.journal)) throw new Error('not a run of this version');
+      run.files = { ...(run.files ?? {}) };
+      for (const [name, text] of Object.entries(run.files64 ?? {})) run.files[name] = fromBase64url(text);
     } catch (e) {
       return { ok: false, message: 'This link does not hold a run: ' + e.message };
     }

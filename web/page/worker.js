@@ -71,7 +71,7 @@ function call(method, args) {
     case 'replayScript': return core.replayScript();
     case 'changedSinceSave': return core.changedSinceSave();
     case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
-      files: JSON.parse(core.openedFiles()) };
+      files: core.openedFiles() };
     default: return { error: 'no call ' + method };
   }
 }
