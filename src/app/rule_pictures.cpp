@@ -63,7 +63,8 @@ QString RulePictureCaption(int rule, bool drawnAtBuild) {
       .arg(kWorldHeight)
       .arg(QString::fromUtf8(setup.Words))
       .arg(setup.Steps)
-      .arg(drawnAtBuild ? QStringLiteral("when this web edition was built") : QStringLiteral("when the page was first shown"));
+      .arg(drawnAtBuild ? QStringLiteral("when this web edition was built")
+                        : QStringLiteral("when the page was first shown"));
 }
 
 }  // namespace swarm

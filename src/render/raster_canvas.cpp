@@ -315,7 +315,8 @@ uint32_t ArgbToRgba(uint32_t p) { return RgbaPixel(p >> 16 & 0xFFu, p >> 8 & 0xF
 }  // namespace
 
 uint32_t RasterCanvas::Px(Colour c) const {
-  return order_ == PixelOrder::Rgba ? RgbaPixel(c & 0xFFu, c >> 8 & 0xFFu, c >> 16 & 0xFFu, 0xFF) : PixelOf(c);
+  return order_ == PixelOrder::Rgba ? RgbaPixel(c & 0xFFu, c >> 8 & 0xFFu, c >> 16 & 0xFFu, 0xFF)
+                                    : PixelOf(c);
 }
 
 RasterCanvas::RasterCanvas(int32_t width, int32_t height, PixelOrder order)

@@ -27,9 +27,10 @@ int ReplayRunner::Run(const ReplayItem& item) {
     const ReplayItem& waiting = (*frame.Items)[frame.Next];
     std::string option;
     for (const std::string& part : item.Args) option += (option.empty() ? "" : " ") + part;
-    status = mismatch_("--pump " + std::to_string(waiting.Pump) + " " + waiting.Args[0],
-                       "the handler of " + option + " let messages run " + std::to_string(frame.Pumps) +
-                           (frame.Pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
+    status =
+        mismatch_("--pump " + std::to_string(waiting.Pump) + " " + waiting.Args[0],
+                  "the handler of " + option + " let messages run " + std::to_string(frame.Pumps) +
+                      (frame.Pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
   }
   return status;
 }

@@ -44,8 +44,8 @@ struct Front {
   // Runs the script as the front-ends do: item by item until one fails; the last status.
   int Replay(const std::vector<std::string>& args) {
     std::deque<ReplayItem> items;
-    const std::string error =
-        ReadReplayItems(args, 0, [](const std::vector<std::string>&, size_t) { return size_t{1}; }, &items);
+    const std::string error = ReadReplayItems(
+        args, 0, [](const std::vector<std::string>&, size_t) { return size_t{1}; }, &items);
     EXPECT_EQ(error, "");
     int status = ReplayRunner::kGoOn;
     for (const ReplayItem& item : items) {
@@ -59,11 +59,11 @@ struct Front {
 TEST(ReplayRunner, RunsWhatWaitsAtEachPumpInsideItsHandlerNestedAsJournalled) {
   Front f;
   // The outer handler's second pump delivers an inner handler, whose first pump delivers "b".
-  const int status = f.Replay({"--handler", "2", "--pump", "1", "--ok", "a", "--pump", "2", "--handler", "1", "--pump",
-                               "2", "--pump", "1", "--ok", "b", "--ok", "c"});
+  const int status = f.Replay({"--handler", "2", "--pump", "1", "--ok", "a", "--pump", "2", "--handler", "1",
+                               "--pump", "2", "--pump", "1", "--ok", "b", "--ok", "c"});
   EXPECT_EQ(status, ReplayRunner::kGoOn);
-  const std::vector<std::string> expected = {"--handler 2", "2:pump 1", "--ok a",     "2:pump 2", "--handler 1",
-                                             "1:pump 1",    "--ok b",   "1:done",     "2:done",   "--ok c"};
+  const std::vector<std::string> expected = {"--handler 2", "2:pump 1", "--ok a", "2:pump 2", "--handler 1",
+                                             "1:pump 1",    "--ok b",   "1:done", "2:done",   "--ok c"};
   EXPECT_EQ(f.log, expected);
   EXPECT_TRUE(f.mismatch.empty());
 }
@@ -80,7 +80,9 @@ TEST(ReplayRunner, AFailureAtAPumpStopsTheDeliveriesAndTheHandlerUnderWayEndsWit
        5,
        {"--handler 3", "3:pump 1", "--fail x", "3:pump 2", "3:pump 3", "3:done"}},
       // The handler's own failure is the one reported.
-      {{"--handler-fails", "1", "--pump", "1", "--fail", "x"}, 7, {"--handler-fails 1", "1:pump 1", "--fail x", "1:done"}},
+      {{"--handler-fails", "1", "--pump", "1", "--fail", "x"},
+       7,
+       {"--handler-fails 1", "1:pump 1", "--fail x", "1:done"}},
   };
   for (const Case& c : cases) {
     Front f;
@@ -94,8 +96,9 @@ TEST(ReplayRunner, AHandlerThatPumpsTooFewTimesIsNotTheRunTheReplayWasMadeFrom) 
   Front f;
   EXPECT_EQ(f.Replay({"--handler", "1", "--pump", "2", "--ok", "late", "--ok", "after"}), 9);
   EXPECT_EQ(f.log, (std::vector<std::string>{"--handler 1", "1:pump 1", "1:done"}));
-  EXPECT_EQ(f.mismatch, (std::vector<std::string>{"--pump 2 --ok", "the handler of --handler 1 let messages run 1 time: "
-                                                                   "not the run this replay was made from"}));
+  EXPECT_EQ(f.mismatch, (std::vector<std::string>{"--pump 2 --ok",
+                                                  "the handler of --handler 1 let messages run 1 time: "
+                                                  "not the run this replay was made from"}));
 }
 
 }  // namespace

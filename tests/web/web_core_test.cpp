@@ -199,10 +199,12 @@ TEST_F(WebCoreTest, OpenedFilesKeepThePickedNameAndAPartReadPopulationReplays) {
   auto c = Core(9);
   const std::string shown = c->OpenPopulation(cut, "C:\\fakepath\\my agents.txt");
   EXPECT_NE(shown.find("read only in part"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\"my agents.txt\""), std::string::npos) << "the message names the file as picked: " << shown;
+  EXPECT_NE(shown.find("\"my agents.txt\""), std::string::npos)
+      << "the message names the file as picked: " << shown;
   EXPECT_EQ(c->OpenPopulation(population, "my agents.txt"), "");  // same name, other bytes
-  EXPECT_NE(c->OpenPopulation(cut, "my agents.txt"), "");  // the first again: its name again
-  const Entries expected = {{"--load-partial", "my agents.txt"}, {"--load", "my agents (2).txt"},
+  EXPECT_NE(c->OpenPopulation(cut, "my agents.txt"), "");         // the first again: its name again
+  const Entries expected = {{"--load-partial", "my agents.txt"},
+                            {"--load", "my agents (2).txt"},
                             {"--load-partial", "my agents.txt"}};
   EXPECT_EQ(Journal(*c), expected);
   EXPECT_EQ(c->OpenedFiles().at("my agents.txt"), cut);

@@ -61,7 +61,9 @@ class Core {
   val saveSession() { return Saved(core_.SaveSession(&error_)); }
   val savePopulation() { return Saved(core_.SavePopulation(&error_)); }
   // name: the file's name as picked, which the journal names it by.
-  std::string openSession(const std::string& bytes, const std::string& name) { return core_.OpenSession(bytes, name); }
+  std::string openSession(const std::string& bytes, const std::string& name) {
+    return core_.OpenSession(bytes, name);
+  }
   std::string openPopulation(const std::string& bytes, const std::string& name) {
     return core_.OpenPopulation(bytes, name);
   }
@@ -74,12 +76,15 @@ class Core {
   val openedFiles() const {
     val out = val::object();
     for (const auto& [name, bytes] : core_.OpenedFiles()) {
-      const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+      const val view(
+          emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
       out.set(name, view.call<val>("slice"));
     }
     return out;
   }
-  std::string putFile(const std::string& path, const std::string& bytes) { return core_.PutFile(path, bytes); }
+  std::string putFile(const std::string& path, const std::string& bytes) {
+    return core_.PutFile(path, bytes);
+  }
   std::string replay(const std::string& argsJson) {
     return core_.Replay(nlohmann::json::parse(argsJson).get<std::vector<std::string>>());
   }

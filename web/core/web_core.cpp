@@ -1,11 +1,12 @@
 #include "web_core.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include "io/atomic_file.h"
@@ -120,7 +121,9 @@ std::unique_ptr<MidiOut> WebPlatform::OpenMidiOutput(int32_t, std::string&) {
 }
 
 WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files)
-    : files_(std::move(files)), saved_(files_ + ".saved"), canvas_(std::make_unique<RasterCanvas>(width, height, PixelOrder::Rgba)) {
+    : files_(std::move(files)),
+      saved_(files_ + ".saved"),
+      canvas_(std::make_unique<RasterCanvas>(width, height, PixelOrder::Rgba)) {
   // The one headless driver starts the program as the window does; the worker makes the
   // run loop's passes itself (Pass), and every step paints the page's bitmap.
   auto platform = std::make_unique<WebPlatform>();
@@ -145,7 +148,8 @@ WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files
   mkdir(files_.c_str(), 0755);
   mkdir(saved_.c_str(), 0755);
   // The files folder is the current folder: a file opened is named by its own name.
-  if (chdir(files_.c_str()) != 0) platform_->Messages.push_back({"error", "the files folder " + files_ + " cannot be used"});
+  if (chdir(files_.c_str()) != 0)
+    platform_->Messages.push_back({"error", "the files folder " + files_ + " cannot be used"});
 }
 
 WebCore::~WebCore() = default;
@@ -402,7 +406,8 @@ std::string BaseName(const std::string& name) {
 // A file opened keeps the name it was picked with, in the files folder (the current
 // folder), so the journal, the replay script and the messages name it as the person
 // knows it; another file of the same name becomes "name (2).ext".
-std::string WebCore::WithAnswer(const std::string& command, const std::string& bytes, const std::string& name) {
+std::string WebCore::WithAnswer(const std::string& command, const std::string& bytes,
+                                const std::string& name) {
   std::string base = BaseName(name);
   if (base.empty()) base = command == "OpenSession1" ? "session.json" : "agents.txt";
   const size_t dot = base.find_last_of('.');
@@ -414,7 +419,8 @@ std::string WebCore::WithAnswer(const std::string& command, const std::string& b
     if (it == opened_.end() || it->second == bytes) break;
     path = stem + " (" + std::to_string(k) + ")" + extension;
   }
-  if (std::string why = PutFile(path, bytes); !why.empty()) return "\"" + path + "\" could not be kept: " + why;
+  if (std::string why = PutFile(path, bytes); !why.empty())
+    return "\"" + path + "\" could not be kept: " + why;
   std::string shown;
   const std::string error = FileCommand(command, path, &shown);
   return error.empty() ? shown : error;
@@ -471,7 +477,8 @@ std::string WebCore::ReplayScript() {
   for (const auto& entry : form_->journal().Entries()) {
     size_t p = 0;
     while (p + 1 < entry.size() && entry[p] == "--pump") p += 2;
-    if (p + 1 < entry.size() && (entry[p] == "--load" || entry[p] == "--load-partial" || entry[p] == "--load-session") &&
+    if (p + 1 < entry.size() &&
+        (entry[p] == "--load" || entry[p] == "--load-partial" || entry[p] == "--load-session") &&
         std::find(names.begin(), names.end(), entry[p + 1]) == names.end())
       names.push_back(entry[p + 1]);
   }
