@@ -41,9 +41,10 @@ if [ -f web/page/vendor.txt ]; then
     cp "web/$line" "$out.tmp/vendor/"
   done <web/page/vendor.txt
 fi
-# The help pages: the desktop's own texts (HELP_JSON names the program that writes them).
+# The help pages: the desktop's own texts, and the rule pages' pictures drawn by the
+# desktop's own code (HELP_JSON names the program that writes them).
 if [ -n "${HELP_JSON:-}" ]; then
-  "$HELP_JSON" >"$out.tmp/help.json"
+  "$HELP_JSON" --pictures "$out.tmp" >"$out.tmp/help.json"
 fi
 # The screenshots of make web-test stay where they were.
 [ -d "$out/shots" ] && mv "$out/shots" "$out.tmp/"

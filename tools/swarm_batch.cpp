@@ -10,7 +10,6 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -23,15 +22,16 @@
 #include "io/number_text.h"
 #include "io/output_files.h"
 #include "io/sha256.h"
-#include "sim/limits.h"
 #include "measure/measure_csv.h"
 #include "measure/measures.h"
+#include "sim/limits.h"
 #include "ui/commands.h"
 #include "ui/form.h"
 #include "ui/headless_driver.h"
 #include "ui/journal.h"
 #include "ui/parameter_list.h"
 #include "ui/provenance.h"
+#include "ui/replay_runner.h"
 
 namespace {
 
@@ -45,26 +45,10 @@ class BatchPlatform : public HeadlessPlatform {
   // picture is null when nothing in the run reads the picture.
   explicit BatchPlatform(BatchPicture* picture) : picture_(picture) {}
 
-  // An option under way (innermost last): the options waiting for its handler's pumps.
-  struct PumpFrame {
-    const std::deque<ReplayItem>* items;  // in the order of their pumps
-    size_t next = 0;                      // the first not yet delivered
-    int32_t pumps = 0;                    // the pumps its handler has made so far
-  };
-  std::vector<PumpFrame> frames;
-  std::function<int(const ReplayItem&)> runItem;  // runs an option: -1, or the exit status it failed with
-  int failed = -1;                                // the status of a delivered option that failed
+  ReplayRunner* runner = nullptr;  // the script's, once it runs
 
-  // Counts the pump and delivers what the window got there. After a failure nothing
-  // more is delivered; the handler under way finishes and the run ends with it.
   void ProcessMessages() override {
-    if (frames.empty() || failed >= 0) return;
-    const size_t f = frames.size() - 1;  // runItem pushes frames of its own: no reference held
-    const int32_t pump = ++frames[f].pumps;
-    while (failed < 0 && frames[f].next < frames[f].items->size() &&
-           (*frames[f].items)[frames[f].next].Pump == pump) {
-      failed = runItem((*frames[f].items)[frames[f].next++]);
-    }
+    if (runner) runner->Pump();
   }
 
   std::string SaveBitmap(const std::string& path) override {
@@ -91,7 +75,7 @@ int Fail(const std::string& option, const std::string& reason) {
 }
 
 // An option's action that lets the run go on; any other value is the exit status.
-constexpr int kGoOn = -1;
+constexpr int kGoOn = ReplayRunner::kGoOn;
 
 // Set by SIGINT or SIGTERM: the run stops after the step under way.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -116,6 +100,7 @@ struct Batch {
   std::string owner;  // the run option an --every or --fps right after it belongs to
 
   std::unique_ptr<BatchPicture> picture;  // null when nothing in the run reads the picture
+  std::unique_ptr<ReplayRunner> runner;   // the script's; outlives the driver whose pump calls it
   BatchPlatform* platform = nullptr;       // the driver's
   std::unique_ptr<HeadlessDriver> driver;
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
@@ -648,31 +633,17 @@ int main(int argc, char** argv) {
     if (const std::string problems = b.picture->FilmProblems(); !problems.empty())
       std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
-  BatchPlatform& platform = *b.platform;
-  // An option with the options delivered at its handler's pumps.
-  platform.runItem = [&](const ReplayItem& item) -> int {
-    platform.frames.push_back({&item.Pumped});
-    int status = RunOption(b, item.Args);
-    const BatchPlatform::PumpFrame frame = platform.frames.back();
-    platform.frames.pop_back();
-    if (status == kGoOn && platform.failed != kGoOn) status = platform.failed;
-    if (status == kGoOn && frame.next < frame.items->size()) {
-      const ReplayItem& waiting = (*frame.items)[frame.next];
-      std::string option;
-      for (const std::string& part : item.Args) option += (option.empty() ? "" : " ") + part;
-      status = Fail("--pump " + std::to_string(waiting.Pump) + " " + waiting.Args[0],
-                    "the handler of " + option + " let messages run " + std::to_string(frame.pumps) +
-                        (frame.pumps == 1 ? " time" : " times") + ": not the run this replay was made from");
-    }
-    return status;
-  };
+  // Each option with the options delivered at its handler's pumps.
+  b.runner = std::make_unique<ReplayRunner>(
+      [&b](const std::vector<std::string>& option) { return RunOption(b, option); }, Fail);
+  b.platform->runner = b.runner.get();
   std::deque<ReplayItem> script;
   if (const std::string error = ReadReplayItems(args, i, ScriptOptionValues, &script); !error.empty()) {
     std::cerr << "swarm-batch: " << error << "\n";
     return 2;
   }
   for (const ReplayItem& item : script) {
-    if (const int status = platform.runItem(item); status != kGoOn) return status;
+    if (const int status = b.runner->Run(item); status != kGoOn) return status;
     if (stopSignal != 0) break;
   }
   if (const std::string error = b.measureCsv.Close(); !error.empty()) return Fail("--measure", error);

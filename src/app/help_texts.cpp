@@ -9,11 +9,7 @@ namespace swarm {
 
 QString ToolTipFor(const Control& c) { return QString::fromStdString(ControlMeaning(c)); }
 
-QString RuleToolTip(int rule) {
-  const std::string meaning = RuleMeaning(rule);
-  if (meaning.empty()) return {};
-  return QString::fromStdString(meaning) + " (F1: the rule's page, with a picture)";
-}
+QString RuleToolTip(int rule) { return QString::fromStdString(RuleHint(rule)); }
 
 QString AboutText(uint32_t seed) {
   return QStringLiteral(

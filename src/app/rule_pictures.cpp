@@ -52,17 +52,19 @@ QImage RulePicture(int rule, int width) {
   return canvas.Image().scaledToWidth(width, Qt::SmoothTransformation);
 }
 
-QString RulePictureCaption(int rule) {
+QString RulePictureCaption(int rule, bool drawnAtBuild) {
   const Setup setup = SetupOf(rule);
   return QStringLiteral(
-             "Drawn by this program when the page was first shown: %1 agents from seed %2 in a %3 x %4 "
+             "Drawn by this program %7: %1 agents from seed %2 in a %3 x %4 "
              "world with the panel's other settings at their defaults%5, after %6 steps.")
       .arg(300)
       .arg(kSeed)
       .arg(kWorldWidth)
       .arg(kWorldHeight)
       .arg(QString::fromUtf8(setup.Words))
-      .arg(setup.Steps);
+      .arg(setup.Steps)
+      .arg(drawnAtBuild ? QStringLiteral("when this web edition was built")
+                        : QStringLiteral("when the page was first shown"));
 }
 
 }  // namespace swarm

@@ -10,7 +10,8 @@ namespace swarm {
 // A fresh world from a fixed seed, run under rule (0 to 22) with the panel's
 // defaults and the rule's own set-up, as a picture width pixels wide.
 QImage RulePicture(int rule, int width);
-// How the picture was made: world, seed, steps and set-up.
-QString RulePictureCaption(int rule);
+// How the picture was made: world, seed, steps and set-up; drawn when the page was
+// first shown, or, for the web edition's help, when the web edition was built.
+QString RulePictureCaption(int rule, bool drawnAtBuild = false);
 
 }  // namespace swarm

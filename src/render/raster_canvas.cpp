@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -292,10 +293,37 @@ class ScanConverter {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(int32_t width, int32_t height)
+namespace {
+
+// A pixel of the Rgba order: these bytes in memory, whatever the machine's endianness.
+uint32_t RgbaPixel(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                            static_cast<uint8_t>(a)};
+  uint32_t p;
+  std::memcpy(&p, bytes, sizeof p);
+  return p;
+}
+
+uint32_t RgbaToArgb(uint32_t p) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, &p, sizeof p);
+  return uint32_t{bytes[3]} << 24 | uint32_t{bytes[0]} << 16 | uint32_t{bytes[1]} << 8 | bytes[2];
+}
+
+uint32_t ArgbToRgba(uint32_t p) { return RgbaPixel(p >> 16 & 0xFFu, p >> 8 & 0xFFu, p & 0xFFu, p >> 24); }
+
+}  // namespace
+
+uint32_t RasterCanvas::Px(Colour c) const {
+  return order_ == PixelOrder::Rgba ? RgbaPixel(c & 0xFFu, c >> 8 & 0xFFu, c >> 16 & 0xFFu, 0xFF)
+                                    : PixelOf(c);
+}
+
+RasterCanvas::RasterCanvas(int32_t width, int32_t height, PixelOrder order)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0xFF000000u) {}
+      order_(order),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), Px(0)) {}
 
 void RasterCanvas::SetPenColor(Colour c) { pen_ = c; }
 
@@ -345,12 +373,12 @@ void RasterCanvas::Polygon(const IntPoint* points, int count) {
     for (int i = 0; i < count; ++i) outline.push_back({int64_t{p[i].X} * 64, int64_t{p[i].Y} * 64});
     if (!(p[count - 1] == p[0])) outline.push_back(outline.front());
     const int end = static_cast<int>(outline.size()) - 1;
-    FillOutline(outline, std::span<const int>(&end, 1), false, PixelOf(brush_));
+    FillOutline(outline, std::span<const int>(&end, 1), false, Px(brush_));
   }
   if (penWidth_ <= 1) {
-    ThinPolygon(p, count, PixelOf(pen_));
+    ThinPolygon(p, count, Px(pen_));
   } else {
-    WidePolygon(p, count, PixelOf(pen_));
+    WidePolygon(p, count, Px(pen_));
   }
 }
 
@@ -358,9 +386,9 @@ void RasterCanvas::Line(IntPoint a, IntPoint b) {
   a = {Near(a.X), Near(a.Y)};
   b = {Near(b.X), Near(b.Y)};
   if (penWidth_ <= 1) {
-    ThinLine(a, b, PixelOf(pen_));
+    ThinLine(a, b, Px(pen_));
   } else {
-    WideLine(a, b, PixelOf(pen_));
+    WideLine(a, b, Px(pen_));
   }
 }
 
@@ -368,7 +396,7 @@ void RasterCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   x1 = Near(x1), y1 = Near(y1), x2 = Near(x2), y2 = Near(y2);
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  const uint32_t colour = PixelOf(brush_);
+  const uint32_t colour = Px(brush_);
   for (int64_t y = std::max(y1, 0); y < std::min(y2, height_); ++y) Span(y, x1, x2, colour);
 }
 
@@ -380,9 +408,9 @@ void RasterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (bottom < top) std::swap(top, bottom);
   const int32_t w = right - left + 1, h = bottom - top + 1;
   if (penWidth_ <= 1) {
-    MidpointEllipse(left, top, w, h, PixelOf(pen_), PixelOf(brush_), solid_);
+    MidpointEllipse(left, top, w, h, Px(pen_), Px(brush_), solid_);
   } else {
-    WideEllipse(left, top, w, h, PixelOf(pen_), PixelOf(brush_), solid_);
+    WideEllipse(left, top, w, h, Px(pen_), Px(brush_), solid_);
   }
 }
 
@@ -390,10 +418,14 @@ bool RasterCanvas::ReadPixels(int32_t* width, int32_t* height, std::vector<uint3
   *width = width_;
   *height = height_;
   *pixels = pixels_;
+  if (order_ == PixelOrder::Rgba) {
+    for (uint32_t& p : *pixels) p = RgbaToArgb(p);
+  }
   return true;
 }
 
-const std::vector<uint8_t>& RasterCanvas::RgbaBytes() {
+const uint8_t* RasterCanvas::RgbaBytes() {
+  if (order_ == PixelOrder::Rgba) return reinterpret_cast<const uint8_t*>(pixels_.data());
   rgba_.resize(pixels_.size() * 4);
   uint8_t* out = rgba_.data();
   for (const uint32_t p : pixels_) {
@@ -402,12 +434,15 @@ const std::vector<uint8_t>& RasterCanvas::RgbaBytes() {
     *out++ = static_cast<uint8_t>(p);
     *out++ = static_cast<uint8_t>(p >> 24);
   }
-  return rgba_;
+  return rgba_.data();
 }
 
 bool RasterCanvas::WritePixels(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
   if (width != width_ || height != height_ || pixels.size() != pixels_.size()) return false;
   pixels_ = pixels;
+  if (order_ == PixelOrder::Rgba) {
+    for (uint32_t& p : pixels_) p = ArgbToRgba(p);
+  }
   return true;
 }
 

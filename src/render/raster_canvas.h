@@ -13,10 +13,16 @@
 
 namespace swarm {
 
+// How a pixel lies in memory. Argb is the desktop bitmap's 0xAARRGGBB; Rgba is the
+// bytes R, G, B, A in memory order, what a browser's ImageData holds, so a page can
+// paint the picture without converting it.
+// Either way ReadPixels and WritePixels speak 0xAARRGGBB, so a saved session is the same.
+enum class PixelOrder { Argb, Rgba };
+
 class RasterCanvas : public Canvas {
  public:
   // A black picture of width x height pixels (a negative size counts as 0).
-  RasterCanvas(int32_t width, int32_t height);
+  RasterCanvas(int32_t width, int32_t height, PixelOrder order = PixelOrder::Argb);
 
   void SetPenColor(Colour c) override;
   void SetPenWidth(int32_t width) override;
@@ -30,12 +36,14 @@ class RasterCanvas : public Canvas {
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
-  // The picture as it stands, width x height pixels 0xAARRGGBB row by row,
-  // valid until the next call that draws.
+  PixelOrder Order() const { return order_; }
+  // The picture as it stands, width x height pixels in the canvas's order, row
+  // by row, valid until the next call that draws.
   const uint32_t* Pixels() const { return pixels_.data(); }
   // The picture as bytes R, G, B, A per pixel, row by row (what a browser's
-  // ImageData holds), valid until the next call of this.
-  const std::vector<uint8_t>& RgbaBytes();
+  // ImageData holds), valid until the next call of this or of a drawing call.
+  // In the Rgba order these are the pixels themselves, not a copy.
+  const uint8_t* RgbaBytes();
 
   // A fixed point in 26.6 (1/64 pixel), the unit the scan converter works in.
   struct Fixed {
@@ -64,7 +72,12 @@ class RasterCanvas : public Canvas {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<size_t>(y) * width_ + x] = colour;
   }
 
+  // A colour (0x00BBGGRR) as a pixel of this canvas's order, swizzled once per
+  // call that draws rather than once per pixel.
+  uint32_t Px(Colour c) const;
+
   int32_t width_ = 0, height_ = 0;
+  PixelOrder order_ = PixelOrder::Argb;
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> rgba_;
   Colour pen_ = 0;

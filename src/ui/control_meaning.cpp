@@ -261,4 +261,9 @@ std::string RuleMeaning(int rule) {
   return kRuleTips[rule];
 }
 
+std::string RuleHint(int rule) {
+  const std::string meaning = RuleMeaning(rule);
+  return meaning.empty() ? meaning : meaning + " (F1: the rule's page, with a picture)";
+}
+
 }  // namespace swarm

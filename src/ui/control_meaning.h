@@ -12,5 +12,8 @@ namespace swarm {
 std::string ControlMeaning(const Control& control);
 // What rule (0 to 22) does and what to look for, in a sentence; empty for no rule.
 std::string RuleMeaning(int rule);
+// The tooltip of a rule's own item on the panel: what it does, and where its help page
+// (with a picture) is; empty for no such rule.
+std::string RuleHint(int rule);
 
 }  // namespace swarm

@@ -33,11 +33,44 @@ TEST(RasterCanvas, StartsBlackAndKeepsColoursAsOpaqueRgb) {
   EXPECT_EQ(c.Pixels()[1], 0xFFFF0000u);
   EXPECT_EQ(c.Pixels()[5], 0xFF0080FFu);
   // The browser's byte order: R, G, B, A.
-  const std::vector<uint8_t>& rgba = c.RgbaBytes();
-  ASSERT_EQ(rgba.size(), 24u);
-  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
-            (std::vector<uint8_t>{0, 0, 0, 255, 255, 0, 0, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 20, rgba.end()), (std::vector<uint8_t>{0, 128, 255, 255}));
+  const uint8_t* rgba = c.RgbaBytes();
+  EXPECT_EQ(std::vector<uint8_t>(rgba, rgba + 8), (std::vector<uint8_t>{0, 0, 0, 255, 255, 0, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(rgba + 20, rgba + 24), (std::vector<uint8_t>{0, 128, 255, 255}));
+}
+
+// A picture of every kind of call, in several colours, on a canvas of either order.
+void DrawScene(RasterCanvas& c) {
+  c.SetBrush(0x203040, true);
+  c.FillRect(0, 0, 40, 30);
+  c.SetPenColor(0x00FFFF);
+  c.SetBrush(0xFF0080, true);
+  const IntPoint triangle[] = {{3, 2}, {30, 8}, {10, 25}};
+  c.Polygon(triangle, 3);
+  c.SetPenWidth(3);
+  c.SetPenColor(0x12AB34);
+  c.Line({1, 28}, {38, 3});
+  c.SetPenWidth(1);
+  c.SetBrush(0x0000FF, false);
+  c.Ellipse(20, 10, 36, 27);
+}
+
+TEST(RasterCanvas, TheBrowsersOrderDrawsTheSamePictureAndSavesItInTheDesktopsOrder) {
+  RasterCanvas argb(40, 30), rgba(40, 30, PixelOrder::Rgba);
+  DrawScene(argb);
+  DrawScene(rgba);
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> kept, keptRgba;
+  ASSERT_TRUE(argb.ReadPixels(&w, &h, &kept));
+  ASSERT_TRUE(rgba.ReadPixels(&w, &h, &keptRgba));
+  EXPECT_EQ(keptRgba, kept);  // what a session saves does not depend on the order
+  // The browser's bytes are the same, and in the Rgba order they are the pixels themselves.
+  const std::vector<uint8_t> expected(argb.RgbaBytes(), argb.RgbaBytes() + kept.size() * 4);
+  EXPECT_EQ(rgba.RgbaBytes(), reinterpret_cast<const uint8_t*>(rgba.Pixels()));
+  EXPECT_EQ(std::vector<uint8_t>(rgba.RgbaBytes(), rgba.RgbaBytes() + kept.size() * 4), expected);
+  // A kept picture written back into a fresh Rgba canvas shows the same bytes.
+  RasterCanvas restored(40, 30, PixelOrder::Rgba);
+  ASSERT_TRUE(restored.WritePixels(w, h, kept));
+  EXPECT_EQ(std::vector<uint8_t>(restored.RgbaBytes(), restored.RgbaBytes() + kept.size() * 4), expected);
 }
 
 TEST(RasterCanvas, FillRectTakesEitherCornerOrderAndClips) {

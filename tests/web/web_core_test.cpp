@@ -185,6 +185,50 @@ TEST_F(WebCoreTest, FilesGoThroughTheFormsDialogsByteForByte) {
   EXPECT_EQ(c->SessionSha256(), before);
 }
 
+// A file opened is named as it was picked, so the replay script can be run beside it;
+// a population file read only in part loads what it reads, says so, and replays so.
+TEST_F(WebCoreTest, OpenedFilesKeepThePickedNameAndAPartReadPopulationReplays) {
+  auto a = Core(5);
+  a->Command("TrackBarPopulation", "30", {});
+  a->Command("ButtonStep", std::nullopt, {});
+  std::string error;
+  const std::string population = a->SavePopulation(&error);
+  ASSERT_EQ(error, "");
+  const std::string cut = population.substr(0, population.size() / 2);
+
+  auto c = Core(9);
+  const std::string shown = c->OpenPopulation(cut, "C:\\fakepath\\my agents.txt");
+  EXPECT_NE(shown.find("read only in part"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"my agents.txt\""), std::string::npos)
+      << "the message names the file as picked: " << shown;
+  EXPECT_EQ(c->OpenPopulation(population, "my agents.txt"), "");  // same name, other bytes
+  EXPECT_NE(c->OpenPopulation(cut, "my agents.txt"), "");         // the first again: its name again
+  const Entries expected = {{"--load-partial", "my agents.txt"},
+                            {"--load", "my agents (2).txt"},
+                            {"--load-partial", "my agents.txt"}};
+  EXPECT_EQ(Journal(*c), expected);
+  EXPECT_EQ(c->OpenedFiles().at("my agents.txt"), cut);
+  EXPECT_EQ(c->OpenedFiles().at("my agents (2).txt"), population);
+  const std::string script = c->ReplayScript();
+  EXPECT_NE(script.find("# It opens files picked in the page, read from the current folder: 'my agents.txt' "
+                        "'my agents (2).txt'\nexec "),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("'--load-partial' 'my agents.txt'"), std::string::npos) << script;
+
+  // Replayed elsewhere with the files the link carries, it reaches the same session.
+  auto d = Core(9);
+  for (const auto& [name, bytes] : c->OpenedFiles()) ASSERT_EQ(d->PutFile(name, bytes), "");
+  std::vector<std::string> args;
+  for (const auto& entry : Journal(*c)) args.insert(args.end(), entry.begin(), entry.end());
+  args.insert(args.end(), {"--expect-session-sha256", c->SessionSha256()});
+  EXPECT_EQ(d->Replay(args), "");
+
+  // A link names files in the files folder only.
+  for (const std::string bad : {"../escape.txt", "/etc/passwd", "sub/dir.txt", "", ".."})
+    EXPECT_NE(d->PutFile(bad, "x"), "") << bad;
+}
+
 TEST_F(WebCoreTest, TimersTickAsCommandsOnceTheirIntervalHasPassed) {
   auto c = Core();
   c->Command("RadioGroupAuto", "1", {});  // auto-run: a run and its timers

@@ -16,9 +16,11 @@ usage: tests/web/web_test.py --site build-web --batch build/swarm-batch [--speed
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -119,6 +121,35 @@ def batch(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
+def bmp_rgba_sha256(path):
+    """SHA-256 of an uncompressed 24-bit BMP's pixels as R, G, B, 255 bytes, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24:
+        raise SystemExit("web-test: %s is a %d-bit BMP, not 24-bit" % (path, bits))
+    stride = (width * 3 + 3) & ~3
+    rows = range(abs(height)) if height < 0 else range(height - 1, -1, -1)
+    out = bytearray()
+    for y in rows:
+        row = data[offset + y * stride: offset + y * stride + width * 3]
+        rgba = bytearray(width * 4)
+        rgba[0::4], rgba[1::4], rgba[2::4] = row[2::3], row[1::3], row[0::3]
+        rgba[3::4] = b"\xff" * width
+        out += rgba
+    return hashlib.sha256(out).hexdigest()
+
+
+def display_sha256(driver):
+    """SHA-256 of the RGBA bytes the page's display canvas shows."""
+    return driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const c = document.getElementById('display');"
+        "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+        "crypto.subtle.digest('SHA-256', d).then((h) => done(Array.from(new Uint8Array(h),"
+        " (b) => b.toString(16).padStart(2, '0')).join('')));")
+
+
 def console_errors(driver):
     return [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -168,10 +199,22 @@ def test_page(driver, url, swarm_batch, work, shots):
     with open(script_file, "w") as f:
         f.write(script)
     out = os.path.join(work, "replayed.json")
-    r = batch(["sh", script_file, "--save-session", out], env=dict(os.environ, SWARM_BATCH=swarm_batch))
+    picture = os.path.join(work, "replayed.bmp")
+    r = batch(["sh", script_file, "--save-session", out, "--image", picture], env=dict(os.environ, SWARM_BATCH=swarm_batch))
     same = r.returncode == 0 and open(out, "rb").read() == page_session
     check(same, "Run, rule, population, space, obstacle and arrow key on the page: swarm-batch replaying the "
                 "page's replay script saves the same session byte for byte (%d bytes) %s" % (len(page_session), r.stderr.strip()))
+    # The page paints the frames it is sent: once stopped, its display shows the bitmap
+    # swarm-batch draws at the same point, pixel for pixel and colour for colour.
+    if r.returncode == 0:
+        want = bmp_rgba_sha256(picture)
+        shown = None
+        for _ in range(50):
+            shown = display_sha256(driver)
+            if shown == want:
+                break
+            time.sleep(0.1)
+        check(shown == want, "the page's display shows the picture swarm-batch draws at the same step")
     for entry in ("--control' 'RadioGroupRules=7", "--control' 'TrackBarPopulation=450", "--gesture' 'ctrl-left@",
                   "--key' 'Left", "--control' 'RadioGroupSpace=0"):
         check(entry in script, "the page's journal holds " + entry.replace("' '", " "))
@@ -186,12 +229,42 @@ def test_page(driver, url, swarm_batch, work, shots):
     with open(start, "rb") as f:
         b64 = base64.b64encode(f.read()).decode()
     error = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
-                                "return await e.openSession(b);" % b64)
+                                "return await e.openSession(b, {name: 'start.json'});" % b64)
     check(error == "", "the page opens swarm-batch's session %s" % (error or ""))
     engine_call(driver, "for (let i = 0; i < 100; i++) e.do('ButtonStep'); return 0;")
     stepped = saved_session(driver)
     check(stepped == open(expected, "rb").read(),
           "a session opened in the page and stepped 100 times equals swarm-batch --load-session --steps 100")
+
+    # A population file read only in part, opened in the page by its name: the page says so,
+    # and the replay script, run beside the file, reaches the page's session in swarm-batch.
+    whole = os.path.join(work, "whole.txt")
+    batch([swarm_batch, "--seed", "4", "--world", "%dx%d" % (width, height), "--control", "TrackBarPopulation=40",
+           "--steps", "2", "--save", whole], check=True)
+    with open(whole, "rb") as f:
+        cut = f.read()
+    # Cut short, with bytes that are not UTF-8, which a run link must carry as they are.
+    cut = cut[:len(cut) // 2] + b"\xe9t\xe9"
+    shown = engine_call(driver, "const b = Uint8Array.from(atob('%s'), (c) => c.charCodeAt(0));"
+                                "const r = await e.openPopulation(b, {name: 'cut agents.txt'});"
+                                "e.do('ButtonStep'); return r;" % base64.b64encode(cut).decode())
+    check("read only in part" in shown and '"cut agents.txt"' in shown,
+          "the page opens a population file read only in part and says so by its name: %s" % shown)
+    page_session = saved_session(driver)
+    script = engine_call(driver, "return await e.replayScript();")
+    folder = os.path.join(work, "beside")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "cut agents.txt"), "wb") as f:
+        f.write(cut)
+    shutil.copy(start, os.path.join(folder, "start.json"))
+    with open(os.path.join(folder, "replay.sh"), "w") as f:
+        f.write(script)
+    r = batch(["sh", "replay.sh", "--save-session", "replayed.json"], cwd=folder,
+              env=dict(os.environ, SWARM_BATCH=swarm_batch))
+    same = r.returncode == 0 and open(os.path.join(folder, "replayed.json"), "rb").read() == page_session
+    check(same and "'--load-partial' 'cut agents.txt'" in script,
+          "the page's replay script names the file as picked and, run beside it, reaches the page's session %s"
+          % r.stderr.strip())
 
     # A run link replays to the same state; a damaged one says it does not reproduce.
     link = engine_call(driver, "return await e.runLink();")
@@ -208,6 +281,30 @@ def test_page(driver, url, swarm_batch, work, shots):
                                 "return await e.openLink('#run=' + btoa(s).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, ''));")
     check(not other.get("ok") and "does not reproduce" in other.get("message", ""),
           "a link whose hash the replay does not reach says so: %s" % other.get("message"))
+    # Each rule's help page shows the picture the desktop's code drew of that rule.
+    rules, shown = engine_call(driver, "const items = [...document.querySelectorAll('#help .help-contents li')];"
+                                       "let rules = 0, shown = 0;"
+                                       "for (let i = 0; i < e.help.length; i++) { if (!(e.help[i].rule >= 0)) continue;"
+                                       " rules++; items[i].click(); const img = document.querySelector('#help .help-page img');"
+                                       " if (img) { await img.decode().catch(() => {}); if (img.naturalWidth > 0) shown++; } }"
+                                       "return [rules, shown];")
+    check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
+    # Exit asks, as the window does, when the world changed since the session was saved;
+    # Cancel keeps the page, and once saved Exit ends it without asking.
+    engine_call(driver, "e.do('ButtonStep'); await e.changedSinceSave(); return 0;")
+    driver.find_element(By.ID, "Panel1").click()
+    time.sleep(0.5)
+    asked = driver.find_elements(By.ID, "quit-question")
+    check(bool(asked), "Exit asks before quitting a world changed since the last save")
+    if asked:
+        asked[0].find_element(By.CSS_SELECTOR, "button[data-answer=cancel]").click()
+    time.sleep(0.3)
+    check(not state(driver).get("closed"), "Cancel keeps the simulation")
+    saved_session(driver)
+    driver.find_element(By.ID, "Panel1").click()
+    time.sleep(0.5)
+    ended = driver.execute_script("return document.body.innerText.includes('The simulation has ended');")
+    check(ended and not driver.find_elements(By.ID, "quit-question"), "once saved, Exit ends the simulation without asking")
     errors = console_errors(driver)
     check(not errors, "no console errors after the checks %s" % (errors or ""))
 
@@ -240,6 +337,13 @@ def screenshots(work, url, shots):
             driver.quit()
 
 
+def page_rates(driver):
+    """The page's own counters of the last second: steps the core reported, frames the page painted."""
+    r = driver.execute_script("const d = document.getElementById('rate').dataset;"
+                              "return [Number(d.stepsPerSecond), Number(d.framesPerSecond)];")
+    return r[0], r[1]
+
+
 def speed(work, url, swarm_batch):
     """The page's own counters at 700 agents, rule 2, render interval 1; rules in the page against native."""
     driver = browser(work, 1920, 1080)
@@ -251,8 +355,7 @@ def speed(work, url, swarm_batch):
         samples = []
         for _ in range(6):
             time.sleep(1.1)
-            s = state(driver)
-            samples.append((s["stepsPerSecond"], s["framesPerSecond"]))
+            samples.append(page_rates(driver))
         engine_call(driver, "e.do('ButtonStop'); return 0;")
         print("speed: 700 agents, rule 2, render interval 1, %dx%d: steps/s %s, frames/s %s" % (
             *world_size(driver), [round(a, 1) for a, _ in samples], [round(b, 1) for _, b in samples]))
@@ -272,7 +375,7 @@ def speed(work, url, swarm_batch):
             rates = []
             for _ in range(4):
                 time.sleep(1.1)
-                rates.append(round(state(driver)["stepsPerSecond"], 1))
+                rates.append(page_rates(driver)[0])
             engine_call(driver, "e.do('ButtonStop'); return 0;")
             print("speed: rule %d, 700 agents, render interval 1: page %s steps/s %s; native swarm-batch (drawing): %s" % (
                 rule, rates, error, native))

@@ -136,6 +136,8 @@ export class Engine {
   async savePopulation() { return new TextEncoder().encode(this.dots.map((d) => d.join(' ')).join('\n') + '\n'); }
   async openPopulation(bytes) { return bytes.length ? '' : 'The population file is empty.'; }
   async measures() { return { names: MEASURES, rows: this.rows.slice() }; }
+  // Nothing the fake does is kept in a session: Exit never asks.
+  async changedSinceSave() { return false; }
   async replayScript() { return '# fake\nswarm-batch --seed ' + this.seed + '\n'; }
   async runLink() { return 'seed=' + this.seed + '&world=' + this.width + 'x' + this.height + '&steps=' + this.step; }
   async openLink(fragment) { return fragment.includes('bad') ? { ok: false, message: 'The link does not reproduce: hash differs.' } : { ok: true, message: '' }; }

@@ -42,6 +42,7 @@ class Core {
   }
   bool running() const { return core_.Running(); }
   bool closed() const { return core_.Closed(); }
+  bool changedSinceSave() { return core_.ChangedSinceSave(); }
   bool pass(double now) { return core_.Pass(now); }
   void tick(double now) { core_.Tick(now); }
   int32_t takeSleep() { return core_.TakeSleep(); }
@@ -59,15 +60,31 @@ class Core {
   // { bytes: Uint8Array view, error } : the view lives until the next call.
   val saveSession() { return Saved(core_.SaveSession(&error_)); }
   val savePopulation() { return Saved(core_.SavePopulation(&error_)); }
-  std::string openSession(const std::string& bytes) { return core_.OpenSession(bytes); }
-  std::string openPopulation(const std::string& bytes) { return core_.OpenPopulation(bytes); }
+  // name: the file's name as picked, which the journal names it by.
+  std::string openSession(const std::string& bytes, const std::string& name) {
+    return core_.OpenSession(bytes, name);
+  }
+  std::string openPopulation(const std::string& bytes, const std::string& name) {
+    return core_.OpenPopulation(bytes, name);
+  }
   void sampleMeasures() { core_.SampleMeasures(); }
   std::string measures() const { return core_.MeasuresJson(); }
   std::string replayScript() { return core_.ReplayScript(); }
   std::string journal() const { return core_.JournalJson(); }
   std::string sessionSha256() { return core_.SessionSha256(); }
-  std::string openedFiles() const { return nlohmann::json(core_.OpenedFiles()).dump(); }
-  void putFile(const std::string& path, const std::string& bytes) { core_.PutFile(path, bytes); }
+  // { name: Uint8Array } of the files the journal names, copied out: bytes, which need not be text.
+  val openedFiles() const {
+    val out = val::object();
+    for (const auto& [name, bytes] : core_.OpenedFiles()) {
+      const val view(
+          emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+      out.set(name, view.call<val>("slice"));
+    }
+    return out;
+  }
+  std::string putFile(const std::string& path, const std::string& bytes) {
+    return core_.PutFile(path, bytes);
+  }
   std::string replay(const std::string& argsJson) {
     return core_.Replay(nlohmann::json::parse(argsJson).get<std::vector<std::string>>());
   }
@@ -96,6 +113,7 @@ EMSCRIPTEN_BINDINGS(swarm_web) {
       .function("command", &Core::command)
       .function("running", &Core::running)
       .function("closed", &Core::closed)
+      .function("changedSinceSave", &Core::changedSinceSave)
       .function("pass", &Core::pass)
       .function("tick", &Core::tick)
       .function("takeSleep", &Core::takeSleep)

@@ -1,9 +1,12 @@
 #include "web_core.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/stat.h>
 #include <utility>
 
 #include "io/atomic_file.h"
@@ -118,7 +121,9 @@ std::unique_ptr<MidiOut> WebPlatform::OpenMidiOutput(int32_t, std::string&) {
 }
 
 WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files)
-    : files_(std::move(files)), canvas_(std::make_unique<RasterCanvas>(width, height)) {
+    : files_(std::move(files)),
+      saved_(files_ + ".saved"),
+      canvas_(std::make_unique<RasterCanvas>(width, height, PixelOrder::Rgba)) {
   // The one headless driver starts the program as the window does; the worker makes the
   // run loop's passes itself (Pass), and every step paints the page's bitmap.
   auto platform = std::make_unique<WebPlatform>();
@@ -134,11 +139,17 @@ WebCore::WebCore(uint32_t seed, int32_t width, int32_t height, std::string files
     changed_.insert(name);
   }
   NoteRunStarted(0);
+  // What the page shows first is what quitting compares against, as in the window.
+  form_->NoteSessionSaved();
 #ifdef __EMSCRIPTEN__
   // Emscripten starts with a umask of 0777, which would leave every saved file unreadable.
   umask(022);
 #endif
   mkdir(files_.c_str(), 0755);
+  mkdir(saved_.c_str(), 0755);
+  // The files folder is the current folder: a file opened is named by its own name.
+  if (chdir(files_.c_str()) != 0)
+    platform_->Messages.push_back({"error", "the files folder " + files_ + " cannot be used"});
 }
 
 WebCore::~WebCore() = default;
@@ -169,7 +180,7 @@ std::string WebCore::FormJson() const {
     }
     if (std::string_view(row.Name) == "RadioGroupRules") {
       json hints = json::array();
-      for (size_t i = 0; i < items.size(); ++i) hints.push_back(RuleMeaning(static_cast<int>(i)));
+      for (size_t i = 0; i < items.size(); ++i) hints.push_back(RuleHint(static_cast<int>(i)));
       j["itemHints"] = hints;
     }
     controls.push_back(j);
@@ -308,18 +319,8 @@ int32_t WebCore::TakeSleep() { return std::exchange(platform_->SleepMs, 0); }
 const uint8_t* WebCore::TakeFrame() {
   if (!platform_->FrameDirty) return nullptr;
   platform_->FrameDirty = false;
-  const size_t count = static_cast<size_t>(canvas_->Width()) * canvas_->Height();
-  rgba_.resize(count * 4);
-  uint8_t* out = rgba_.data();
-  const uint32_t* pixels = canvas_->Pixels();
-  for (size_t k = 0; k < count; ++k) {
-    const uint32_t p = pixels[k];
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 255;
-  }
-  return rgba_.data();
+  // The canvas keeps its pixels in the browser's byte order: the frame is the bitmap itself.
+  return canvas_->RgbaBytes();
 }
 
 std::string WebCore::TakeStateJson() {
@@ -373,7 +374,7 @@ std::string WebCore::FileCommand(const std::string& command, const std::string& 
 }
 
 std::string WebCore::SaveSession(std::string* error) {
-  const std::string path = files_ + "/session.json";
+  const std::string path = saved_ + "/session.json";
   std::remove(path.c_str());
   std::string shown;
   *error = FileCommand("SaveSession1", path, &shown);
@@ -382,7 +383,7 @@ std::string WebCore::SaveSession(std::string* error) {
 }
 
 std::string WebCore::SavePopulation(std::string* error) {
-  const std::string path = files_ + "/population.txt";
+  const std::string path = saved_ + "/population.txt";
   std::remove(path.c_str());
   std::string shown;
   *error = FileCommand("ButtonSavePopulation", path, &shown);
@@ -390,22 +391,57 @@ std::string WebCore::SavePopulation(std::string* error) {
   return error->empty() ? ReadFile(path) : std::string();
 }
 
-// A file opened keeps its own name for as long as the journal may name it.
-std::string WebCore::WithAnswer(const std::string& command, const std::string& bytes) {
-  const std::string path =
-      files_ + "/opened-" + std::to_string(++opens_) + (command == "OpenSession1" ? ".json" : ".txt");
-  PutFile(path, bytes);
+namespace {
+
+// The last part of a name as a browser hands it over, without folders or control characters.
+std::string BaseName(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::erase_if(base, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  return base == "." || base == ".." ? std::string() : base;
+}
+
+}  // namespace
+
+// A file opened keeps the name it was picked with, in the files folder (the current
+// folder), so the journal, the replay script and the messages name it as the person
+// knows it; another file of the same name becomes "name (2).ext".
+std::string WebCore::WithAnswer(const std::string& command, const std::string& bytes,
+                                const std::string& name) {
+  std::string base = BaseName(name);
+  if (base.empty()) base = command == "OpenSession1" ? "session.json" : "agents.txt";
+  const size_t dot = base.find_last_of('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  const std::string extension = base.substr(stem.size());
+  std::string path = base;
+  for (int32_t k = 2;; ++k) {
+    const auto it = opened_.find(path);
+    if (it == opened_.end() || it->second == bytes) break;
+    path = stem + " (" + std::to_string(k) + ")" + extension;
+  }
+  if (std::string why = PutFile(path, bytes); !why.empty())
+    return "\"" + path + "\" could not be kept: " + why;
   std::string shown;
   const std::string error = FileCommand(command, path, &shown);
   return error.empty() ? shown : error;
 }
 
-std::string WebCore::OpenSession(const std::string& bytes) { return WithAnswer("OpenSession1", bytes); }
-std::string WebCore::OpenPopulation(const std::string& bytes) { return WithAnswer("ButtonOpenPopulation", bytes); }
+std::string WebCore::OpenSession(const std::string& bytes, const std::string& name) {
+  return WithAnswer("OpenSession1", bytes, name);
+}
+std::string WebCore::OpenPopulation(const std::string& bytes, const std::string& name) {
+  return WithAnswer("ButtonOpenPopulation", bytes, name);
+}
 
-void WebCore::PutFile(const std::string& path, const std::string& bytes) {
-  if (const std::string why = WriteFileAtomically(path, bytes); !why.empty()) return;
+std::string WebCore::PutFile(const std::string& path, const std::string& bytes) {
+  // A link from anywhere names these: a plain name in the files folder, or a path
+  // straight inside it (what links of the first web edition carry), and nothing else.
+  const std::string prefix = files_ + "/";
+  const std::string base = path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+  if (base.empty() || base != BaseName(base)) return "not a file name: " + path;
+  if (std::string why = WriteFileAtomically(prefix + base, bytes); !why.empty()) return why;
   opened_[path] = bytes;
+  return {};
 }
 
 void WebCore::SampleMeasures() {
@@ -434,7 +470,23 @@ std::string WebCore::MeasuresJson() const {
   return json({{"names", names}, {"rows", rows}}).dump();
 }
 
-std::string WebCore::ReplayScript() { return form_->journal().Script(form_->SessionSha256()); }
+std::string WebCore::ReplayScript() {
+  std::string script = form_->journal().Script(form_->SessionSha256());
+  // The files it opens are named as they were picked: say where swarm-batch looks for them.
+  std::vector<std::string> names;
+  for (const auto& entry : form_->journal().Entries()) {
+    size_t p = 0;
+    while (p + 1 < entry.size() && entry[p] == "--pump") p += 2;
+    if (p + 1 < entry.size() &&
+        (entry[p] == "--load" || entry[p] == "--load-partial" || entry[p] == "--load-session") &&
+        std::find(names.begin(), names.end(), entry[p + 1]) == names.end())
+      names.push_back(entry[p + 1]);
+  }
+  if (names.empty()) return script;
+  std::string note = "# It opens files picked in the page, read from the current folder:";
+  for (const std::string& name : names) note += " " + ShellQuoted(name);
+  return script.insert(script.find("\nexec ") + 1, note + "\n");
+}
 
 std::string WebCore::JournalJson() const { return json(form_->journal().Entries()).dump(); }
 

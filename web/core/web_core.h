@@ -68,7 +68,9 @@ class WebPlatform : public HeadlessPlatform {
 class WebCore {
  public:
   // Start-up as the program does it, with a world of the display's size; files are
-  // the folder of the files the dialogs are answered with (the worker's memory).
+  // the folder of the files the dialogs are answered with (the worker's memory), which
+  // becomes the current folder, so that a file opened is named by its own name; what
+  // is saved goes through a folder beside it (files + ".saved").
   WebCore(uint32_t seed, int32_t width, int32_t height, std::string files = "/files");
   ~WebCore();
 
@@ -85,6 +87,9 @@ class WebCore {
   // Whether a run is going on (started by Run or auto-run and not stopped yet).
   bool Running() const { return running_; }
   bool Closed() const { return form_->Closing(); }
+  // Whether the world differs from the session last saved or opened (or the start, as
+  // the window first showed it): Exit asks first then, as the window does.
+  bool ChangedSinceSave() { return form_->ChangedSinceSave(); }
   // One pass of the run loop: the pump (the page's commands and the timers due at
   // nowMs), then a step. False, and no step, when the run has ended.
   bool Pass(double nowMs);
@@ -94,7 +99,7 @@ class WebCore {
   int32_t TakeSleep();
 
   // The display bitmap as RGBA bytes, row by row, when it changed since the last call;
-  // null when it did not.
+  // null when it did not. The bytes are the canvas's own, valid until the next step.
   const uint8_t* TakeFrame();
   int32_t Width() const { return canvas_->Width(); }
   int32_t Height() const { return canvas_->Height(); }
@@ -106,11 +111,14 @@ class WebCore {
   std::string TakeNotesJson();
 
   // Files through the form's own dialogs, answered with a file of the worker's memory:
-  // the bytes written (empty with *error set on failure), or the message shown.
+  // the bytes written (empty with *error set on failure), or the message shown. A file
+  // opened is kept under name (the name it was picked with; its last part only), which
+  // the journal, and so the replay script, names; a population file read only in part
+  // is loaded as far as it reads, with the form's message, and journalled as such.
   std::string SaveSession(std::string* error);
-  std::string OpenSession(const std::string& bytes);
+  std::string OpenSession(const std::string& bytes, const std::string& name = {});
   std::string SavePopulation(std::string* error);
-  std::string OpenPopulation(const std::string& bytes);
+  std::string OpenPopulation(const std::string& bytes, const std::string& name = {});
 
   // The measures as the Measures window samples them (step, iteration, values).
   void SampleMeasures();
@@ -121,10 +129,11 @@ class WebCore {
   std::string JournalJson() const;
   std::string SessionSha256() { return form_->SessionSha256(); }
   // Files the journal's answers name (population and session files opened), as
-  // path -> bytes, so that a link can carry them.
+  // name -> bytes, so that a link can carry them.
   const std::map<std::string, std::string>& OpenedFiles() const { return opened_; }
-  // Puts a file where a replay's answer names it.
-  void PutFile(const std::string& path, const std::string& bytes);
+  // Puts a file where a replay's answer names it: a plain name in the files folder (or a
+  // path straight inside it); anything else is refused with the reason.
+  std::string PutFile(const std::string& path, const std::string& bytes);
   // Replays script options (as the journal writes them) through the command table, as
   // swarm-batch does; the first error, else empty. --expect-session-sha256 fails with
   // the replay's own words when the state reached differs.
@@ -141,11 +150,12 @@ class WebCore {
   void Deliver(const std::string& name, const std::optional<std::string>& value, const CommandInput& in,
                std::string* error);
   std::string FileCommand(const std::string& command, const std::string& path, std::string* shown);
-  std::string WithAnswer(const std::string& command, const std::string& path);
+  std::string WithAnswer(const std::string& command, const std::string& bytes, const std::string& name);
   void NoteRunStarted(size_t entriesBefore);
   void TickTimers(double nowMs);
 
   std::string files_;
+  std::string saved_;
   std::unique_ptr<RasterCanvas> canvas_;
   std::unique_ptr<HeadlessDriver> driver_;  // owns the world, the form and the platform
   WebPlatform* platform_ = nullptr;         // the driver's
@@ -155,9 +165,7 @@ class WebCore {
   double now_ = 0;
   std::map<std::string, double> timerDue_;   // next tick of each enabled timer
   std::set<std::string> changed_;            // controls changed since the last state
-  std::vector<uint8_t> rgba_;
   std::map<std::string, std::string> opened_;
-  int32_t opens_ = 0;
   Measurer measurer_;
   struct MeasureRow {
     int64_t Step;

@@ -1,12 +1,13 @@
-// A replay's script options delivered to the page's form as swarm-batch delivers them:
-// each through the command table, and those written behind "--pump K" at the K-th time
-// the handler before them lets messages run. Opening a run link replays its journal so.
+// A replay's script options delivered to the page's form by swarm-batch's runner: each
+// through the command table, and those written behind "--pump K" at the K-th time the
+// handler before them lets messages run. Opening a run link replays its journal so.
 #include <algorithm>
 #include <cctype>
 
 #include "io/number_text.h"
 #include "io/sha256.h"
 #include "sim/limits.h"
+#include "ui/replay_runner.h"
 #include "ui/settings_registry.h"
 #include "web_core.h"
 
@@ -17,33 +18,15 @@ namespace {
 // Every option the journal writes takes one value.
 size_t OneValue(const std::vector<std::string>&, size_t) { return 1; }
 
-struct PumpFrame {
-  const std::deque<ReplayItem>* Items;
-  size_t Next = 0;
-  int32_t Pumps = 0;
-};
-
 }  // namespace
 
 std::string WebCore::Replay(const std::vector<std::string>& args) {
   std::deque<ReplayItem> script;
   if (std::string error = ReadReplayItems(args, 0, OneValue, &script); !error.empty()) return error;
-  std::vector<PumpFrame> frames;
-  std::string failed;
-  std::function<std::string(const ReplayItem&)> run;
-  // The handler under way let messages run: what the journal wrote behind this pump arrives now.
-  const std::function<void()> pumpBefore = platform_->OnPump;
-  platform_->OnPump = [&] {
-    if (frames.empty() || !failed.empty()) return;
-    const size_t f = frames.size() - 1;
-    const int32_t pump = ++frames[f].Pumps;
-    while (failed.empty() && frames[f].Next < frames[f].Items->size() && (*frames[f].Items)[frames[f].Next].Pump == pump)
-      failed = run((*frames[f].Items)[frames[f].Next++]);
-  };
-  auto option = [&](const ReplayItem& item) -> std::string {
-    const std::string& a = item.Args[0];
-    if (item.Args.size() < 2) return a + ": needs a value";
-    const std::string& v = item.Args[1];
+  auto option = [&](const std::vector<std::string>& item) -> std::string {
+    const std::string& a = item[0];
+    if (item.size() < 2) return a + ": needs a value";
+    const std::string& v = item[1];
     int64_t n = 0;
     if (IsCommandOption(a)) {
       const size_t before = form_->journal().Entries().size();
@@ -91,21 +74,26 @@ std::string WebCore::Replay(const std::vector<std::string>& args) {
     }
     return a + ": not an option a run's journal holds";
   };
-  run = [&](const ReplayItem& item) -> std::string {
-    frames.push_back({&item.Pumped});
-    std::string error = option(item);
-    const PumpFrame frame = frames.back();
-    frames.pop_back();
-    if (error.empty()) error = failed;
-    if (error.empty() && frame.Next < frame.Items->size())
-      error = "--pump " + std::to_string((*frame.Items)[frame.Next].Pump) + ": the handler of " + item.Args[0] +
-              " let messages run " + std::to_string(frame.Pumps) + " times: not the run this replay was made from";
-    return error;
-  };
+  // The words of the failure the replay ends with: an option's own failure is reported
+  // after those of the options its handler ran at its pumps, and wins, as in swarm-batch.
   std::string error;
+  constexpr int kFailed = 2;
+  ReplayRunner runner(
+      [&](const std::vector<std::string>& item) {
+        std::string why = option(item);
+        if (why.empty()) return ReplayRunner::kGoOn;
+        error = std::move(why);
+        return kFailed;
+      },
+      [&](const std::string& where, const std::string& reason) {
+        error = where + ": " + reason;
+        return kFailed;
+      });
+  // The handler under way let messages run: what the journal wrote behind this pump arrives now.
+  const std::function<void()> pumpBefore = platform_->OnPump;
+  platform_->OnPump = [&runner] { runner.Pump(); };
   for (const ReplayItem& item : script) {
-    error = run(item);
-    if (!error.empty()) break;
+    if (runner.Run(item) != ReplayRunner::kGoOn) break;
   }
   platform_->OnPump = pumpBefore;
   return error;

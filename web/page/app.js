@@ -35,6 +35,39 @@ function showMessage({ kind = 'info', text = '' }) {
   });
 }
 
+// The question before quitting with unsaved changes; resolves 'save', 'discard' or 'cancel'.
+function askToQuit(question) {
+  return new Promise((resolve) => {
+    const box = document.createElement('div');
+    box.className = 'message question';
+    box.id = 'quit-question';
+    box.setAttribute('role', 'dialog');
+    const p = document.createElement('div');
+    p.className = 'message-text';
+    p.textContent = question + '\nSave the session before quitting?';
+    const buttons = document.createElement('div');
+    buttons.className = 'message-buttons';
+    const answer = (value) => { box.remove(); resolve(value); };
+    const add = (text, value) => {
+      const b = document.createElement('button');
+      b.textContent = text;
+      b.dataset.answer = value;
+      b.onclick = () => answer(value);
+      buttons.appendChild(b);
+      return b;
+    };
+    const save = add('Save Session...', 'save');
+    add('Discard', 'discard');
+    add('Cancel', 'cancel');
+    box.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') { e.stopPropagation(); answer('cancel'); }
+    });
+    box.append(p, buttons);
+    (document.getElementById('messages') ?? document.body).appendChild(box);
+    save.focus();
+  });
+}
+
 function isTyping(target) {
   return target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly || target instanceof HTMLTextAreaElement && !target.readOnly;
 }
@@ -75,16 +108,16 @@ export async function startPage(Engine) {
   const saveReplay = async () => download(new Blob([await engine.replayScript()], { type: 'text/x-shellscript' }), stampedName('replay', 'sh'));
   const savePicture = () => display.toBlob((b) => download(b, stampedName('swarm', 'png')), 'image/png');
   const openPopulation = async () => {
-    const bytes = await pickFile('.txt,text/plain');
+    const picked = await pickFile('.txt,text/plain');
     // A cancelled dialog goes to the core as the desktop's does: it still makes its step.
-    if (!bytes) return send('ButtonOpenPopulation', {});
-    const error = await engine.openPopulation(bytes, { partial: false });
+    if (!picked) return send('ButtonOpenPopulation', {});
+    const error = await engine.openPopulation(picked.bytes, { name: picked.name });
     if (error) showMessage({ kind: 'error', text: error });
   };
   const openSession = async () => {
-    const bytes = await pickFile('.json,application/json');
-    if (!bytes) return;
-    const error = await engine.openSession(bytes);
+    const picked = await pickFile('.json,application/json');
+    if (!picked) return;
+    const error = await engine.openSession(picked.bytes, { name: picked.name });
     if (error) showMessage({ kind: 'error', text: error });
   };
   const selectColour = () => {
@@ -115,8 +148,18 @@ export async function startPage(Engine) {
     title += ' - Recording';
     showTitle();
   };
+  // Exit asks first, as the window does, while a run goes on or when the world has
+  // changed since the session was last saved or opened: Save Session..., Discard or Cancel.
   const exit = async () => {
-    if (running && !confirm('A run is going on; what it has done since the last save would be lost.\nEnd the simulation?')) return;
+    if (exited) return;
+    const question = running ? 'A run is going on; what it has done since the last save would be lost.'
+      : await engine.changedSinceSave() ? 'The world has changed since the session was last saved or opened.' : '';
+    if (question) {
+      const answer = await askToQuit(question);
+      if (answer === 'cancel') return;
+      // A save that fails leaves the page as it is (its message says why).
+      if (answer === 'save') await saveSession();
+    }
     send('Panel1', {});
     ended();
   };
@@ -183,7 +226,8 @@ export async function startPage(Engine) {
   const draw = () => {
     queued = false;
     if (!frame) return;
-    const { width, height, pixels } = frame;
+    const f = frame;
+    const { width, height, pixels } = f;
     frame = null;
     if (display.width !== width || display.height !== height) {
       display.width = overlay.width = width;
@@ -201,20 +245,32 @@ export async function startPage(Engine) {
       image = new ImageData(scratch, width, height);
     }
     g.putImageData(image, 0, 0);
-    drawOverlay();
+    // Painted: the engine may use the frame's buffer again.
+    f.release?.(true);
     drawn += 1;
+    drawOverlay();
   };
   engine.onFrame((f) => {
+    // A frame that came in before the last one was painted is passed over.
+    frame?.release?.(false);
     frame = f;
     if (!queued) { queued = true; requestAnimationFrame(draw); }
   });
   // The obstacles stand above the agents and are never part of the bitmap; nor are the
-  // two white lines of the measure radius, drawn over each step's picture.
-  let measureRadius = 0, radiusSetAt = 0;
+  // two white lines of the measure radius, drawn over each step's picture. The overlay
+  // is painted again only when what it shows changed, and hidden while it shows nothing,
+  // so that a frame costs the browser one picture, not two.
+  let measureRadius = 0, radiusSetAt = 0, overlayShows = null;
   const drawOverlay = () => {
+    const lines = measureRadius !== 0 && step > radiusSetAt;
+    const shows = JSON.stringify([overlay.width, overlay.height, lines && measureRadius, obstacles]);
+    if (shows === overlayShows) return;
+    overlayShows = shows;
+    overlay.hidden = !lines && !obstacles.some((b) => b.visible !== false);
     const o = overlay.getContext('2d');
     o.clearRect(0, 0, overlay.width, overlay.height);
-    if (measureRadius !== 0 && step > radiusSetAt) {
+    if (overlay.hidden) return;
+    if (lines) {
       const mid = Math.floor(overlay.height / 2);
       o.fillStyle = '#fff';
       for (const y of [mid + measureRadius, mid - measureRadius]) o.fillRect(0, y, overlay.width + 1, 1);
@@ -250,6 +306,7 @@ export async function startPage(Engine) {
     }
     if (s.closed) ended();
     showTitle();
+    drawOverlay();
   });
   let lastAt = performance.now(), lastStep = step, lastDrawn = 0;
   setInterval(() => {

@@ -60,6 +60,11 @@ export class Engine {
     this.help = [];
     this.worker.onmessage = (e) => this.receive(e.data);
     this.worker.onerror = (e) => this.emit('message', { kind: 'error', text: 'The simulation stopped: ' + e.message });
+    // A hidden page paints no frames: the worker sends none meanwhile.
+    if (typeof document !== 'undefined') {
+      document.addEventListener('visibilitychange', () =>
+        this.worker.postMessage({ type: 'visible', visible: document.visibilityState !== 'hidden' }));
+    }
   }
 
   started() {
@@ -78,14 +83,15 @@ export class Engine {
         return;
       case 'state': return this.emit('state', msg.state);
       case 'frame': {
-        this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels });
-        // At most one frame in flight and one per display refresh (about 60 a second): the
-        // next is asked for a refresh after this one, without waiting for the compositor,
-        // which a busy machine delays.
-        const now = performance.now();
-        const wait = Math.max(0, (this.lastFrame ?? 0) + 1000 / 60 - now);
-        this.lastFrame = now + wait;
-        setTimeout(() => this.worker.postMessage({ type: 'frameWanted' }), wait);
+        // The page calls release once it has painted the frame (painted true) or passed
+        // over it; its buffer goes back to the worker for a later frame.
+        let released = false;
+        const release = (painted) => {
+          if (released) return;
+          released = true;
+          this.worker.postMessage({ type: 'frameDone', painted: !!painted, pixels: msg.pixels }, [msg.pixels.buffer]);
+        };
+        this.emit('frame', { width: msg.width, height: msg.height, pixels: msg.pixels, release });
         return;
       }
       case 'notes': return this.emit('notes', msg.notes);
@@ -128,7 +134,8 @@ export class Engine {
     return r.bytes;
   }
 
-  openSession(bytes) { return this.call('openSession', bytes); }
+  // name: the file's name as picked; the journal, and so the replay script, names it so.
+  openSession(bytes, { name } = {}) { return this.call('openSession', bytes, name ?? ''); }
 
   async savePopulation() {
     const r = await this.call('savePopulation');
@@ -136,22 +143,30 @@ export class Engine {
     return r.bytes;
   }
 
-  // partial is the core's own finding (a file read only in part); the option is accepted for the page.
-  openPopulation(bytes, { partial } = {}) {
-    void partial;
-    return this.call('openPopulation', bytes);
-  }
+  // A file read only in part is the core's own finding, as on the desktop: what was read
+  // is loaded, the message comes back, and the journal holds it as --load-partial.
+  openPopulation(bytes, { name } = {}) { return this.call('openPopulation', bytes, name ?? ''); }
 
   measures() { return this.call('measures'); }
+  // Whether the world differs from the session last saved or opened (or the start).
+  changedSinceSave() { return this.call('changedSinceSave'); }
   replayScript() { return this.call('replayScript'); }
 
   // The fragment that replays this run: seed, world size, the journal (with the files it
-  // opened) and the session's SHA-256, compressed.
+  // opened: as text, or in base64url, files64, when they are not UTF-8) and the session's
+  // SHA-256, compressed.
   async runLink() {
     const j = await this.call('journal');
-    const files = {};
-    for (const [path, text] of Object.entries(j.files)) files[path] = text;
-    const run = { v: 1, seed: this.seed, width: this.width, height: this.height, journal: j.journal, sha256: j.sha256, files };
+    const files = {}, files64 = {};
+    const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+    for (const [name, bytes] of Object.entries(j.files)) {
+      try {
+        files[name] = utf8.decode(bytes);
+      } catch {
+        files64[name] = base64url(bytes);
+      }
+    }
+    const run = { v: 1, seed: this.seed, width: this.width, height: this.height, journal: j.journal, sha256: j.sha256, files, files64 };
     const packed = await deflate(new TextEncoder().encode(JSON.stringify(run)));
     return '#run=' + base64url(packed);
   }
@@ -164,6 +179,8 @@ export class Engine {
       const data = String(fragment).replace(/^#?run=/, '');
       run = JSON.parse(new TextDecoder().decode(await inflate(fromBase64url(data))));
       if (run.v !== 1 || !Array.isArray(run.journal)) throw new Error('not a run of this version');
+      run.files = { ...(run.files ?? {}) };
+      for (const [name, text] of Object.entries(run.files64 ?? {})) run.files[name] = fromBase64url(text);
     } catch (e) {
       return { ok: false, message: 'This link does not hold a run: ' + e.message };
     }

@@ -12,7 +12,7 @@ export function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
-// The bytes of a file the person picks; null when the picker is closed without one.
+// The file the person picks, { bytes, name }; null when the picker is closed without one.
 export function pickFile(accept) {
   return new Promise((resolve) => {
     const input = document.createElement('input');
@@ -24,7 +24,7 @@ export function pickFile(accept) {
     const finish = (v) => { if (!done) { done = true; input.remove(); resolve(v); } };
     input.addEventListener('change', async () => {
       const f = input.files?.[0];
-      finish(f ? new Uint8Array(await f.arrayBuffer()) : null);
+      finish(f ? { bytes: new Uint8Array(await f.arrayBuffer()), name: f.name } : null);
     });
     input.addEventListener('cancel', () => finish(null));
     input.click();

@@ -49,12 +49,14 @@ export class HelpWindow {
     const p = this.pages[i];
     if (!p) return;
     [...this.list.children].forEach((li, k) => li.classList.toggle('current', k === i));
-    // The texts are the program's own. A picture the desktop draws itself (a rule's) has
-    // no file here: it is left out before the browser would try to fetch it.
+    // The texts are the program's own; a rule page's picture is a file beside the page
+    // (p.picture), drawn by the desktop's code when the web edition was built. A picture
+    // with no such file is left out before the browser would try to fetch it.
     const t = document.createElement('template');
     t.innerHTML = p.html;
     for (const img of t.content.querySelectorAll('img')) {
-      if (!/^(data|blob|https?):/i.test(img.getAttribute('src') ?? '')) img.remove();
+      const src = img.getAttribute('src') ?? '';
+      if (!/^(data|blob|https?):/i.test(src) && src !== p.picture) img.remove();
     }
     this.page.replaceChildren(t.content);
     this.page.scrollTop = 0;

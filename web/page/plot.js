@@ -187,7 +187,13 @@ export class MeasuresWindow {
     }
     g.textAlign = 'left';
     for (let v = right.min; v <= right.max + right.step / 2; v += right.step) g.fillText(tickLabel(v, right.step), W - R + 4, py(v, right) + 4);
-    g.save(); g.translate(12, (T + H - B) / 2); g.rotate(-Math.PI / 2); g.textAlign = 'center'; g.fillText('0..1', 0, 0); g.restore();
+    // The axes' titles say what they measure (the desktop's words for the right one);
+    // the left one's "0..1" read as "0.1" when turned on its side at this size.
+    const axisTitle = (text, x, turn) => {
+      g.save(); g.translate(x, (T + H - B) / 2); g.rotate(turn); g.textAlign = 'center'; g.fillText(text, 0, 0); g.restore();
+    };
+    axisTitle('share, 0 to 1', 12, -Math.PI / 2);
+    axisTitle('pixels, groups, pixels per step', W - 8, Math.PI / 2);
     g.strokeStyle = '#888';
     g.strokeRect(L + 0.5, T + 0.5, W - L - R, H - T - B);
     measures.forEach((m, i) => {

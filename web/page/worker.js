@@ -2,15 +2,23 @@
 // sequence of passes (Core.pass); between them the worker yields so that the page's
 // messages come in. Commands that arrive while a run goes on wait in a queue until the
 // next pass lets messages run (Module.onPump), as the window's run loop delivers them,
-// so the journal is the window's. The page asks for a frame once per animation frame;
-// the worker answers with the display bitmap (RGBA, transferred) only when it changed.
+// so the journal is the window's. After a pass the worker sends the display bitmap (RGBA,
+// transferred) when it changed, at most one a display refresh and while the page has
+// fewer than two frames in hand: one it paints, one waiting for the next refresh, so
+// the next picture is on its way while the last is painted. The page hands each frame's
+// buffer back once painted (or passed over), and a later frame is copied into it: a
+// fresh 8 MB buffer for every frame costs far more than the copy.
 /* global importScripts, SwarmCore */
 importScripts('swarm-core.js');
 
 let Module = null;
 let core = null;
 let queue = [];           // what the page sent while a run goes on, in order
-let frameWanted = true;   // the page has painted the last frame and wants the next
+let inHand = 0;           // frames sent that the page has not handed back yet
+let lastFrameAt = -1e9;   // when the last frame was sent
+let visible = true;       // a hidden page paints nothing, so it is sent nothing
+let spares = [];          // frame buffers the page handed back, for the next frames
+const kFrameGap = 1000 / 60 - 2;  // a display refresh, less what timers may be early
 let wakeAt = 0;           // the speed slider's pause: no pass before this time
 let scheduled = false;
 let measuring = false;
@@ -21,6 +29,8 @@ const channel = new MessageChannel();
 channel.port1.onmessage = () => { scheduled = false; loop(); };
 
 function post(msg, transfer) { self.postMessage(msg, transfer || []); }
+
+function frameDue(now) { return visible && inHand < 2 && now - lastFrameAt >= kFrameGap; }
 
 function reply(id, result) { post({ type: 'reply', id, result }); }
 
@@ -52,15 +62,16 @@ function call(method, args) {
   switch (method) {
     case 'saveSession': return bytesOf(core.saveSession());
     case 'savePopulation': return bytesOf(core.savePopulation());
-    case 'openSession': return core.openSession(args[0]);
-    case 'openPopulation': return core.openPopulation(args[0]);
+    case 'openSession': return core.openSession(args[0], String(args[1] ?? ''));
+    case 'openPopulation': return core.openPopulation(args[0], String(args[1] ?? ''));
     case 'measures':
       measuring = true;
       core.sampleMeasures();
       return JSON.parse(core.measures());
     case 'replayScript': return core.replayScript();
+    case 'changedSinceSave': return core.changedSinceSave();
     case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
-      files: JSON.parse(core.openedFiles()) };
+      files: core.openedFiles() };
     default: return { error: 'no call ' + method };
   }
 }
@@ -92,13 +103,15 @@ function flush(now) {
     core.sampleMeasures();
     lastMeasure = now;
   }
-  if (frameWanted) {
+  if (frameDue(now)) {
     const view = core.takeFrame();
     if (view) {
       // Copied out of the module's memory once, then handed over without another copy.
-      const pixels = new Uint8ClampedArray(view);
-      frameWanted = false;
-      rate.frames += 1;
+      let pixels = spares.pop();
+      if (!pixels || pixels.length !== view.length) pixels = new Uint8ClampedArray(view.length);
+      pixels.set(view);
+      inHand += 1;
+      lastFrameAt = now;
       post({ type: 'frame', width: core.width(), height: core.height(), pixels }, [pixels.buffer]);
     }
   }
@@ -132,7 +145,8 @@ function loop() {
       const sleep = core.takeSleep();
       if (sleep > 0) { wakeAt = performance.now() + sleep; break; }
       // A frame is due: show it before going on.
-      if (frameWanted && performance.now() > end - 6) break;
+      const t = performance.now();
+      if (frameDue(t) && t > end - 6) break;
     }
   } else {
     pump();
@@ -148,7 +162,10 @@ function loop() {
 // A run link's state again: the same seed and world, the journal replayed, the hash checked.
 function openRun(run) {
   newCore(run.seed, run.width, run.height);
-  for (const [path, bytes] of Object.entries(run.files || {})) core.putFile(path, bytes);
+  for (const [path, bytes] of Object.entries(run.files || {})) {
+    const refused = core.putFile(path, bytes);
+    if (refused) return refused;
+  }
   const args = run.journal.flat();
   if (run.sha256) args.push('--expect-session-sha256', run.sha256);
   const error = core.replay(JSON.stringify(args));
@@ -168,14 +185,19 @@ self.onmessage = async (e) => {
       loop();
       return;
     }
-    case 'frameWanted':
-      frameWanted = true;
+    case 'frameDone':
+      // Only a frame the page painted counts for the frames a second.
+      inHand = Math.max(0, inHand - 1);
+      if (msg.painted) rate.frames += 1;
+      if (spares.length < 2) spares.push(msg.pixels);
+      return;
+    case 'visible':
+      visible = !!msg.visible;
       return;
     case 'openRun': {
       const error = openRun(msg.run);
       post({ type: 'started', form: JSON.parse(core.form()), commands: JSON.parse(core.commands()),
         width: core.width(), height: core.height(), reopened: true });
-      frameWanted = true;
       reply(msg.id, error);
       flush(performance.now());
       return;
