@@ -292,6 +292,13 @@ def test_page(driver, url, swarm_batch, work, shots):
     # Exit asks, as the window does, when the world changed since the session was saved;
     # Cancel keeps the page, and once saved Exit ends it without asking.
     engine_call(driver, "e.do('ButtonStep'); await e.changedSinceSave(); return 0;")
+    # Leaving the page cannot wait for the worker: it warns from what the page last
+    # learned, asked again after each command given on the page.
+    driver.find_element(By.ID, "ButtonStep").click()
+    time.sleep(1.0)
+    warned = driver.execute_script("const ev = new Event('beforeunload', {cancelable: true});"
+                                   "window.dispatchEvent(ev); return ev.defaultPrevented;")
+    check(warned, "leaving the page warns while the world has changed since the last save")
     driver.find_element(By.ID, "Panel1").click()
     time.sleep(0.5)
     asked = driver.find_elements(By.ID, "quit-question")

@@ -97,14 +97,27 @@ export async function startPage(Engine) {
   const recorder = new Recorder(display);
   let running = false, step = 0, title = 'Swarm Simulator', obstacles = [], exited = false;
 
+  // Whether the world changed since the session was last saved or opened, as last
+  // asked: leaving the page must answer at once, and the core's answer hashes the
+  // whole session, so it is asked again shortly after each command, not per frame.
+  let unsaved = false, unsavedTimer = null;
+  const recheckUnsaved = () => {
+    clearTimeout(unsavedTimer);
+    unsavedTimer = setTimeout(async () => { if (!exited) unsaved = await engine.changedSinceSave(); }, 400);
+  };
+
   const send = (name, input = {}) => {
     if (exited) return undefined;
+    recheckUnsaved();
     return engine.do(name, input);
   };
 
   // --- the commands the page answers itself: files, pictures, the colour, exit ---
   const savePopulation = async () => download(new Blob([await engine.savePopulation()], { type: 'text/plain' }), stampedName('agents', 'txt'));
-  const saveSession = async () => download(new Blob([await engine.saveSession()], { type: 'application/json' }), stampedName('session', 'json'));
+  const saveSession = async () => {
+    download(new Blob([await engine.saveSession()], { type: 'application/json' }), stampedName('session', 'json'));
+    recheckUnsaved();
+  };
   const saveReplay = async () => download(new Blob([await engine.replayScript()], { type: 'text/x-shellscript' }), stampedName('replay', 'sh'));
   const savePicture = () => display.toBlob((b) => download(b, stampedName('swarm', 'png')), 'image/png');
   const openPopulation = async () => {
@@ -112,12 +125,14 @@ export async function startPage(Engine) {
     // A cancelled dialog goes to the core as the desktop's does: it still makes its step.
     if (!picked) return send('ButtonOpenPopulation', {});
     const error = await engine.openPopulation(picked.bytes, { name: picked.name });
+    recheckUnsaved();
     if (error) showMessage({ kind: 'error', text: error });
   };
   const openSession = async () => {
     const picked = await pickFile('.json,application/json');
     if (!picked) return;
     const error = await engine.openSession(picked.bytes, { name: picked.name });
+    recheckUnsaved();
     if (error) showMessage({ kind: 'error', text: error });
   };
   const selectColour = () => {
@@ -294,7 +309,10 @@ export async function startPage(Engine) {
   let engineRates = null;
   engine.onState((s) => {
     if (s.controls) panel.apply(s.controls);
-    if (typeof s.running === 'boolean') running = s.running;
+    if (typeof s.running === 'boolean') {
+      if (running && !s.running) recheckUnsaved();
+      running = s.running;
+    }
     if (Number.isFinite(s.step)) step = s.step;
     if (s.title) title = s.title + (recorder.recording ? ' - Recording' : '');
     if (Number.isFinite(s.stepsPerSecond)) engineRates = s;
@@ -365,7 +383,7 @@ export async function startPage(Engine) {
     }
   });
   window.addEventListener('beforeunload', (e) => {
-    if (running && !exited) { e.preventDefault(); e.returnValue = ''; }
+    if ((running || unsaved) && !exited) { e.preventDefault(); e.returnValue = ''; }
   });
 
   // --- sound ---
