@@ -373,22 +373,19 @@ std::string WebCore::FileCommand(const std::string& command, const std::string& 
   return error;
 }
 
-std::string WebCore::SaveSession(std::string* error) {
-  const std::string path = saved_ + "/session.json";
+std::string WebCore::SavedThrough(const std::string& command, const std::string& name, std::string* error) {
+  const std::string path = saved_ + "/" + name;
   std::remove(path.c_str());
   std::string shown;
-  *error = FileCommand("SaveSession1", path, &shown);
+  *error = FileCommand(command, path, &shown);
   if (error->empty()) *error = shown;
   return error->empty() ? ReadFile(path) : std::string();
 }
 
+std::string WebCore::SaveSession(std::string* error) { return SavedThrough("SaveSession1", "session.json", error); }
+
 std::string WebCore::SavePopulation(std::string* error) {
-  const std::string path = saved_ + "/population.txt";
-  std::remove(path.c_str());
-  std::string shown;
-  *error = FileCommand("ButtonSavePopulation", path, &shown);
-  if (error->empty()) *error = shown;
-  return error->empty() ? ReadFile(path) : std::string();
+  return SavedThrough("ButtonSavePopulation", "population.txt", error);
 }
 
 namespace {

@@ -150,6 +150,8 @@ class WebCore {
   void Deliver(const std::string& name, const std::optional<std::string>& value, const CommandInput& in,
                std::string* error);
   std::string FileCommand(const std::string& command, const std::string& path, std::string* shown);
+  // Saves through the form's command into the saved-files folder under name; the bytes.
+  std::string SavedThrough(const std::string& command, const std::string& name, std::string* error);
   std::string WithAnswer(const std::string& command, const std::string& bytes, const std::string& name);
   void NoteRunStarted(size_t entriesBefore);
   void TickTimers(double nowMs);

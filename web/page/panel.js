@@ -93,21 +93,23 @@ export class Panel {
     if ('caption' in s && caption) caption.textContent = captionText(s.caption);
   }
 
-  group(r, parent) {
-    const e = el('div', 'group', parent);
+  // A framed box with its caption on the frame, as group boxes and radio groups are drawn.
+  framed(r, parent, cls) {
+    const e = el('div', cls, parent);
     place(e, r);
     e.style.setProperty('--bg', this.colourOf(r));
     const title = el('span', 'group-title', e);
     title.textContent = captionText(r.caption);
+    return { e, title };
+  }
+
+  group(r, parent) {
+    const { e, title } = this.framed(r, parent, 'group');
     return { row: r, el: e, show: (s) => this.common(e, s, title) };
   }
 
   radio(r, parent) {
-    const e = el('div', 'group radio', parent);
-    place(e, r);
-    e.style.setProperty('--bg', this.colourOf(r));
-    const title = el('span', 'group-title', e);
-    title.textContent = captionText(r.caption);
+    const { e, title } = this.framed(r, parent, 'group radio');
     let inputs = [];
     const fill = (items) => {
       for (const old of e.querySelectorAll('label.radio-item')) old.remove();
