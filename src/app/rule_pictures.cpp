@@ -60,7 +60,7 @@ Setup SetupOf(int rule) {
     case 5:  // colours spreading
       s.Colour = kOwnColours;
       s.Button = "ButtonSetAllToCMYG";
-      s.Words = ", every agent first given cyan, magenta, yellow or green (CMYG to all)";
+      s.Words = ", every agent first given cyan, magenta, yellow or grey (CMYG to all)";
       s.Steps = 300;
       break;
     case 6:  // a swarm after agent 0

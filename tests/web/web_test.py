@@ -434,12 +434,15 @@ def test_keyboard_and_access(driver, url):
     time.sleep(0.3)
     check(driver.find_element(By.ID, "EditIterations").get_attribute("value") == "0", "after Reset the iterations box shows 0")
 
-    # Record gives a WebM whose duration is written in.
+    # Record gives a WebM whose duration is written in: the page's recorder on a small canvas that changes
+    # (headless chromium's software encoder takes seconds to start on a large one).
     duration = driver.execute_async_script(
         "const done = arguments[arguments.length - 1];"
         "(async () => { const { Recorder } = await import('./files.js');"
-        " const r = new Recorder(document.getElementById('display')); const why = r.start(); if (why) return why;"
-        " await new Promise((ok) => setTimeout(ok, 1500)); const blob = await r.stop();"
+        " const c = document.createElement('canvas'); c.width = 320; c.height = 240; const g = c.getContext('2d'); let n = 0;"
+        " const paint = setInterval(() => { g.fillStyle = n++ % 2 ? '#f00' : '#0f0'; g.fillRect(0, 0, 320, 240); }, 30);"
+        " const r = new Recorder(c); const why = r.start(); if (why) return why;"
+        " await new Promise((ok) => setTimeout(ok, 2500)); const blob = await r.stop(); clearInterval(paint);"
         " const b = new Uint8Array(await blob.arrayBuffer());"
         " for (let i = 0; i + 10 < b.length && i < 4096; i++) if (b[i] === 0x44 && b[i + 1] === 0x89) {"
         "  const size = b[i + 2] & 0x7f; const v = new DataView(b.buffer, i + 3, size);"
@@ -559,6 +562,28 @@ def speed(work, url, swarm_batch):
             engine_call(driver, "e.do('ButtonStop'); return 0;")
             print("speed: rule %d, 700 agents, render interval 1: page %s steps/s %s; native swarm-batch (drawing): %s" % (
                 rule, rates, error, native))
+            if rule in (2, 20):
+                # The same with Record on, started and stopped from the menu as a person would.
+                def menu_item(prefix):
+                    driver.find_element(By.ID, "menu-button").click()
+                    time.sleep(0.3)
+                    for item in driver.find_elements(By.CSS_SELECTOR, "#popup .popup-item"):
+                        if item.text.strip().startswith(prefix):
+                            item.click()
+                            return True
+                    return False
+                engine_call(driver, "e.do('ButtonRun'); return 0;")
+                started = menu_item("Record")
+                time.sleep(3)
+                recorded = []
+                for _ in range(4):
+                    time.sleep(1.1)
+                    recorded.append(page_rates(driver))
+                menu_item("Stop Recording")
+                engine_call(driver, "e.do('ButtonStop'); return 0;")
+                print("speed: rule %d, 700 agents, render interval 1, Record on (%s): steps/s %s, frames/s %s" % (
+                    rule, "started" if started else "NOT started", [round(a, 1) for a, _ in recorded],
+                    [round(b, 1) for _, b in recorded]))
     finally:
         driver.quit()
 

@@ -283,7 +283,8 @@ export async function startPage(Engine) {
   // shown scaled to the window, larger or smaller, whole; the pointer is read back in the world's pixels.
   const fitDisplay = () => {
     if (!display.width || !display.height) return;
-    const scale = Math.min(innerWidth / display.width, innerHeight / display.height);
+    const w = document.documentElement.clientWidth || innerWidth, h = document.documentElement.clientHeight || innerHeight;
+    const scale = Math.min(w / display.width, h / display.height);
     for (const c of [display, overlay]) {
       c.style.width = Math.round(display.width * scale) + 'px';
       c.style.height = Math.round(display.height * scale) + 'px';

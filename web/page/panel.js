@@ -7,6 +7,11 @@ import { captionText, cssColour, flattenForm, hasGeometry, inheritedColour, pane
 const GRIP = 48;  // pixels of the panel a drag or a small window always leaves on the page
 const BAR = 15;   // room a scroll bar takes
 
+// The page's own size: on a phone a box wider than the page would have the browser zoom
+// out (innerWidth grows with it); the layout's width stays the screen's.
+const pageWidth = () => document.documentElement.clientWidth || innerWidth;
+const pageHeight = () => document.documentElement.clientHeight || innerHeight;
+
 function el(tag, cls, parent) {
   const e = document.createElement(tag);
   if (cls) e.className = cls;
@@ -413,8 +418,8 @@ export class Panel {
   fitToWindow(first) {
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
     if (first) {
-      this.left = Math.max(0, Math.min(this.left, innerWidth - w - BAR));
-      this.top = Math.max(0, Math.min(this.top, innerHeight - h));
+      this.left = Math.max(0, Math.min(this.left, pageWidth() - w - BAR));
+      this.top = Math.max(0, Math.min(this.top, pageHeight() - h));
     } else {
       this.keepOnPage();
     }
@@ -423,8 +428,8 @@ export class Panel {
 
   keepOnPage() {
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
-    this.left = Math.min(Math.max(this.left, GRIP - w), innerWidth - GRIP);
-    this.top = Math.min(Math.max(this.top, GRIP - h), innerHeight - GRIP);
+    this.left = Math.min(Math.max(this.left, GRIP - w), pageWidth() - GRIP);
+    this.top = Math.min(Math.max(this.top, GRIP - h), pageHeight() - GRIP);
   }
 
   // The box holding the panel ends at the window's right and bottom edges, and scrolls when the panel reaches past them.
@@ -442,7 +447,7 @@ export class Panel {
     b.left = this.left + 'px';
     b.top = this.top + 'px';
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
-    const roomX = Math.max(GRIP, innerWidth - this.left), roomY = Math.max(GRIP, innerHeight - this.top);
+    const roomX = Math.max(GRIP, pageWidth() - this.left), roomY = Math.max(GRIP, pageHeight() - this.top);
     let across = w > roomX, down = h > roomY;
     if (across && !down) down = h + BAR > roomY;
     if (down && !across) across = w + BAR > roomX;
