@@ -292,8 +292,6 @@ void TForm1::PumpMessages() {
 void TForm1::DoResetPopulation() {
   platform_.RepaintWindow();
   ResetPopulation(w_, canvas_, StepsWay());
-  // The counter starts again at once, not with the next step's picture.
-  ui_.EditIterations.SetText(WithThousands(w_.IterationCount));
   ui_.EditEvolvedNewAgents.SetText(std::to_string(w_.EvolvedCount));
 }
 

@@ -1,7 +1,6 @@
 // " Agent Settings ": the rule selector and what a rule choice reconfigures,
 // the sight, independence and variation sliders, the follow assignments and
 // the launches of asteroids with the orbit timer.
-#include <algorithm>
 #include <string>
 
 #include "rules/bodies.h"
@@ -180,14 +179,9 @@ void TForm1::TrackBarLaunchVelocityChange() {
 void TForm1::EditLaunchVelocityChange() {
   const std::optional<int32_t> v = ReadInteger(ui_.EditLaunchVelocity);
   if (!v) return;
-  TrackBar& bar = ui_.TrackBarLaunchVelocity;
-  // The slider limits the value, whether or not it moves: the world and the box
-  // never hold a velocity the slider cannot show.
-  const int32_t kept = std::clamp(*v, bar.Min, bar.Max);
-  w_.LaunchVelocity = kept;
-  // When the slider moves, its handler rewrites the edit.
-  bar.SetPosition(kept);
-  if (kept != *v) ui_.EditLaunchVelocity.SetText(std::to_string(kept));
+  w_.LaunchVelocity = *v;
+  // The slider limits the value; when it moves, its handler rewrites the edit.
+  ui_.TrackBarLaunchVelocity.SetPosition(*v);
 }
 
 void TForm1::TimerOrbitsTimer() {

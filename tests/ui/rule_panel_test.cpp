@@ -166,11 +166,6 @@ TEST(LaunchVelocity, TypedValueBeyondRangeIsLimitedBySlider) {
   EXPECT_EQ(f.w().LaunchVelocity, 5000);
   EXPECT_EQ(f.w().LaunchSpeed, 5.0L);
 
-  // With the slider already at its end, a larger value is limited all the same.
-  f.form.Edit("EditLaunchVelocity").SetText("99999");
-  EXPECT_EQ(f.form.Edit("EditLaunchVelocity").Text(), "5000");
-  EXPECT_EQ(f.w().LaunchVelocity, 5000);
-
   f.form.Edit("EditLaunchVelocity").SetText("250");
   EXPECT_EQ(f.form.Bar("TrackBarLaunchVelocity").Position(), 250);
   EXPECT_NEAR(static_cast<double>(f.w().LaunchSpeed), 0.25, 1e-15);

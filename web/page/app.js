@@ -120,6 +120,8 @@ export async function startPage(Engine) {
   const send = (name, input = {}) => {
     if (exited) return undefined;
     recheckUnsaved();
+    // Reset counts from 0 again: the box says so at once, not only with the next picture's count.
+    if (name === 'ButtonReset' || name === 'Reset1') panel.apply({ EditIterations: { value: '0' } });
     return engine.do(name, input);
   };
 
