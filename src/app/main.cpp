@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <cstdint>
@@ -108,7 +109,12 @@ int main(int argc, char** argv) {
   if (parser.isSet(sessionOption)) {
     const std::string path = parser.value(sessionOption).toStdString();
     if (const std::string why = window.Form().OpenSession(path); !why.empty()) {
-      std::fprintf(stderr, "swarmsim: --session %s: %s\n", path.c_str(), why.c_str());
+      const std::string message = "--session " + path + ": " + why;
+      std::fprintf(stderr, "swarmsim: %s\n", message.c_str());
+      // Started from a menu there is no terminal to read: the reason is shown as well.
+      QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+                            QStringLiteral("The program cannot start with that session.\n\n%1")
+                                .arg(QString::fromStdString(message)));
       platform.Attach(nullptr);
       return 2;
     }

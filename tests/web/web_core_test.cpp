@@ -117,6 +117,8 @@ TEST_F(WebCoreTest, SelectTakesThePagesColourAsItsAnswer) {
   EXPECT_EQ(c->Command("ButtonSelectColor", std::string("1193046"), {}), "");
   EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
   EXPECT_EQ(Journal(*c).back(), (std::vector<std::string>{"--set", "SelectedColor=1193046"}));
+  // The page's swatch shows the colour chosen.
+  EXPECT_EQ(nlohmann::json::parse(c->TakeStateJson())["controls"]["ShapeColor"]["colour"], 0x123456);
   const size_t entries = Journal(*c).size();
   EXPECT_NE(c->Command("ButtonSelectColor", std::string("16777216"), {}), "");
   EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);

@@ -224,6 +224,8 @@ std::string WebCore::ControlStateJson(const Control& c) const {
   } else {
     j["value"] = "";
   }
+  // The swatch shows the colour Select chose.
+  if (c.Kind() == ControlKind::Shape) j["colour"] = c.Colour;
   return j.dump();
 }
 
