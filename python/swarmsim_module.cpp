@@ -546,6 +546,9 @@ def sweep(*plan, results="sweep-results", jobs=None, program=None, extra=(), pro
                 said.append(line)
         status = child.wait()
     if bar is not None:
+        if status == 0 and bar.total:
+            bar.n = bar.total  # the runner's last line can come before the last run ends
+            bar.refresh()
         bar.close()
     if status != 0:
         raise RuntimeError("swarm-sweep failed (status %d): %s" % (status, "".join(said).strip()))
