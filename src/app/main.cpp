@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Swarm Simulator: up to 700 agents moving under one of 23 rules in six kinds of space.\n"
-      "Right-click the display for the pop-up menu (sessions, replays, the seed).");
+      "Right-click the display for the pop-up menu (sessions, replays, the seed).\n"
+      "The model (rules, scheduling, measures) is written down in docs/model.md.");
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   const QCommandLineOption seedOption("seed",
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parser.isSet(versionOption)) {
-    std::printf("swarmsim %s\n", swarm::kProgramVersion);
+    std::printf("swarmsim %s (commit %s)\n", swarm::kProgramVersion, swarm::kProgramCommit);
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {

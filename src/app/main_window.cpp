@@ -474,9 +474,10 @@ QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form
 MeasuresWindow* MainWindow::ShowMeasures() {
   if (!measures_) {
     measures_ = new MeasuresWindow(*world_, this);
-    measures_->ProvenanceText = [this] {
-      const RunOrigin origin{std::string("swarmsim ") + kProgramVersion, {}, form_->Seed(), world_->WorldWidth,
-                             world_->WorldHeight, std::to_string(world_->IterationCount) + " at export"};
+    measures_->ProvenanceText = [this](int64_t lastStep) {
+      RunOrigin origin = JournalOrigin(
+          *form_, std::string("swarmsim ") + kProgramVersion + " (commit " + kProgramCommit + ")");
+      origin.Steps = std::to_string(lastStep) + " at export";
       return CommentLines(ProvenanceFields(origin, *form_, *world_));
     };
     measures_->StepsMade = [this] { return form_->StepsMade(); };

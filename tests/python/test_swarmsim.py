@@ -89,8 +89,9 @@ def test_measures_are_the_runners_csv(tmp_path, rule, space, stereo):
     w = started(21, 200, rule, space)
     w.set("Stereo3D", stereo)
     rows = []
-    for _ in range(5):
-        w.step(7)
+    for k in range(6):  # the state before the first step, then every 7 steps
+        if k:
+            w.step(7)
         m = w.measures()
         rows.append(",".join([str(w.step_count)] + [csv_number(m[c]) for c in columns]))
     assert rows == [",".join(line.split(",")[:13]) for line in lines[1:]]

@@ -4,14 +4,17 @@
 // the form's own dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ui/gestures.h"
+#include "measure/measure_csv.h"
 #include "web_core.h"
 
 namespace swarm {
@@ -71,6 +74,38 @@ TEST_F(WebCoreTest, CommandsDuringARunArriveAtThePumpAndAreJournalledAsTheWindow
   const Entries expected = {{"--control", "TrackBarPopulation=40"}, {"--run", "5"}, {"--control", "RadioGroupRules=7"},
                             {"--pass", "4"}, {"--control", "ButtonStop"}, {"--pass", "1"}};
   EXPECT_EQ(Journal(*c), expected);
+}
+
+// The page's Measures export is the desktop's: swarm-batch's provenance (the journal as a
+// command, the steps shown), its column comments and columns; a clear keeps the later rows.
+TEST_F(WebCoreTest, MeasuresExportHasTheRunnersColumnsAndTheJournalAsItsCommand) {
+  auto c = Core(5);
+  c->Command("TrackBarPopulation", "40", {});
+  c->Command("ButtonRun", std::nullopt, {});
+  Passes(*c, 3);
+  c->SampleMeasures();
+  Send("RadioGroupRules", "8");
+  Passes(*c, 2);
+  c->SampleMeasures();
+  const std::string csv = c->MeasuresCsv(-1);
+  EXPECT_NE(csv.find("# command: swarm-batch --seed 5 --world 320x240 --control TrackBarPopulation=40 --run 3 "
+                     "--control RadioGroupRules=8 --pass 2\n"),
+            std::string::npos)
+      << csv;
+  // The steps the table ends at, not the iterations counter (two a step while running).
+  EXPECT_NE(csv.find("# steps: 5 at export\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("# column population: "), std::string::npos);
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);)
+    if (line[0] != '#') rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], MeasureCsv::HeaderLine().substr(0, MeasureCsv::HeaderLine().size() - 1));
+  EXPECT_EQ(rows[1].substr(0, 2), "3,");
+  EXPECT_EQ(rows[2].substr(rows[2].size() - 7), ",8,1,40");
+  // After a clear at step 3 only the later row is exported.
+  const std::string later = c->MeasuresCsv(3);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n') - std::count(later.begin(), later.end(), '\n'), 1);
 }
 
 TEST_F(WebCoreTest, AReplayOfTheJournalReachesTheSameSessionAndAnotherHashIsRefused) {

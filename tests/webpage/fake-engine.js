@@ -136,6 +136,10 @@ export class Engine {
   async savePopulation() { return new TextEncoder().encode(this.dots.map((d) => d.join(' ')).join('\n') + '\n'); }
   async openPopulation(bytes) { return bytes.length ? '' : 'The population file is empty.'; }
   async measures() { return { names: MEASURES, rows: this.rows.slice() }; }
+  async measuresCsv(after) {
+    const rows = this.rows.filter((r) => r[0] > after);
+    return '# program: fake engine\n' + [MEASURES.join(','), ...rows.map((r) => r.join(','))].join('\n') + '\n';
+  }
   // Nothing the fake does is kept in a session: Exit never asks.
   async changedSinceSave() { return false; }
   async replayScript() { return '# fake\nswarm-batch --seed ' + this.seed + '\n'; }

@@ -230,6 +230,8 @@ std::vector<std::string> SweepComments(const Plan& plan, const std::string& prog
         line.rfind("agents measured: ", 0) == 0)
       c.push_back(line);
   }
+  for (const std::string& line : firstRun.comments)
+    if (line.rfind("run ", 0) == 0) c.push_back(line);
   return c;
 }
 
@@ -245,6 +247,7 @@ std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& run
 std::string MergeResults(const std::string& dir, const Plan& plan, const std::vector<Run>& runs, Table& out) {
   out = Table();
   std::vector<size_t> absent;
+  std::vector<std::string> runLines;
   for (const Run& r : runs) {
     const std::string path = RunFilePath(dir, r.id);
     std::error_code ec;
@@ -266,6 +269,15 @@ std::string MergeResults(const std::string& dir, const Plan& plan, const std::ve
                !std::equal(t.header.begin(), t.header.end(), out.header.begin() + lead)) {
       return path + ": its columns differ from those of the runs before it";
     }
+    // Each run's own record (its whole command and the files it read) goes with the merged table;
+    // its measures file by its name alone, since the folder may be reached by another path.
+    for (std::string line : t.comments) {
+      if (line.rfind("command: ", 0) != 0 && line.rfind("read ", 0) != 0) continue;
+      const size_t from = line.find(" --measure "), to = line.find(" --every ", from);
+      if (line.rfind("command: ", 0) == 0 && from != std::string::npos && to != std::string::npos)
+        line.replace(from + 11, to - from - 11, RunFileName(r.id));
+      runLines.push_back("run " + std::to_string(r.id) + " " + line);
+    }
     for (auto& row : t.rows) {
       std::vector<std::string> merged = {std::to_string(r.id), std::to_string(r.seed)};
       merged.insert(merged.end(), r.values.begin(), r.values.end());
@@ -273,6 +285,7 @@ std::string MergeResults(const std::string& dir, const Plan& plan, const std::ve
       out.rows.push_back(std::move(merged));
     }
   }
+  out.comments.insert(out.comments.end(), runLines.begin(), runLines.end());
   if (!absent.empty()) {
     std::string ids;
     for (size_t k = 0; k < absent.size() && k < 10; ++k) {

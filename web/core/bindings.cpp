@@ -69,6 +69,7 @@ class Core {
   }
   void sampleMeasures() { core_.SampleMeasures(); }
   std::string measures() const { return core_.MeasuresJson(); }
+  std::string measuresCsv(double after) const { return core_.MeasuresCsv(after); }
   std::string replayScript() { return core_.ReplayScript(); }
   std::string journal() const { return core_.JournalJson(); }
   std::string sessionSha256() { return core_.SessionSha256(); }
@@ -129,6 +130,7 @@ EMSCRIPTEN_BINDINGS(swarm_web) {
       .function("openPopulation", &Core::openPopulation)
       .function("sampleMeasures", &Core::sampleMeasures)
       .function("measures", &Core::measures)
+      .function("measuresCsv", &Core::measuresCsv)
       .function("replayScript", &Core::replayScript)
       .function("journal", &Core::journal)
       .function("sessionSha256", &Core::sessionSha256)

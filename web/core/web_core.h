@@ -123,6 +123,10 @@ class WebCore {
   // The measures as the Measures window samples them (step, iteration, values).
   void SampleMeasures();
   std::string MeasuresJson() const;
+  // The samples after step `after` as the desktop's Measures window exports them: the
+  // same provenance (the journal as a swarm-batch command, the files read), the same
+  // column comments and columns as swarm-batch --measure.
+  std::string MeasuresCsv(double after) const;
 
   // The journal as a replay script ending with its hash; its entries as JSON.
   std::string ReplayScript();
@@ -173,6 +177,7 @@ class WebCore {
     int64_t Step;
     int32_t Iteration;
     Measures Values;
+    int32_t Rule, Space, Population;
   };
   std::vector<MeasureRow> measureRows_;
 };

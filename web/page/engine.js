@@ -148,6 +148,8 @@ export class Engine {
   openPopulation(bytes, { name } = {}) { return this.call('openPopulation', bytes, name ?? ''); }
 
   measures() { return this.call('measures'); }
+  // The samples after step `after` as a CSV with swarm-batch's provenance and columns.
+  async measuresCsv(after) { return (await this.call('measuresCsv', after)).text; }
   // Whether the world differs from the session last saved or opened (or the start).
   changedSinceSave() { return this.call('changedSinceSave'); }
   replayScript() { return this.call('replayScript'); }

@@ -68,6 +68,7 @@ function call(method, args) {
       measuring = true;
       core.sampleMeasures();
       return JSON.parse(core.measures());
+    case 'measuresCsv': return { text: core.measuresCsv(Number(args[0])) };
     case 'replayScript': return core.replayScript();
     case 'changedSinceSave': return core.changedSinceSave();
     case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
