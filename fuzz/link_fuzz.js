@@ -10,6 +10,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 
 const [coreJs, secondsText, corpusDir, findingsDir] = process.argv.slice(2);
 const link = require(path.join(__dirname, '..', 'web', 'page', 'link.js'));
@@ -31,11 +32,8 @@ const int = (n) => Math.floor(rand() * n);
 function base64url(bytes) {
   return Buffer.from(bytes).toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
-async function deflate(text) {
-  const out = new Response(new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw')));
-  return new Uint8Array(await out.arrayBuffer());
-}
-const fragmentOf = async (text) => '#run=' + base64url(await deflate(text));
+// The page deflates with CompressionStream('deflate-raw'): the same format as zlib's raw deflate.
+const fragmentOf = async (text) => '#run=' + base64url(zlib.deflateRawSync(Buffer.from(text)));
 
 const hostileNames = ['x\ntouch /tmp/PWNED\n#', '$(touch PWNED)', '`id`', '; rm -rf ~', "'", '"', '..', '.', '',
   'a/b', 'a\\b', '\u0001\u001b[2J', 'n'.repeat(4096), '__proto__', 'constructor', 'agents.txt', 'é.txt'];

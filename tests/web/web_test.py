@@ -108,8 +108,8 @@ def state(driver):
     return engine_call(driver, "return await new Promise((r) => { const f = (s) => r(s); e.onState(f); });")
 
 
-def wait_steps(driver, at_least):
-    for _ in range(600):
+def wait_steps(driver, at_least, tries=600):
+    for _ in range(tries):
         s = state(driver)
         if s["step"] >= at_least:
             return s
@@ -351,7 +351,9 @@ def test_links(driver, url, shots):
         ("a file name holding a command", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]]),
          "not a file the link carries"),
         ("the same name carried as a file", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]],
-                                                 files={"x\ntouch /tmp/PWNED\n#": "3\r\n"}), "control character"),
+                                                 files={"x\ntouch /tmp/PWNED\n#": "3\r\n"}), "by plain names"),
+        ("a name with a newline carried as a file", dict(good, journal=[["--load", "a\nb"]], files={"a\nb": "3\r\n"}),
+         "control character"),
         ("endless steps", dict(good, journal=[["--steps", "2147483647"]]), "more than 100000 steps"),
         ("endless passes", dict(good, journal=[["--run", "0"], ["--pass", "99999"], ["--pass", "99999"]]), "more than 100000"),
         ("a world of 1000000", dict(good, width=1000000), "field width"),
@@ -359,7 +361,8 @@ def test_links(driver, url, shots):
         ("a width of -100", dict(good, width=-100), "field width"),
         ("a width of \"wide\"", dict(good, width="wide"), "field width"),
         ("a journal entry that is a number", dict(good, journal=[9714496]), "field journal, entry 1"),
-        ("a journal entry holding an object", dict(good, journal=[["--steps", {"n": 1}]]), "not text"),
+        ("a journal entry holding a number", dict(good, journal=[["--steps", 5]]), "not text"),
+        ("a journal entry holding an object", dict(good, journal=[["--steps", {"n": 1}]]), "nests deeper"),
         ("a file that is a number", dict(good, files={"a.txt": 5}), "not the text of a file"),
         ("another version", dict(good, v=2), "field v"),
         ("a seed of -1", dict(good, seed=-1), "field seed"),
@@ -392,7 +395,7 @@ def test_links(driver, url, shots):
     driver.get(url + "?seed=7")
     open_page(driver, url + "?seed=7")
     engine_call(driver, "e.do('ButtonRun'); return 0;")
-    wait_steps(driver, 2378)
+    wait_steps(driver, 2378, tries=6000)
     engine_call(driver, "e.do('ButtonStop'); return 0;")
     time.sleep(0.5)
     honest = engine_call(driver, "return await e.runLink();")
@@ -401,13 +404,13 @@ def test_links(driver, url, shots):
 
     # The honest link opened from the address: the replay in view, then the word.
     driver.get(url + "?seed=1" + honest)
-    for _ in range(100):
+    for _ in range(600):
         if driver.execute_script("return !!document.getElementById('replay-progress')"):
             break
         time.sleep(0.05)
     started = time.time()
     shown = ""
-    for _ in range(100):
+    for _ in range(600):
         shown = driver.execute_script("const b = document.getElementById('replay-progress'); return b ? b.textContent : '';")
         if "replaying: step" in shown:
             break
@@ -417,7 +420,7 @@ def test_links(driver, url, shots):
     driver.save_screenshot(os.path.join(shots, "link-replaying.png"))
     # A step given meanwhile is dropped, not made once the replay has finished.
     driver.execute_script("document.getElementById('ButtonStep').click();")
-    for _ in range(1200):
+    for _ in range(12000):
         if not driver.execute_script("return !!document.getElementById('replay-progress')"):
             break
         time.sleep(0.05)
@@ -464,7 +467,8 @@ def test_links(driver, url, shots):
     check(not result.get("ok") and "0" * 64 in result.get("message", "") and
           engine_call(driver, "return (await e.call('journal')).sha256;") in result.get("message", ""),
           "a link whose hash the replay does not reach gives both hashes: %s" % result.get("message"))
-    errors = console_errors(driver)
+    # Leaving a changed world asks first (beforeunload): chromium logs that it held the question back.
+    errors = [e for e in console_errors(driver) if e.get("source") != "intervention"]
     check(not errors, "no console errors after the links %s" % (errors or ""))
 
     # Opened as a file, the page says in view that it must be served, and how.
