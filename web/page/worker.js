@@ -262,7 +262,7 @@ function replaySlice() {
       width: run.width,
       height: run.height,
       message: 'This link does not reproduce its run: ' +
-          p.error.replace(/^.*?: this replay does not reproduce the run: /, '') +
+          p.error.replace(/^(.*?: )?this replay does not reproduce the run: /, '') +
           '. The world shown is the one this page reached.'
     };
   } else if (p.error) {
