@@ -428,7 +428,7 @@ export async function startPage(Engine) {
     const progress = (p) => {
       if (!p.done && p.of > 0 && !cancel.disabled) text.textContent = `replaying: step ${p.step} of ${p.of}`;
     };
-    engine.onReplaying(progress);
+    const stopListening = engine.onReplaying(progress);
     let result;
     try {
       result = await engine.openLink(fragment);
@@ -438,14 +438,15 @@ export async function startPage(Engine) {
         message: 'This link could not be opened: ' + String(e?.message ?? e) + '. The world is as it was.'
       };
     }
-    engine.listeners.replaying = engine.listeners.replaying.filter((fn) => fn !== progress);
+    stopListening();
     box.remove();
     replaying = false;
     if (result?.ok) history.replaceState(null, '', '#' + fragment.replace(/^#/, ''));
     showMessage(
         {kind: result?.ok ? 'info' : 'error', text: result?.message || 'This link could not be opened.'});
   };
-  const linked = () => (/^#run=/.test(location.hash) ? location.hash : '');
+  // Any fragment is taken for a link: one that holds no run says so.
+  const linked = () => (location.hash.length > 1 ? location.hash : '');
   window.addEventListener('hashchange', () => {
     if (linked() && !replaying) openRunLink(linked());
   });
