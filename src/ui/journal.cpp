@@ -151,6 +151,22 @@ std::vector<std::string> Journal::Words() const {
   return words;
 }
 
+std::string ShellCommentText(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '\\') {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string Journal::Script(const std::string& sessionSha256) const {
   std::string s =
       "#!/bin/sh\n"

@@ -127,4 +127,9 @@ std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
 // Quotes text for a POSIX shell: inside single quotes, each ' written as '\''.
 std::string ShellQuoted(const std::string& text);
 
+// Text for a line of a shell comment: each control character (a newline would end the
+// comment and start a command) and each backslash written as \xNN, so the line stays
+// one comment whatever the text holds.
+std::string ShellCommentText(const std::string& text);
+
 }  // namespace swarm

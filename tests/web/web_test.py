@@ -110,8 +110,8 @@ def state(driver):
     return engine_call(driver, "return await new Promise((r) => { const f = (s) => r(s); e.onState(f); });")
 
 
-def wait_steps(driver, at_least):
-    for _ in range(600):
+def wait_steps(driver, at_least, tries=600):
+    for _ in range(tries):
         s = state(driver)
         if s["step"] >= at_least:
             return s
@@ -492,6 +492,169 @@ def test_narrow(work, url, shots):
         driver.quit()
 
 
+# A link made in the page from a run's fields (a JSON value, or text taken as it is).
+MAKE_LINK = ("const pack = async (text) => { const p = new Uint8Array(await new Response(new Blob([text]).stream()"
+             ".pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer()); let s = '';"
+             "for (let i = 0; i < p.length; i += 0x8000) s += String.fromCharCode(...p.subarray(i, i + 0x8000));"
+             "return '#run=' + btoa(s).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, ''); };")
+
+
+def open_link(driver, run):
+    """Opens a link of run (a dict, or JSON text) through the page's engine; its result."""
+    text = run if isinstance(run, str) else json.dumps(run)
+    return engine_call(driver, MAKE_LINK + "return await e.openLink(await pack(%s));" % json.dumps(text))
+
+
+def message_texts(driver):
+    return driver.execute_script("return [...document.querySelectorAll('#messages .message-text')].map((m) => m.textContent);")
+
+
+def close_messages(driver):
+    driver.execute_script("for (const b of document.querySelectorAll('#messages .message button')) b.click();")
+
+
+def test_links(driver, url, shots):
+    """Links from anyone: refused field by field with the world kept, replayed in view with
+    Cancel, and a plain word on what each did."""
+    open_page(driver, url + "?seed=7")
+    engine_call(driver, "e.do('TrackBarPopulation', {value: '60'}); e.do('ButtonStep'); return 0;")
+    time.sleep(0.3)
+    kept = engine_call(driver, "return (await e.call('journal')).sha256;")
+    seed = engine_call(driver, "return e.seed;")
+    good = {"v": 1, "seed": 7, "width": 320, "height": 240, "journal": [["--control", "TrackBarPopulation=30"], ["--steps", "3"]]}
+    deep = '{"v":1,"seed":7,"width":320,"height":240,"journal":' + "[" * 100000 + "]" * 100000 + "}"
+    refused = [
+        ("a file name holding a command", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]]),
+         "not a file the link carries"),
+        ("the same name carried as a file", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]],
+                                                 files={"x\ntouch /tmp/PWNED\n#": "3\r\n"}), "by plain names"),
+        ("a name with a newline carried as a file", dict(good, journal=[["--load", "a\nb"]], files={"a\nb": "3\r\n"}),
+         "control character"),
+        ("endless steps", dict(good, journal=[["--steps", "2147483647"]]), "more than 100000 steps"),
+        ("endless passes", dict(good, journal=[["--run", "0"], ["--pass", "99999"], ["--pass", "99999"]]), "more than 100000"),
+        ("a world of 1000000", dict(good, width=1000000), "field width"),
+        ("a width of 0", dict(good, width=0), "1..16384"),
+        ("a width of -100", dict(good, width=-100), "field width"),
+        ("a width of \"wide\"", dict(good, width="wide"), "field width"),
+        ("a journal entry that is a number", dict(good, journal=[9714496]), "field journal, entry 1"),
+        ("a journal entry holding a number", dict(good, journal=[["--steps", 5]]), "not text"),
+        ("a journal entry holding an object", dict(good, journal=[["--steps", {"n": 1}]]), "nests deeper"),
+        ("a file that is a number", dict(good, files={"a.txt": 5}), "not the text of a file"),
+        ("another version", dict(good, v=2), "field v"),
+        ("a seed of -1", dict(good, seed=-1), "field seed"),
+        ("deep nesting", deep, "nests deeper"),
+        ("40 MB of text", None, "larger than 32 MB"),
+        ("a damaged link", "#run=!!!", "damaged"),
+    ]
+    for what, run, words in refused:
+        if run is None:
+            result = engine_call(driver, MAKE_LINK + "return await e.openLink(await pack(JSON.stringify({v: 1, seed: 7, width: 320,"
+                                 " height: 240, journal: [], files: {'a.txt': 'x'.repeat(40 << 20)}})));")
+        elif what == "a damaged link":
+            result = engine_call(driver, "return await e.openLink('#run=!!!');")
+        else:
+            result = open_link(driver, run)
+        now = engine_call(driver, "return [(await e.call('journal')).sha256, e.seed];")
+        check(not result.get("ok") and words in result.get("message", "") and now == [kept, seed],
+              "a link with %s is refused, saying why, and the world stays as it was: %s" % (what, result.get("message")))
+    # A world the browser may have no room for: refused or opened, never a dead page.
+    result = open_link(driver, dict(good, width=16384, height=16384))
+    alive = engine_call(driver, "e.do('ButtonStep'); return (await e.call('journal')).sha256.length;")
+    check(alive == 64 and result.get("message"), "a 16384x16384 link ends in a message and a working page: %s" % result.get("message"))
+    if not result.get("ok"):
+        check(engine_call(driver, "return e.seed;") == seed, "a refused link leaves the seed the menu shows")
+
+    # What a link did, in words: checked, not checked, or the two hashes.
+    result = open_link(driver, good)
+    check(result.get("ok") and "carries no hash: the run was not checked" in result["message"],
+          "a link without a hash says the run was not checked: %s" % result.get("message"))
+    driver.get(url + "?seed=7")
+    open_page(driver, url + "?seed=7")
+    engine_call(driver, "e.do('ButtonRun'); return 0;")
+    wait_steps(driver, 2378, tries=6000)
+    engine_call(driver, "e.do('ButtonStop'); return 0;")
+    time.sleep(0.5)
+    honest = engine_call(driver, "return await e.runLink();")
+    honest_sha = engine_call(driver, "return (await e.call('journal')).sha256;")
+    steps = state(driver)["step"]
+
+    # The honest link opened from the address: the replay in view, then the word.
+    driver.get(url + "?seed=1" + honest)
+    for _ in range(600):
+        if driver.execute_script("return !!document.getElementById('replay-progress')"):
+            break
+        time.sleep(0.05)
+    started = time.time()
+    shown = ""
+    for _ in range(600):
+        shown = driver.execute_script("const b = document.getElementById('replay-progress'); return b ? b.textContent : '';")
+        if "replaying: step" in shown:
+            break
+        time.sleep(0.05)
+    check("replaying: step" in shown and "Cancel" in shown, "the replay shows how far it came, with Cancel: %s" % shown)
+    check("#run=" not in driver.current_url, "the fragment is out of the address while the link replays")
+    driver.save_screenshot(os.path.join(shots, "link-replaying.png"))
+    # A step given meanwhile is dropped, not made once the replay has finished.
+    driver.execute_script("document.getElementById('ButtonStep').click();")
+    for _ in range(12000):
+        if not driver.execute_script("return !!document.getElementById('replay-progress')"):
+            break
+        time.sleep(0.05)
+    seconds = time.time() - started
+    texts = message_texts(driver)
+    check(any("Reproduced: SHA-256 checked" in t for t in texts), "an honest link says it reproduced: %s" % texts)
+    reached = engine_call(driver, "return [(await e.call('journal')).sha256, e.seed];")
+    check(reached == [honest_sha, 7] and state(driver)["step"] == steps,
+          "the honest link reaches its hash and seed, and the step given meanwhile was not made")
+    check("#run=" in driver.current_url, "a link that replayed is in the address again")
+    print("measure: an honest link of %d steps replays in %.1f s (from the first progress shown)" % (steps, seconds))
+    driver.save_screenshot(os.path.join(shots, "link-reproduced.png"))
+
+    # Cancel: answered within a slice, the world as it was, and a reload opens no link.
+    driver.get(url + "?seed=3")
+    open_page(driver, url + "?seed=3")
+    before = engine_call(driver, "return (await e.call('journal')).sha256;")
+    driver.execute_script("location.hash = arguments[0];", honest)
+    for _ in range(200):
+        if "replaying: step" in driver.execute_script(
+                "const b = document.getElementById('replay-progress'); return b ? b.textContent : '';"):
+            break
+        time.sleep(0.05)
+    time.sleep(0.5)
+    cancel_ms = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const t = performance.now();"
+        "document.querySelector('#replay-progress button').click();"
+        "const poll = () => document.getElementById('replay-progress') ? setTimeout(poll, 1) : done(performance.now() - t); poll();")
+    texts = message_texts(driver)
+    check(any("cancelled" in t for t in texts), "Cancel stops the replay and says so: %s" % texts)
+    check(engine_call(driver, "return (await e.call('journal')).sha256;") == before, "a cancelled link leaves the world as it was")
+    print("measure: Cancel answered in %.0f ms" % cancel_ms)
+    driver.save_screenshot(os.path.join(shots, "link-cancelled.png"))
+    driver.refresh()
+    open_page(driver, driver.current_url)
+    time.sleep(1)
+    check(not driver.find_elements(By.ID, "replay-progress") and "#run=" not in driver.current_url,
+          "a reload after Cancel opens no link")
+
+    # A hash the replay does not reach: both hashes said.
+    other = json.loads(json.dumps(good))
+    other["sha256"] = "0" * 64
+    result = open_link(driver, other)
+    check(not result.get("ok") and "0" * 64 in result.get("message", "") and
+          engine_call(driver, "return (await e.call('journal')).sha256;") in result.get("message", ""),
+          "a link whose hash the replay does not reach gives both hashes: %s" % result.get("message"))
+    # Leaving a changed world asks first (beforeunload): chromium logs that it held the question back.
+    errors = [e for e in console_errors(driver) if e.get("source") != "intervention"]
+    check(not errors, "no console errors after the links %s" % (errors or ""))
+
+    # Opened as a file, the page says in view that it must be served, and how.
+    driver.get("file://" + os.path.join(os.path.dirname(shots), "index.html"))
+    time.sleep(1)
+    text = driver.find_element(By.ID, "loading").text
+    check("must be served" in text and "make web-serve" in text, "opened as a file, the page says to serve it: %s" % text)
+    driver.save_screenshot(os.path.join(shots, "file-url.png"))
+
+
 def screenshots(work, url, shots):
     os.makedirs(shots, exist_ok=True)
     for width, height in ((1920, 1080), (1280, 720)):
@@ -610,6 +773,12 @@ def main():
         driver = browser(work, 1280, 720)
         try:
             test_keyboard_and_access(driver, server.url)
+        finally:
+            driver.quit()
+        driver = browser(work, 1280, 720)
+        try:
+            os.makedirs(os.path.join(site, "shots"), exist_ok=True)
+            test_links(driver, server.url, os.path.join(site, "shots"))
         finally:
             driver.quit()
         screenshots(work, server.url, os.path.join(site, "shots"))

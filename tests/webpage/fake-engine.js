@@ -145,4 +145,7 @@ export class Engine {
   async replayScript() { return '# fake\nswarm-batch --seed ' + this.seed + '\n'; }
   async runLink() { return 'seed=' + this.seed + '&world=' + this.width + 'x' + this.height + '&steps=' + this.step; }
   async openLink(fragment) { return fragment.includes('bad') ? { ok: false, message: 'The link does not reproduce: hash differs.' } : { ok: true, message: '' }; }
+  // A link's replay in the fake is over at once: no progress to report, nothing to cancel.
+  onReplaying() { return () => {}; }
+  cancelLink() {}
 }

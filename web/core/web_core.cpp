@@ -505,8 +505,9 @@ std::string WebCore::ReplayScript() {
       names.push_back(entry[p + 1]);
   }
   if (names.empty()) return script;
+  // The names are the picker's or a link's: in a comment, no character of theirs may end the line.
   std::string note = "# It opens files picked in the page, read from the current folder:";
-  for (const std::string& name : names) note += " " + ShellQuoted(name);
+  for (const std::string& name : names) note += " " + ShellCommentText(ShellQuoted(name));
   return script.insert(script.find("\nexec ") + 1, note + "\n");
 }
 

@@ -85,7 +85,8 @@ export async function startPage(Engine) {
   try {
     engine = await Engine.start({ seed, width: innerWidth, height: innerHeight });
   } catch (e) {
-    loading.textContent = 'The simulation could not start: ' + (e.message ?? e);
+    loading.textContent = 'The simulation could not start: ' + String(e?.message ?? e) +
+        '. Reload the page; if it fails again, the page\'s files may be missing or not served (make web builds them, make web-serve serves them).';
     loading.classList.add('failed');
     console.error(e);
     return;
@@ -117,8 +118,11 @@ export async function startPage(Engine) {
     unsavedTimer = setTimeout(async () => { if (!exited) unsaved = await engine.changedSinceSave(); }, 400);
   };
 
+  // While a link is replayed, what is given on the page is not kept for later: it would
+  // act on a world about to be replaced.
+  let replaying = false;
   const send = (name, input = {}) => {
-    if (exited) return undefined;
+    if (exited || replaying) return undefined;
     recheckUnsaved();
     // Reset counts from 0 again: the box says so at once, not only with the next picture's count.
     if (name === 'ButtonReset' || name === 'Reset1') panel.apply({ EditIterations: { value: '0' } });
@@ -216,8 +220,10 @@ export async function startPage(Engine) {
   };
   const run = (name, input = {}) => {
     const own = pageCommands[name];
+    if (replaying) return;
     if (own) {
-      Promise.resolve(own()).catch((e) => showMessage({ kind: 'error', text: String(e.message ?? e) }));
+      Promise.resolve(own()).catch(
+          (e) => showMessage({kind: 'error', text: 'That could not be done: ' + String(e?.message ?? e)}));
       return;
     }
     send(name, input);
@@ -471,8 +477,52 @@ export async function startPage(Engine) {
   showTitle();
 
   // --- a link that carries a run ---
-  if (location.hash.length > 1) {
-    const result = await engine.openLink(location.hash.slice(1));
-    if (!result?.ok) showMessage({ kind: 'error', text: result?.message || 'This link does not reproduce its run.' });
-  }
+  // The fragment is taken out of the address once read, so a reload during the replay,
+  // or after a link that failed or was cancelled, starts afresh; a link that replayed is
+  // put back, so the address is again the link of what is shown.
+  const openRunLink = async (fragment) => {
+    history.replaceState(null, '', location.pathname + location.search);
+    replaying = true;
+    const box = document.createElement('div');
+    box.className = 'message info';
+    box.id = 'replay-progress';
+    box.setAttribute('role', 'status');
+    const text = document.createElement('div');
+    text.className = 'message-text';
+    text.textContent = 'Opening the link...';
+    const cancel = document.createElement('button');
+    cancel.textContent = 'Cancel';
+    cancel.onclick = () => {
+      cancel.disabled = true;
+      text.textContent = 'Cancelling...';
+      engine.cancelLink();
+    };
+    box.append(text, cancel);
+    messages.appendChild(box);
+    const progress = (p) => {
+      if (!p.done && p.of > 0 && !cancel.disabled) text.textContent = `replaying: step ${p.step} of ${p.of}`;
+    };
+    const stopListening = engine.onReplaying(progress);
+    let result;
+    try {
+      result = await engine.openLink(fragment);
+    } catch (e) {
+      result = {
+        ok: false,
+        message: 'This link could not be opened: ' + String(e?.message ?? e) + '. The world is as it was.'
+      };
+    }
+    stopListening();
+    box.remove();
+    replaying = false;
+    if (result?.ok) history.replaceState(null, '', '#' + fragment.replace(/^#/, ''));
+    showMessage(
+        {kind: result?.ok ? 'info' : 'error', text: result?.message || 'This link could not be opened.'});
+  };
+  // Any fragment is taken for a link: one that holds no run says so.
+  const linked = () => (location.hash.length > 1 ? location.hash : '');
+  window.addEventListener('hashchange', () => {
+    if (linked() && !replaying) openRunLink(linked());
+  });
+  if (linked()) await openRunLink(linked());
 }
