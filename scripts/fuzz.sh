@@ -5,13 +5,13 @@
 # they are. The session seeds are written by swarm-batch from BUILD_DIR (default
 # build/). Findings are left in build-fuzz/<fuzzer>-findings/; the status is the
 # first failing fuzzer's.
-#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay)
+#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay sweep)
 set -euo pipefail
 
 seconds="${1:-60}"
 shift || true
 fuzzers=("$@")
-[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay)
+[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay sweep)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 build="${BUILD_DIR:-$root/build}"

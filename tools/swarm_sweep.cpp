@@ -276,8 +276,8 @@ std::string BatchIdentity(const std::string& batch) {
 // of each varied setting in it (up to 16 of each, the first and last among them), so
 // that a misspelt name or a value out of range stops the sweep before any run. The
 // columns the first run's measures file has (empty when it wrote none).
-std::string TryPlan(const Plan& plan, const std::vector<Run>& runs, const std::string& batch,
-                    std::vector<std::string>& columns) {
+std::string TryPlan(const Plan& plan, const std::string& batch, std::vector<std::string>& columns) {
+  const Run first = RunAt(plan, 0);
   std::string folder = (fs::temp_directory_path() / "swarm-sweep-try-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr)
     return "cannot make a folder to try the plan in: " + std::string(std::strerror(errno));
@@ -288,14 +288,14 @@ std::string TryPlan(const Plan& plan, const std::vector<Run>& runs, const std::s
       fs::remove_all(path, ec);
     }
   } remove{folder};
-  std::vector<Run> trials = {runs[0]};
+  std::vector<Run> trials = {first};
   for (size_t k = 0; k < plan.varied.size(); ++k) {
     const auto& values = plan.varied[k].values;
     const size_t n = values.size(), tried = std::min<size_t>(n, 16);
     for (size_t j = 0; j < tried; ++j) {
       const size_t at = tried == 1 ? 0 : j * (n - 1) / (tried - 1);
-      if (values[at] == runs[0].values[k]) continue;
-      Run r = runs[0];
+      if (values[at] == first.values[k]) continue;
+      Run r = first;
       r.values[k] = values[at];
       trials.push_back(r);
     }
@@ -450,8 +450,8 @@ int main(int argc, char** argv) {
     return Usage("--every " + std::to_string(plan.every) + " is more than --steps " +
                  std::to_string(plan.steps) + ": no run would write a measure row");
 
-  const std::vector<Run> runs = Expand(plan);
-  if (runs.empty()) return Usage("the sweep has no runs");
+  const size_t runCount = RunCount(plan);
+  if (runCount == 0) return Usage("the sweep has no runs");
   // A plot that cannot be drawn is refused before hours of runs, not after.
   if (!o.plot.empty()) {
     if (plan.varied.empty()) return Usage("--plot needs a varied setting to plot against (--vary or --vary-set)");
@@ -468,7 +468,12 @@ int main(int argc, char** argv) {
     if (std::string e = Clash(inputs, outputs, o.results); !e.empty()) return Usage(e);
   }
   if (o.merge) {
+    // A merge makes no folder and no record: with none, nothing was run to merge.
+    std::error_code ec;
+    if (!fs::exists(fs::path(o.results) / "sweep-runs.txt", ec))
+      return Usage("--merge: " + o.results + " has no sweep-runs.txt: no sweep ran there to merge");
     if (std::string e = LockResultsFolder(o.results, false); !e.empty()) return Usage(e);
+    const std::vector<Run> runs = Expand(plan);
     if (std::string e = ClaimResultsFolder(o.results, plan, runs); !e.empty()) return Usage(e);
     return MergeAndWrite(plan, runs, o);
   }
@@ -476,7 +481,7 @@ int main(int argc, char** argv) {
     return Usage("no runnable swarm-batch at " + o.batch + " (--batch PATH names another)");
   // Names, values and the measure to plot, tried on swarm-batch before the first run.
   std::vector<std::string> columns;
-  if (std::string e = TryPlan(plan, runs, o.batch, columns); !e.empty()) return Usage(e);
+  if (std::string e = TryPlan(plan, o.batch, columns); !e.empty()) return Usage(e);
   if (!o.plot.empty() && !columns.empty() &&
       std::find(columns.begin() + 1, columns.end(), o.plot) == columns.end()) {
     std::string names;
@@ -486,7 +491,9 @@ int main(int argc, char** argv) {
   const std::string batchIdentity = BatchIdentity(o.batch);
 
   if (o.printCommands) {
-    for (const Run& r : runs) {
+    // One run at a time: a plan of a million runs prints in constant memory.
+    for (size_t id = 0; id < runCount; ++id) {
+      const Run r = RunAt(plan, id);
       std::vector<std::string> words = BatchArgs(plan, r, RunFilePath(o.results, r.id));
       words.insert(words.begin(), o.batch);
       std::cout << ShellCommand(words) << "\n";
@@ -494,6 +501,7 @@ int main(int argc, char** argv) {
     return std::cout.flush() ? 0 : 1;
   }
 
+  const std::vector<Run> runs = Expand(plan);
   if (o.slurm) {
     std::error_code ec;
     SlurmOptions so;

@@ -136,6 +136,10 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
   long long n = 0;
   // Plans travel as plan files (to the nodes of a cluster), one option a line.
   if (value.find_first_of("\r\n") != std::string::npos) return bad("a value cannot span lines");
+  // A plan file reads a # after a blank as a comment: such a value would not come back.
+  for (size_t k = 0; k < value.size(); ++k)
+    if (value[k] == '#' && (k == 0 || value[k - 1] == ' ' || value[k - 1] == '\t'))
+      return bad("a value cannot hold a # at its start or after a blank (a plan file reads a comment there)");
   if (option == "seeds") {
     std::vector<std::string> items;
     if (std::string e = ExpandValues(value, items); !e.empty()) return bad(e);
@@ -265,25 +269,26 @@ std::string PlanFileText(const Plan& plan) {
   return out.str();
 }
 
+Run RunAt(const Plan& plan, size_t id) {
+  // Odometer over the varied values, the last varied turning fastest, then the seeds.
+  Run r;
+  r.id = id;
+  r.seed = plan.seeds[id % plan.seeds.size()];
+  r.values.resize(plan.varied.size());
+  size_t rest = id / plan.seeds.size();
+  for (size_t k = plan.varied.size(); k-- > 0;) {
+    r.values[k] = plan.varied[k].values[rest % plan.varied[k].values.size()];
+    rest /= plan.varied[k].values.size();
+  }
+  return r;
+}
+
 std::vector<Run> Expand(const Plan& plan) {
   std::vector<Run> runs;
   const size_t total = RunCount(plan);
   if (total == 0 || total > kMaxRuns) return runs;
   runs.reserve(total);
-  // Odometer over the varied values, the last varied turning fastest, then the seeds.
-  std::vector<size_t> at(plan.varied.size(), 0);
-  for (size_t id = 0; id < total; ++id) {
-    Run r;
-    r.id = id;
-    r.seed = plan.seeds[id % plan.seeds.size()];
-    size_t rest = id / plan.seeds.size();
-    for (size_t k = plan.varied.size(); k-- > 0;) {
-      at[k] = rest % plan.varied[k].values.size();
-      rest /= plan.varied[k].values.size();
-    }
-    for (size_t k = 0; k < plan.varied.size(); ++k) r.values.push_back(plan.varied[k].values[at[k]]);
-    runs.push_back(std::move(r));
-  }
+  for (size_t id = 0; id < total; ++id) runs.push_back(RunAt(plan, id));
   return runs;
 }
 

@@ -74,6 +74,10 @@ std::string PlanFileText(const Plan& plan);
 // Every run of the plan, varied values nested in the order given, seeds innermost.
 std::vector<Run> Expand(const Plan& plan);
 
+// Run id of the plan (id < RunCount), built alone: a walk over a large plan needs no
+// table of every run.
+Run RunAt(const Plan& plan, size_t id);
+
 // Number of runs Expand would return, without building them.
 size_t RunCount(const Plan& plan);
 

@@ -37,356 +37,6 @@
 
 namespace swarm::sweep {
 
-namespace {
-
-// Strictly a number: the whole text, no blanks, no trailing letters.
-bool ParseReal(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-bool ParseStep(std::string_view s, long long& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-// A running mean and sum of squared deviations: one pass, constant memory.
-struct Running {
-  size_t n = 0;
-  double mean = 0, m2 = 0;
-  void Add(double v) {
-    ++n;
-    const double d = v - mean;
-    mean += d / static_cast<double>(n);
-    m2 += d * (v - mean);
-  }
-  double Sd() const { return n > 1 ? std::sqrt(m2 / static_cast<double>(n - 1)) : 0; }
-};
-
-// Student's t at 97.5% for df degrees of freedom (the two-sided 95% interval).
-double T975(size_t df) {
-  static const double kTable[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
-                                  2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
-                                  2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
-  if (df == 0) return 0;
-  if (df <= 30) return kTable[df - 1];
-  // Beyond the table: close to linear in 1/df, down to the normal's 1.96.
-  return 1.96 + (2.042 - 1.96) * 30.0 / static_cast<double>(df);
-}
-
-double HalfBand(Band band, const Running& r) {
-  if (r.n < 2) return 0;
-  const double sd = r.Sd();
-  switch (band) {
-    case Band::Sd:
-      return sd;
-    case Band::Se:
-      return sd / std::sqrt(static_cast<double>(r.n));
-    case Band::Ci95:
-      return T975(r.n - 1) * sd / std::sqrt(static_cast<double>(r.n));
-  }
-  return sd;
-}
-
-SummaryPoint PointOf(double x, const Running& r, Band band) {
-  SummaryPoint p;
-  p.x = x;
-  p.n = r.n;
-  p.mean = r.n ? r.mean : std::numeric_limits<double>::quiet_NaN();
-  p.spread = HalfBand(band, r);
-  return p;
-}
-
-int Column(const std::vector<std::string>& header, const std::string& name) {
-  const auto it = std::find(header.begin(), header.end(), name);
-  return it == header.end() ? -1 : static_cast<int>(it - header.begin());
-}
-
-// Takes a sweep table row by row and keeps only what the plot draws: for the summary
-// each run's last row, for the plot over time a running mean per line and step.
-class Gatherer {
- public:
-  Gatherer(const std::string& measure, const std::string& against, bool overTime, Band band)
-      : measure_(measure), against_(against), overTime_(overTime), band_(band) {}
-
-  size_t dropped = 0;    // lines past kMaxPlotSeries, left out
-  size_t undefined = 0;  // "nan" values of the measure, left out
-  std::string against;   // the column on the horizontal axis (the first varied one by default)
-
-  std::string Header(const std::vector<std::string>& h) {
-    header_ = h;
-    const int runCol = Column(h, "run"), seedCol = Column(h, "seed");
-    step_ = Column(h, "step");
-    if (runCol != 0 || seedCol != 1 || step_ < 2)
-      return "not a sweep table: it needs the columns run, seed, ..., step";
-    against = against_.empty() && step_ > 2 ? h[2] : against_;
-    x_ = Column(h, against);
-    if (x_ < 2 || x_ >= step_) {
-      std::string names;
-      for (int k = 2; k < step_; ++k) names += (names.empty() ? "" : ", ") + h[k];
-      return "\"" + against +
-             "\" is not a varied setting of this sweep (varied: " + (names.empty() ? "none" : names) + ")";
-    }
-    m_ = Column(h, measure_);
-    if (m_ <= step_) return "\"" + measure_ + "\" is not a measure column of this sweep";
-    return {};
-  }
-
-  std::string Row(const std::vector<std::string_view>& f, const std::string& where) {
-    auto refuse = [&](int col, const std::string& why) {
-      return where + ", column " + header_[col] + ": \"" + std::string(f[col]) + "\" " + why;
-    };
-    long long step = 0;
-    if (!ParseStep(f[step_], step)) return refuse(step_, "is not a whole number of steps");
-    double x = 0, v = 0;
-    if (!ParseReal(f[x_], x) || !std::isfinite(x)) return refuse(x_, "is not a finite number");
-    const std::string_view text = f[m_];
-    const bool isNan = text == "nan" || text == "-nan" || text == "NaN";
-    if (!isNan && (!ParseReal(text, v) || !std::isfinite(v)))
-      return refuse(m_, "is not a finite number (nor nan)");
-    if (isNan) v = std::numeric_limits<double>::quiet_NaN();
-    label_.clear();
-    for (int k = 2; k < step_; ++k) {
-      if (!overTime_ && k == x_) continue;
-      if (!label_.empty()) label_ += ' ';
-      label_.append(header_[k]).append("=").append(f[k]);
-    }
-    const size_t series = SeriesOf(label_);
-    if (overTime_) {
-      if (series == kNone) return {};
-      if (isNan) {
-        ++undefined;
-        return {};
-      }
-      steps_[series][step].Add(v);
-      return {};
-    }
-    // The summary: each run's row of its highest step.
-    const std::string run(f[0]);
-    auto [it, added] = runIndex_.try_emplace(run, runs_.size());
-    if (added) runs_.push_back({});
-    Last& last = runs_[it->second];
-    if (step > last.step) last = {step, x, v, series};
-    return {};
-  }
-
-  std::string Finish(std::vector<SummarySeries>& out, long long& finalStep) {
-    out.clear();
-    finalStep = 0;
-    if (labels_.empty()) return "the sweep table has no rows";
-    for (const std::string& l : labels_) out.push_back({l, {}});
-    if (overTime_) {
-      for (size_t s = 0; s < labels_.size(); ++s)
-        for (const auto& [step, r] : steps_[s]) {
-          out[s].points.push_back(PointOf(static_cast<double>(step), r, band_));
-          finalStep = std::max(finalStep, step);
-        }
-      return {};
-    }
-    std::vector<std::map<double, std::vector<double>>> byX(labels_.size());
-    for (const Last& l : runs_) {
-      finalStep = std::max(finalStep, l.step);
-      if (l.series == kNone) continue;
-      if (std::isnan(l.v)) ++undefined;
-      byX[l.series][l.x].push_back(l.v);
-    }
-    for (size_t s = 0; s < labels_.size(); ++s)
-      for (const auto& [x, values] : byX[s]) {
-        Running r;
-        for (double v : values)
-          if (!std::isnan(v)) r.Add(v);
-        SummaryPoint p = PointOf(x, r, band_);
-        p.values = values;
-        out[s].points.push_back(std::move(p));
-      }
-    return {};
-  }
-
- private:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  struct Last {
-    long long step = -1;
-    double x = 0, v = 0;
-    size_t series = kNone;
-  };
-
-  // The line a row belongs to; kNone for one past the most drawn.
-  size_t SeriesOf(const std::string& label) {
-    if (const auto it = seriesIndex_.find(label); it != seriesIndex_.end()) return it->second;
-    if (labels_.size() >= kMaxPlotSeries) {
-      if (droppedLabels_.insert(label).second) ++dropped;
-      return kNone;
-    }
-    seriesIndex_.emplace(label, labels_.size());
-    labels_.push_back(label);
-    steps_.emplace_back();
-    return labels_.size() - 1;
-  }
-
-  std::string measure_, against_;
-  bool overTime_;
-  Band band_;
-  std::vector<std::string> header_;
-  int step_ = -1, x_ = -1, m_ = -1;
-  std::string label_;
-  std::unordered_map<std::string, size_t> seriesIndex_;
-  std::vector<std::string> labels_;
-  std::unordered_set<std::string> droppedLabels_;
-  std::vector<std::map<long long, Running>> steps_;
-  std::unordered_map<std::string, size_t> runIndex_;
-  std::vector<Last> runs_;
-};
-
-std::string GatherTable(const Table& t, Gatherer& g) {
-  if (std::string e = g.Header(t.header); !e.empty()) return e;
-  std::vector<std::string_view> fields;
-  for (size_t r = 0; r < t.rows.size(); ++r) {
-    fields.assign(t.rows[r].begin(), t.rows[r].end());
-    if (std::string e = g.Row(fields, "row " + std::to_string(r + 1)); !e.empty()) return e;
-  }
-  return {};
-}
-
-// Reads the CSV file at path line by line, in one pass: its comments (before the
-// header), header and rows to g. Only a regular file is read.
-std::string GatherFile(const std::string& path, Gatherer& g, std::vector<std::string>& comments) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return path + ": " + std::strerror(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return path + ": " + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return path + ": is a directory";
-  if (!S_ISREG(st.st_mode)) return path + ": is not a regular file";
-  constexpr size_t kMaxLine = 1 << 20;
-  constexpr size_t kMaxComments = 10000;
-  std::vector<char> buf(1 << 16);
-  std::string carry;
-  bool haveHeader = false;
-  size_t width = 0, lineNo = 0;
-  std::vector<std::string_view> fields;
-  auto line = [&](std::string_view l) -> std::string {
-    ++lineNo;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.empty()) return {};
-    const std::string where = path + ":" + std::to_string(lineNo);
-    if (l[0] == '#') {
-      if (!haveHeader && comments.size() < kMaxComments)
-        comments.emplace_back(l.substr(l.size() > 1 && l[1] == ' ' ? 2 : 1));
-      return {};
-    }
-    fields.clear();
-    size_t start = 0;
-    for (;;) {
-      const size_t comma = l.find(',', start);
-      fields.push_back(
-          l.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
-    if (!haveHeader) {
-      haveHeader = true;
-      width = fields.size();
-      const std::vector<std::string> header(fields.begin(), fields.end());
-      return g.Header(header);
-    }
-    if (fields.size() != width)
-      return where + ": " + std::to_string(fields.size()) + " fields, the header has " +
-             std::to_string(width);
-    return g.Row(fields, "line " + std::to_string(lineNo));
-  };
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return path + ": " + std::strerror(errno);
-    }
-    if (n == 0) break;
-    std::string_view chunk(buf.data(), static_cast<size_t>(n));
-    while (!chunk.empty()) {
-      const size_t nl = chunk.find('\n');
-      if (nl == std::string_view::npos) {
-        carry.append(chunk);
-        if (carry.size() > kMaxLine)
-          return path + ":" + std::to_string(lineNo + 1) + ": a line longer than 1 MB";
-        break;
-      }
-      std::string e;
-      if (carry.empty()) {
-        e = line(chunk.substr(0, nl));
-      } else {
-        carry.append(chunk.substr(0, nl));
-        e = line(carry);
-        carry.clear();
-      }
-      if (!e.empty()) return e.rfind(path, 0) == 0 ? e : path + ": " + e;
-      chunk.remove_prefix(nl + 1);
-    }
-  }
-  if (!carry.empty()) return path + ": the last line is cut off";
-  if (!haveHeader) return path + ": empty, no header row";
-  return {};
-}
-
-}  // namespace
-
-bool ParseBand(const std::string& text, Band& out) {
-  if (text == "sd")
-    out = Band::Sd;
-  else if (text == "se")
-    out = Band::Se;
-  else if (text == "ci95")
-    out = Band::Ci95;
-  else
-    return false;
-  return true;
-}
-
-std::string BandWords(Band band) {
-  switch (band) {
-    case Band::Sd:
-      return "one standard deviation";
-    case Band::Se:
-      return "one standard error";
-    case Band::Ci95:
-      return "95% confidence interval of the mean";
-  }
-  return {};
-}
-
-std::string PlotFormatProblem(const std::string& path) {
-  const size_t dot = path.find_last_of("./");
-  const std::string ext = dot == std::string::npos || path[dot] != '.' ? "" : path.substr(dot + 1);
-  if (ext == "png" || ext == "svg" || ext == "pdf") return {};
-  return path + ": the picture's format follows its extension: .png, .svg or .pdf" +
-         (ext.empty() ? std::string(" (it has none)") : ", not ." + ext);
-}
-
-std::string Summarise(const Table& merged, const std::string& measure, const std::string& against,
-                      std::vector<SummarySeries>& out, long long& finalStep, Band band) {
-  out.clear();
-  finalStep = 0;
-  Gatherer g(measure, against, false, band);
-  if (std::string e = GatherTable(merged, g); !e.empty()) return e;
-  return g.Finish(out, finalStep);
-}
-
-std::string SummariseOverTime(const Table& merged, const std::string& measure, const std::string& against,
-                              std::vector<SummarySeries>& out, Band band, size_t* dropped) {
-  out.clear();
-  Gatherer g(measure, against, true, band);
-  if (std::string e = GatherTable(merged, g); !e.empty()) return e;
-  long long finalStep = 0;
-  if (dropped) *dropped = g.dropped;
-  return g.Finish(out, finalStep);
-}
-
 bool MeasureRange(const std::string& measure, double& lo, double& hi) {
   static const std::map<std::string, std::pair<double, double>> ranges = {
       {"polarization", {0, 1}},        {"milling", {0, 1}},
@@ -473,6 +123,10 @@ const QScatterSeries::MarkerShape kMarkers[] = {QScatterSeries::MarkerShapeCircl
 const char* const kDashNames[] = {"solid", "dash", "dot", "dash-dot"};
 const char* const kMarkerNames[] = {"circle", "square", "triangle"};
 
+// The most runs drawn one point each, and the most points one line is drawn through.
+constexpr size_t kMaxRunPoints = 5000;
+constexpr size_t kMaxLinePoints = 2000;
+
 struct Drawing {
   std::string measure, xName, yName, title, file;
   std::vector<std::string> provenance;  // the table's "#" lines
@@ -553,6 +207,12 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
   chart->addAxis(xAxis, Qt::AlignBottom);
   chart->addAxis(yAxis, Qt::AlignLeft);
   chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  // Each run's own value as a point, where they are few enough to see (and to draw:
+  // a chart item each); past that the mean and band alone, and the title says so.
+  size_t runPoints = 0;
+  for (const SummarySeries& s : series)
+    for (const SummaryPoint& p : s.points) runPoints += p.values.size();
+  const bool seedPoints = d.seedPoints && runPoints <= kMaxRunPoints;
   for (size_t k = 0; k < series.size() && k < kMaxPlotSeries; ++k) {
     const QColor colour = kPalette[k % std::size(kPalette)];
     const size_t dash = k % std::size(kDashes), marker = (k / std::size(kDashes)) % std::size(kMarkers);
@@ -564,9 +224,12 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
     auto* marks = new QScatterSeries();
     auto* seeds = new QScatterSeries();
     const auto& points = series[k].points;
-    // A marker on every point of a short line, on about ten of a long one.
+    // A marker on every point of a short line, on about ten of a long one; a line of
+    // more points than the picture has pixels across is drawn through every stride-th.
     const size_t every = std::max<size_t>(1, points.size() / 10);
+    const size_t stride = (points.size() + kMaxLinePoints - 1) / kMaxLinePoints;
     for (size_t i = 0; i < points.size(); ++i) {
+      if (i % stride != 0 && i + 1 != points.size()) continue;
       const SummaryPoint& p = points[i];
       if (!std::isfinite(p.mean)) continue;
       const double top = clip(p.mean + p.spread), bottom = clip(p.mean - p.spread);
@@ -578,7 +241,7 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
       ymin = std::min(ymin, bottom), ymax = std::max(ymax, top);
       seen.bandLow = std::min(seen.bandLow, bottom), seen.bandHigh = std::max(seen.bandHigh, top);
       if (points.size() <= 64) xs.push_back(p.x);
-      if (!d.seedPoints) continue;
+      if (!seedPoints) continue;
       for (double v : p.values) {
         if (!std::isfinite(v)) continue;
         seeds->append(p.x, v);
@@ -697,9 +360,10 @@ std::string SeedCount(const std::vector<SummarySeries>& series) {
   return std::to_string(seeds) + (seeds == 1 ? " seed" : " seeds");
 }
 
-std::string Draw(const Gatherer& g, const std::vector<SummarySeries>& series, long long finalStep,
-                 const std::vector<std::string>& comments, const PlotRequest& r, PlotFacts* facts,
-                 std::string* note) {
+std::string Draw(const PlotData& g, const PlotRequest& r, PlotFacts* facts, std::string* note) {
+  const std::vector<SummarySeries>& series = g.series;
+  const std::vector<std::string>& comments = g.comments;
+  const long long finalStep = g.finalStep;
   Drawing d;
   d.measure = r.measure;
   d.file = r.file;
@@ -722,6 +386,20 @@ std::string Draw(const Gatherer& g, const std::vector<SummarySeries>& series, lo
     told = std::to_string(kMaxPlotSeries + g.dropped) + " lines, the first " +
            std::to_string(kMaxPlotSeries) + " drawn (" + std::to_string(g.dropped) +
            " left out: choose fewer with --against or a smaller sweep)";
+  if (!r.overTime) {
+    size_t runPoints = 0;
+    for (const SummarySeries& s : series)
+      for (const SummaryPoint& p : s.points) runPoints += p.values.size();
+    if (runPoints > kMaxRunPoints)
+      told +=
+          (told.empty() ? "" : "; ") + std::to_string(runPoints) + " runs: too many to draw each as a point";
+  }
+  size_t longest = 0;
+  for (const SummarySeries& s : series) longest = std::max(longest, s.points.size());
+  if (longest > kMaxLinePoints)
+    told += (told.empty() ? "" : "; ") + std::to_string(longest) +
+            " points on a line: drawn through one in " +
+            std::to_string((longest + kMaxLinePoints - 1) / kMaxLinePoints);
   if (g.undefined > 0)
     told += (told.empty() ? "" : "; ") + std::to_string(g.undefined) + " undefined (nan) values of " +
             r.measure + " left out";
@@ -734,23 +412,16 @@ std::string Draw(const Gatherer& g, const std::vector<SummarySeries>& series, lo
 }  // namespace
 
 std::string PlotTable(const Table& merged, const PlotRequest& r, PlotFacts* facts, std::string* note) {
-  Gatherer g(r.measure, r.against, r.overTime, r.band);
-  if (std::string e = GatherTable(merged, g); !e.empty()) return e;
-  std::vector<SummarySeries> series;
-  long long finalStep = 0;
-  if (std::string e = g.Finish(series, finalStep); !e.empty()) return e;
-  return Draw(g, series, finalStep, merged.comments, r, facts, note);
+  PlotData data;
+  if (std::string e = ReadPlotTable(merged, r, data); !e.empty()) return e;
+  return Draw(data, r, facts, note);
 }
 
 std::string PlotCsvFile(const std::string& csvPath, const PlotRequest& r, std::string* note,
                         PlotFacts* facts) {
-  Gatherer g(r.measure, r.against, r.overTime, r.band);
-  std::vector<std::string> comments;
-  if (std::string e = GatherFile(csvPath, g, comments); !e.empty()) return e;
-  std::vector<SummarySeries> series;
-  long long finalStep = 0;
-  if (std::string e = g.Finish(series, finalStep); !e.empty()) return csvPath + ": " + e;
-  return Draw(g, series, finalStep, comments, r, facts, note);
+  PlotData data;
+  if (std::string e = ReadPlotFile(csvPath, r, data); !e.empty()) return e;
+  return Draw(data, r, facts, note);
 }
 
 std::string PlotSummary(const Table& merged, const std::string& measure, const std::string& against,
