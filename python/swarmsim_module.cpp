@@ -117,6 +117,7 @@ class PyWorld {
   // Runs n steps without the interpreter lock, so other threads (and other worlds) run
   // meanwhile; between batches of steps it takes the lock back to hear of Ctrl-C.
   void Step(int64_t n) {
+    RefuseWhileAnotherRuns();
     if (n < 0 || n > kMaxSteps)
       throw py::value_error(std::to_string(n) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
     while (n > 0) {
@@ -185,6 +186,15 @@ class PyWorld {
   // sample, a column per measure, what made it in attrs.
   py::object Run(int64_t steps, int64_t every, const std::optional<std::vector<std::string>>& measures,
                  double groupDistance) {
+    // One run() at a time on a world: another thread's steps or samples would land
+    // between this one's without a word. Checked and marked under the interpreter lock.
+    RefuseWhileAnotherRuns();
+    running_ = true;
+    runner_ = std::this_thread::get_id();
+    struct Done {
+      bool& running;
+      ~Done() { running = false; }
+    } done{running_};
     if (steps < 0 || steps > kMaxSteps)
       throw py::value_error(std::to_string(steps) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
     if (every < 1 || every > kMaxSteps) throw py::value_error("every: needs a whole number of steps, 1 or more");
@@ -424,6 +434,13 @@ class PyWorld {
     Record({option, path});
   }
 
+  void RefuseWhileAnotherRuns() const {
+    if (running_ && runner_ != std::this_thread::get_id())
+      throw std::runtime_error(
+          "another thread is inside run() on this World: wait for it to return, or give each "
+          "thread a World of its own");
+  }
+
   // This world to the caller alone: a step under way in another thread finishes first.
   // The interpreter lock is let go while waiting, so that thread can finish.
   std::unique_lock<std::mutex> Lock() {
@@ -456,6 +473,8 @@ class PyWorld {
   bool bruteForce_;
   std::mutex busy_;
   std::atomic<int> waiting_{0};  // threads waiting in Lock()
+  bool running_ = false;         // a run() is under way (read and written under the interpreter lock)
+  std::thread::id runner_;       // the thread inside it
   std::unique_ptr<ImageCanvas> image_;  // made when the first picture is wanted; outlives the driver
   std::unique_ptr<HeadlessDriver> driver_;
   Measurer measurer_;
@@ -510,7 +529,8 @@ def sweep(*plan, results="sweep-results", jobs=None, program=None, extra=(), pro
     (default: every core). program: the swarm-sweep program (default: $SWARM_SWEEP, the one built beside
     this module, or swarm-sweep on PATH). progress: a tqdm bar of the runs done (in a notebook, its
     widget), or False for none. The table's comments (what made it, each run's command) are in
-    DataFrame.attrs, as read_csv gives them. RuntimeError, with swarm-sweep's own words, when the sweep fails."""
+    DataFrame.attrs, as read_csv gives them. With "--print-commands" (or "--slurm") nothing runs here:
+    the printed lines come back as a list. RuntimeError, with swarm-sweep's own words, when the sweep fails."""
     import os, re, shlex, shutil, subprocess
     words = []
     for p in plan:
@@ -524,7 +544,8 @@ def sweep(*plan, results="sweep-results", jobs=None, program=None, extra=(), pro
         raise RuntimeError("swarm-sweep was not found: pass program=PATH or set SWARM_SWEEP")
     out = os.path.join(results, "sweep.csv")
     bar = None
-    if progress:
+    printing = "--print-commands" in words or "--slurm" in words
+    if progress and not printing:
         try:
             from tqdm.auto import tqdm
             bar = tqdm(unit="run", desc="swarm-sweep")
@@ -534,6 +555,12 @@ def sweep(*plan, results="sweep-results", jobs=None, program=None, extra=(), pro
                                    "--progress", "lines" if bar is not None else "none"] + list(extra)
     if jobs is not None:
         command += ["--jobs", str(int(jobs))]
+    # Calls that run nothing here answer with what swarm-sweep printed, one line an item.
+    if printing:
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            raise RuntimeError("swarm-sweep failed (status %d): %s" % (done.returncode, done.stderr.strip()))
+        return done.stdout.splitlines()
     said = []
     with subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) as child:
         for line in child.stderr:

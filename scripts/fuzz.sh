@@ -7,13 +7,13 @@
 # first failing fuzzer's. The run link's fuzzer (fuzz/link_fuzz.js) runs under node on
 # the core compiled by emscripten (build-wasm/, which make cross-test and make web build;
 # built here when missing).
-#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay link)
+#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay sweep link)
 set -euo pipefail
 
 seconds="${1:-60}"
 shift || true
 fuzzers=("$@")
-[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay link)
+[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay sweep link)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 build="${BUILD_DIR:-$root/build}"

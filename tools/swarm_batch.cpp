@@ -233,7 +233,9 @@ int ListParameters(Batch&, const std::string& a, const std::vector<std::string>&
   if (!ParameterListing(a == "--list-controls", values.empty() ? std::string() : values[0], &text))
     return Fail(a, "takes only --json or --markdown after it");
   std::cout << text;
-  return std::cout.flush() ? 0 : 1;
+  if (std::cout.flush()) return 0;
+  std::cerr << "swarm-batch: " << a << ": the listing could not be written to standard output\n";
+  return 1;
 }
 
 int TakeGroupDistance(Batch& b, const std::string& a, const std::vector<std::string>& values) {
@@ -775,7 +777,11 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
   }
   // Each option with the options delivered at its handler's pumps.
   b.runner = std::make_unique<ReplayRunner>(
-      [&b](const std::vector<std::string>& option) { return RunOption(b, option); }, Fail);
+      [&b](const std::vector<std::string>& option) { return RunOption(b, option); },
+      [](const std::string& option, const std::string& reason) {
+        Fail(option, reason);
+        return 3;  // a replay that does not reproduce its run, as a session of another hash
+      });
   b.platform->runner = b.runner.get();
   std::deque<ReplayItem> script;
   if (const std::string error = ReadReplayItems(args, i, ScriptOptionValues, &script); !error.empty()) {

@@ -340,6 +340,28 @@ def test_worlds_in_threads_give_what_they_give_in_turn():
     assert shared.dump() == alone[0]
 
 
+def test_a_run_has_its_world_to_itself():
+    # While one thread is inside run(), another's run() or step() on the same world is
+    # refused by name, and the first run's rows are its own, one every period.
+    w = swarmsim.World(7)
+    frames, refused = [], []
+    first = threading.Thread(target=lambda: frames.append(w.run(6000, every=100)))
+    first.start()
+    while w.step_count == 0:  # only the run steps this world: once it has, it is inside
+        pass
+    while first.is_alive():
+        for call in (lambda: w.run(10), lambda: w.step(1)):
+            try:
+                call()
+            except RuntimeError as e:
+                refused.append(str(e))
+    first.join()
+    assert refused, "the other thread never met the run under way"
+    assert all("another thread is inside run() on this World" in e for e in refused)
+    steps = list(frames[0]["step"])
+    assert len(steps) == 60 and all(b - a == 100 for a, b in zip(steps, steps[1:]))
+
+
 def test_text_that_utf8_cannot_hold_is_refused_by_value():
     w = swarmsim.World(1)
     with pytest.raises(ValueError, match="not a text UTF-8 can hold"):

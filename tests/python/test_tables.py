@@ -151,6 +151,10 @@ def test_sweep_returns_the_merged_table(tmp_path):
     with pytest.raises(RuntimeError, match="swarm-sweep failed"):
         swarmsim.sweep("--seeds", "1..2", "--vary", "NoSuchThing=1,2", "--batch", BATCH, results=str(results),
                        program=SWEEP)
+    # Printing the commands runs nothing: the commands come back, one a run.
+    commands = swarmsim.sweep(*plan, "--print-commands", results=str(tmp_path / "unused"), program=SWEEP)
+    assert len(commands) == 4 and all(c.startswith(BATCH + " --seed ") for c in commands)
+    assert not (tmp_path / "unused").exists()
 
 
 def test_version_everywhere():

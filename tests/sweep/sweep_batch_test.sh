@@ -59,6 +59,7 @@ for f in "$tmp"/swept/run-*.csv; do
   cmp -s <(table "$f") <(table "$tmp/pasted/$(basename "$f")") ||
     fail "$(basename "$f") differs when run from the printed command"
 done
-"$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err" || fail "merge: $(cat "$tmp/err")"
-cmp -s "$merged" "$tmp/pasted/sweep.csv" || fail "the merge of the pasted runs differs from the sweep's"
+# Run outside the sweep, they are no sweep's results: a merge finds no record of them.
+if "$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err"; then fail "results without a record merged"; fi
+grep -q "no sweep-runs.txt" "$tmp/err" || fail "merge: $(cat "$tmp/err")"
 echo "sweep rows equal the single runs"
