@@ -359,7 +359,8 @@ def test_a_run_has_its_world_to_itself():
     assert refused, "the other thread never met the run under way"
     assert all("another thread is inside run() on this World" in e for e in refused)
     steps = list(frames[0]["step"])
-    assert len(steps) == 60 and all(b - a == 100 for a, b in zip(steps, steps[1:]))
+    # a row for the state before the first step, then one every 100 steps
+    assert len(steps) == 61 and all(b - a == 100 for a, b in zip(steps, steps[1:]))
 
 
 def test_text_that_utf8_cannot_hold_is_refused_by_value():

@@ -433,8 +433,14 @@ std::string MergeResults(const std::string& dir, const Plan& plan, const std::ve
     }
     // Each run's own record (its whole command and the files it read) goes with the merged table;
     // its measures file by its name alone, since the folder may be reached by another path.
+    // The runner's own command line is the one that rebuilds the run; the "command:" line above
+    // it is the sweep's claim on the file, without the measures file.
     for (std::string line : t.comments) {
-      if (line.rfind("command: ", 0) != 0 && line.rfind("read ", 0) != 0) continue;
+      if (line.rfind("runner command: ", 0) == 0) {
+        line.erase(0, 7);
+      } else if (line.rfind("read ", 0) != 0) {
+        continue;
+      }
       const size_t from = line.find(" --measure "), to = line.find(" --every ", from);
       if (line.rfind("command: ", 0) == 0 && from != std::string::npos && to != std::string::npos)
         line.replace(from + 11, to - from - 11, RunFileName(r.id));
