@@ -126,9 +126,11 @@ export class Engine {
   onFrame(fn) { this.listeners.frame.push(fn); }
   onNotes(fn) { this.listeners.notes.push(fn); }
   onMessage(fn) { this.listeners.message.push(fn); }
-  // A run link's replay under way: { step, of }, then { done: true }.
+  // A run link's replay under way: { step, of }, then { done: true }. Returns what stops
+  // fn hearing of it again.
   onReplaying(fn) {
     this.listeners.replaying.push(fn);
+    return () => { this.listeners.replaying = this.listeners.replaying.filter((f) => f !== fn); };
   }
 
   // One command through the core's command table (journalled there).
