@@ -133,7 +133,7 @@ struct Batch {
 
   std::unique_ptr<BatchPicture> picture;  // null when nothing in the run reads the picture
   std::unique_ptr<ReplayRunner> runner;   // the script's; outlives the driver whose pump calls it
-  BatchPlatform* platform = nullptr;       // the driver's
+  BatchPlatform* platform = nullptr;      // the driver's
   std::unique_ptr<HeadlessDriver> driver;
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
   Measurer measurer;
@@ -253,7 +253,8 @@ int TakeAlwaysDraw(Batch& b, const std::string&, const std::vector<std::string>&
 
 int TakeFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   if (values.empty())
-    return Fail(a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
+    return Fail(
+        a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
   std::optional<std::string>& target = a == "--measure" ? b.measureFile : b.record.file;
   if (target) return Fail(a, "given twice");
   target = values[0];
@@ -306,7 +307,8 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
   const auto v = First(values);
   int64_t n = 0;
   if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
+    return Fail(
+        a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
   const auto start = std::chrono::steady_clock::now();
   const bool measuring = b.measureCsv.IsOpen() && b.measureArmed;
   if (measuring && !b.measureStarted) {
@@ -384,7 +386,8 @@ int Passes(Batch& b, const std::string& a, const std::vector<std::string>& value
   const auto v = First(values);
   int64_t n = 0;
   if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
+    return Fail(
+        a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
   // The window's loop clears the stop request when a run starts (a stop-at limit sets it
   // again); further passes of the loop under way leave it as it is.
   if (a == "--run") b.driver->RunPasses(0, true);
@@ -396,10 +399,12 @@ int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>
   const auto v = First(values);
   if (!v || !IsSha256Hex(*v)) return Fail(a, "needs the SHA-256 of a session file, 64 hexadecimal digits");
   std::string expected = *v;
-  std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(expected.begin(), expected.end(), expected.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (const std::string reached = b.driver->SessionSha256(); reached != expected) {
-    std::cerr << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
-              << reached << ", the window's had " << expected << "\n";
+    std::cerr
+        << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
+        << reached << ", the window's had " << expected << "\n";
     return 3;
   }
   return kGoOn;
@@ -407,7 +412,8 @@ int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>
 
 int Time(Batch& b, const std::string&, const std::vector<std::string>&) {
   const double rate = b.secondsRun > 0 ? b.stepsRun / b.secondsRun : 0;
-  std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(b.stepsRun), b.secondsRun, rate);
+  std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(b.stepsRun), b.secondsRun,
+              rate);
   return kGoOn;
 }
 
@@ -564,7 +570,8 @@ void Usage() {
          "and the SHA-256 of every file the script read; its first row is the state before the\n"
          "first step measured. The model and every measure: docs/model.md.\n"
          "the measures (--measure columns):\n";
-  for (const MeasureInfo& info : kMeasureInfo) std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
+  for (const MeasureInfo& info : kMeasureInfo)
+    std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
 }
 
 // How many values follow the option at args[k]: its own, and its follower's with its value.
@@ -712,7 +719,8 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
     if (b.record.file) outputs.push_back({"--record", *b.record.file, true});
     for (size_t k = i; k < args.size(); ++k) {
       const OptionRow* row = FindOption(args[k]);
-      const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image";
+      const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" ||
+                          args[k] == "--save-session" || args[k] == "--image";
       if (writes && k + 1 < args.size()) outputs.push_back({args[k], args[k + 1]});
       if (row) k += row->Values;
     }
@@ -737,14 +745,17 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
   {
     auto platform = std::make_unique<BatchPlatform>(b.picture.get());
     b.platform = platform.get();
-    b.driver = std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce},
-                                                b.picture ? &b.picture->Bitmap() : nullptr, std::move(platform));
+    b.driver =
+        std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce},
+                                         b.picture ? &b.picture->Bitmap() : nullptr, std::move(platform));
   }
   b.measurer.SetGroupDistance(b.groupDistance);
   // Written with the first row, so the values are those the measured steps ran with.
   b.reads = ScriptReads(args, i);
   b.measureArmed = !ScriptHas(args, i, "--measure-from-here");
-  b.measureCsv.Provenance = [&b, &args, &command, provenance, scriptStart = i] {
+  // The table's head can be written as the batch ends, after this call's arguments are
+  // gone: the lambda keeps copies of them.
+  b.measureCsv.Provenance = [&b, args, command, provenance, scriptStart = i] {
     if (provenance) return *provenance + MeasureCsv::ColumnComments(b.groupDistance);
     RunOrigin origin;
     origin.Program = ProgramName();
