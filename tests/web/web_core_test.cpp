@@ -296,6 +296,7 @@ TEST_F(WebCoreTest, ReplayScriptsRunNothingButSwarmBatchWhateverTheNamesHold) {
                                             "a\r\x1b[2J\x7f\ttouch CANARY",
                                             controls + "touch CANARY",
                                             "\\'$(touch CANARY)'\\",
+                                            "<img src=x onerror=\"touch CANARY\">\n$(touch CANARY)",
                                             std::string(4096, 'n') + "\n touch CANARY #"};
   auto readArgv = [&] {
     std::ifstream f(dir + "/argv", std::ios::binary);
