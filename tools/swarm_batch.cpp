@@ -2,6 +2,7 @@
 // script option), then start-up exactly as the program does it, then the remaining
 // options in the order given, as a script. Every option is one row of kOptions.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
