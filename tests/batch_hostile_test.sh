@@ -122,6 +122,21 @@ ln -s m.csv "$tmp/link.csv"
 expect_failure "a dump over the measures by a link" "--measure $tmp/m.csv --steps 1 --dump $tmp/link.csv" \
   "one file, one output"
 [ ! -e "$tmp/m.csv" ] || fail "measures were written by a refused run"
+expect_failure "a dump into the measures on standard output" "--measure - --steps 1 --dump -" \
+  "--measure - and --dump -" "standard output"
+
+# "-" is standard output for the text outputs, and no file name for the others.
+(cd "$tmp" && "$batch" --seed 1 --steps 1 --dump - --dump3d - >"$tmp/both.txt") || fail "dumps to standard output"
+[ ! -e "$tmp/-" ] || fail "a dump to - made a file named -"
+[ "$(wc -l <"$tmp/both.txt")" -eq 600 ] || fail "two dumps of 300 agents: $(wc -l <"$tmp/both.txt") lines"
+for option in --save --save-session --image; do
+  expect_failure "$option to -" "--seed 1 $option -" "$option" "name a file"
+done
+
+# An option that answers and ends the program takes nothing after it.
+for line in "--list-controls --json extra" "--list-settings --markdown --steps 5" "--version --seed 2" "--help x"; do
+  expect_failure "$line" "$line" "stands alone"
+done
 
 # A save through a link updates the file it names; the link stays a link.
 "$batch" --seed 1 --steps 1 --save-session "$tmp/target.json"

@@ -335,15 +335,29 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
 
 int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
-  if (!v) return Fail(a, "needs a file name");
-  const std::string error = WriteFileAtomically(b.Out(*v), b.driver->Dump(a == "--dump3d"));
+  if (!v) return Fail(a, "needs a file name, or - for standard output");
+  const std::string target = b.Out(*v);
+  if (target == "-") {
+    std::cout << b.driver->Dump(a == "--dump3d");
+    if (!std::cout.flush()) return Fail(a, "standard output could not be written");
+    return kGoOn;
+  }
+  const std::string error = WriteFileAtomically(target, b.driver->Dump(a == "--dump3d"));
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
+}
+
+// "-" names standard output only where the output is text read as it comes.
+std::optional<int> NotStandardOutput(const std::string& a, const std::string& v) {
+  if (v != "-") return std::nullopt;
+  return Fail(a, "- (standard output) is for --dump, --dump3d and --measure only: name a file");
 }
 
 int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
+  if (a == "--save")
+    if (const auto refused = NotStandardOutput(a, *v)) return *refused;
   const std::string error = b.driver->ClickWithFile(
       a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation", a == "--save" ? b.Out(*v) : b.In(*v));
   if (!error.empty() && a != "--load-partial") return Fail(a, error);
@@ -355,6 +369,7 @@ int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string
 int Image(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
+  if (const auto refused = NotStandardOutput(a, *v)) return *refused;
   int64_t scale = 1;
   if (values.size() > 1) {
     if (values.size() < 3 || !ParseIntIn(values[2], kBatchMinScale, kBatchMaxScale, &scale))
@@ -376,6 +391,8 @@ int ScaleAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
 int Session(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
+  if (a == "--save-session")
+    if (const auto refused = NotStandardOutput(a, *v)) return *refused;
   const std::string error =
       a == "--save-session" ? b.driver->SaveSession(b.Out(*v)) : b.driver->OpenSession(b.In(*v));
   if (!error.empty()) return Fail(a, *v + ": " + error);
@@ -463,7 +480,8 @@ const OptionRow kOptions[] = {
   {"--steps", 1, "", Scope::Script, Reads::No, Steps,
    "  --steps N              run N steps\n"},
   {"--dump", 1, "", Scope::Script, Reads::No, Dump,
-   "  --dump FILE            write index X Y Z DX DY of each live agent\n"},
+   "  --dump FILE            write index X Y Z DX DY of each live agent (- for\n"
+   "                         standard output)\n"},
   {"--dump3d", 1, "", Scope::Script, Reads::No, Dump,
    "  --dump3d FILE          write index X Y Z DX DY DZ of each live agent\n"},
   {"--save", 1, "", Scope::Script, Reads::No, PopulationFile,
@@ -710,6 +728,9 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
       return Fail(row->Name, "not a run: the table's command cannot rerun");
     std::vector<std::string> values;
     for (size_t v = 0; v < row->Values && i + 1 < args.size(); ++v) values.push_back(args[++i]);
+    // An option that answers and ends the program would silently drop what follows it.
+    if (row->Where == Scope::Info && i + 1 < args.size())
+      return Fail(row->Name, "stands alone: " + ShellWords({args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()}) + " after it is not read");
     if (const int status = row->Act(b, row->Name, values); status != kGoOn) return status;
   }
   if (const int status = TakeRunOptions(b, args, i); status != kGoOn) return status;

@@ -59,7 +59,15 @@ std::set<std::string> FilesOf(const NamedOutput& o) {
 
 std::string SharedOutputProblem(const std::vector<NamedOutput>& outputs) {
   for (size_t a = 0; a < outputs.size(); ++a) {
-    if (!outputs[a].Lasting || outputs[a].Path == "-") continue;
+    if (!outputs[a].Lasting) continue;
+    if (outputs[a].Path == "-") {
+      // Rows written as the run goes would be cut by anything else written there.
+      for (size_t b = 0; b < outputs.size(); ++b)
+        if (b != a && outputs[b].Path == "-")
+          return outputs[a].Option + " - and " + outputs[b].Option +
+                 " - would both write to standard output: one file, one output";
+      continue;
+    }
     const std::set<std::string> mine = FilesOf(outputs[a]);
     for (size_t b = 0; b < outputs.size(); ++b) {
       if (b == a || outputs[b].Path == "-") continue;
