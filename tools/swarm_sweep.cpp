@@ -272,9 +272,9 @@ std::string BatchIdentity(const std::string& batch) {
   return fs::absolute(batch, ec).lexically_normal().string() + " (" + version + ")";
 }
 
-// Tries the plan on swarm-batch with runs of 0 steps: the first run, then each value
-// of each varied setting in it (up to 16 of each, the first and last among them), so
-// that a misspelt name or a value out of range stops the sweep before any run. The
+// Tries the plan on swarm-batch with runs of 0 steps: the first run, then every value
+// of each varied setting on it, so that a misspelt name or a value out of range stops
+// the sweep before any run. The
 // columns the first run's measures file has (empty when it wrote none).
 std::string TryPlan(const Plan& plan, const std::string& batch, std::vector<std::string>& columns) {
   const Run first = RunAt(plan, 0);
@@ -288,40 +288,52 @@ std::string TryPlan(const Plan& plan, const std::string& batch, std::vector<std:
       fs::remove_all(path, ec);
     }
   } remove{folder};
-  std::vector<Run> trials = {first};
-  for (size_t k = 0; k < plan.varied.size(); ++k) {
-    const auto& values = plan.varied[k].values;
-    const size_t n = values.size(), tried = std::min<size_t>(n, 16);
-    for (size_t j = 0; j < tried; ++j) {
-      const size_t at = tried == 1 ? 0 : j * (n - 1) / (tried - 1);
-      if (values[at] == first.values[k]) continue;
-      Run r = first;
-      r.values[k] = values[at];
-      trials.push_back(r);
-    }
-  }
   const std::string measures = folder + "/try.csv";
-  for (size_t t = 0; t < trials.size(); ++t) {
-    std::vector<std::string> argv = BatchArgs(plan, trials[t], measures);
-    argv.pop_back();
-    argv.push_back("0");  // the steps: none
+  // Runs swarm-batch for no steps on the first run's arguments with extra options before
+  // its measure file; the words of its failure, or empty.
+  auto attempt = [&](const std::vector<std::string>& extra, std::vector<std::string>* argvOut) {
+    std::vector<std::string> argv = BatchArgs(plan, first, measures);
+    argv.back() = "0";  // the steps: none
+    argv.insert(std::find(argv.begin(), argv.end(), "--measure"), extra.begin(), extra.end());
     argv.insert(argv.begin(), batch);
     std::string said, error;
     const int status = RunChild(argv, &said, error);
-    if (status != 0) {
-      argv.erase(std::find(argv.begin(), argv.end(), "--measure"),
-                 std::find(argv.begin(), argv.end(), "--every"));
-      std::string why = error.empty() ? said : error;
-      while (!why.empty() && why.back() == '\n') why.pop_back();
-      return "the plan fails on swarm-batch before any run (" + ShellCommand(argv) + "):\n  " +
-             (why.empty() ? "exit status " + std::to_string(status) : why);
-    }
-    if (t == 0) {
-      Table t0;
-      std::string text;
-      if (swarm::ReadWholeFile(measures, swarm::kMaxResultsCsvBytes, &text).empty() &&
-          ParseCsv(text, measures, t0).empty())
-        columns = t0.header;
+    if (status == 0) return std::string();
+    argv.erase(std::find(argv.begin(), argv.end(), "--measure"), argv.end());
+    *argvOut = argv;
+    std::string why = error.empty() ? said : error;
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    return why.empty() ? "exit status " + std::to_string(status) : why;
+  };
+  auto failed = [](const std::vector<std::string>& argv, const std::string& why) {
+    return "the plan fails on swarm-batch before any run (" + ShellCommand(argv) + "):\n  " + why;
+  };
+  std::vector<std::string> argv;
+  if (std::string why = attempt({}, &argv); !why.empty()) return failed(argv, why);
+  {
+    Table t0;
+    std::string text;
+    if (swarm::ReadWholeFile(measures, swarm::kMaxResultsCsvBytes, &text).empty() &&
+        ParseCsv(text, measures, t0).empty())
+      columns = t0.header;
+  }
+  // Every value of every varied setting is tried, many to a call: each is set in turn
+  // on the first run's world, and a refused one ends that call. Only then is the call
+  // that failed tried value by value, to name the value alone.
+  constexpr size_t kValuesPerCall = 400;
+  for (const Varied& v : plan.varied) {
+    if (v.isGroupDistance) continue;  // checked as the plan was read
+    const std::string option = v.isSetting ? "--set" : "--control";
+    for (size_t from = 0; from < v.values.size(); from += kValuesPerCall) {
+      const size_t to = std::min(v.values.size(), from + kValuesPerCall);
+      std::vector<std::string> extra;
+      for (size_t j = from; j < to; ++j) extra.insert(extra.end(), {option, v.name + "=" + v.values[j]});
+      if (attempt(extra, &argv).empty()) continue;
+      for (size_t j = from; j < to; ++j) {
+        if (std::string one = attempt({option, v.name + "=" + v.values[j]}, &argv); !one.empty())
+          return failed(argv, one);
+      }
+      // Together they failed, one by one none does: each run sets one, so the plan stands.
     }
   }
   return {};

@@ -219,6 +219,12 @@ TEST_F(SweepProgram, AFolderInUseOrNotProvenToBeThisSweepsIsRefused) {
       {"fresh", {"--every", "40"}, nullptr, "--every 40 is more than --steps 30"},
       {"fresh", {"--plot", "polarisation"}, nullptr, "--plot polarisation: not a measure swarm-batch writes"},
       {"fresh", {"--vary", "TrackBarSize=3,x"}, nullptr, "the plan fails on swarm-batch before any run"},
+      // Every value is tried, not a sample: the one bad value of 40 is named alone.
+      {"fresh", {"--vary", [] {
+         std::string many = "TrackBarSize=1";
+         for (int k = 2; k <= 40; ++k) many += "," + (k == 22 ? std::string("x") : std::to_string(k));
+         return many;
+       }()}, nullptr, "--control TrackBarSize=x):"},
       {"fresh", {"--out", Path("fresh/run-000001.csv")}, nullptr, "is one of the results folder's own files"},
       {"fresh", {"--out", SWEEP_FAKE_BATCH}, nullptr, "is also the input --batch"},
       {"fresh", {"--out", "-"}, nullptr, "\"-\" names no file here"},
