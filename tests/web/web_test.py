@@ -292,6 +292,12 @@ def test_page(driver, url, swarm_batch, work, shots):
                                        "return [rules, shown];")
     check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
     # Exit asks, as the window does, when the world changed since the session was saved;
+    # Dragged far up by its title, the panel stops with its title on the page.
+    title = driver.find_element(By.CSS_SELECTOR, "#panel .panel-title")
+    ActionChains(driver).drag_and_drop_by_offset(title, 0, -3000).perform()
+    top = driver.execute_script("return document.querySelector('#panel .panel-title').getBoundingClientRect().top;")
+    check(0 <= top < 60, "a panel dragged above the page keeps its title on the page (top %s)" % top)
+
     # Cancel keeps the page, and once saved Exit ends it without asking.
     engine_call(driver, "e.do('ButtonStep'); await e.changedSinceSave(); return 0;")
     # Leaving the page cannot wait for the worker: it warns from what the page last

@@ -409,6 +409,7 @@ export class Panel {
       if (!this.dragOrigin) {
         this.left = Number(s.left ?? this.left);
         this.top = Number(s.top ?? this.top);
+        this.keepOnPage();
       }
     }
     this.layoutBox();
@@ -429,7 +430,8 @@ export class Panel {
   keepOnPage() {
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
     this.left = Math.min(Math.max(this.left, GRIP - w), pageWidth() - GRIP);
-    this.top = Math.min(Math.max(this.top, GRIP - h), pageHeight() - GRIP);
+    // The title stays on the page: a panel dragged above its top could not be dragged back.
+    this.top = Math.min(Math.max(this.top, 0), pageHeight() - GRIP);
   }
 
   // The box holding the panel ends at the window's right and bottom edges, and scrolls when the panel reaches past them.
