@@ -83,7 +83,7 @@ bool HeadlessDriver::Do(const std::string& command, const CommandInput& in) {
 }
 
 std::string HeadlessDriver::Set(const std::string& name, const std::string& value) {
-  return SetSettingByName(world(), name, value);
+  return form_->SetParameter(name, value);
 }
 
 World& HeadlessDriver::world() {
