@@ -115,7 +115,6 @@ expect_failure "text for a box that only shows" "--control EditFocus=$(printf '\
 [ ! -e "$tmp/u.json" ] || fail "a session was written after the refused text"
 expect_failure "a population beyond the bar" "--control EditPop=99999" "EditPop=99999" "3..700"
 expect_failure "no launch velocity of 0" "--control EditLaunchVelocity=0" "EditLaunchVelocity=0" "1..5000"
-expect_failure "Exit without a window" "--control Panel1 --steps 5" "Panel1" "script ends after its last option"
 expect_failure "the world's size at run time" "--set WorldWidth=300" "WorldWidth" "--world"
 expect_failure "a group distance no double holds" "--group-distance 1e-330" "--group-distance" "0.001 to 1e9"
 

@@ -23,7 +23,7 @@ bool Operable(const Control& c) {
       return true;
     case ControlKind::Button:
     case ControlKind::Panel:
-      return ButtonRefusal(c.Name()).empty();
+      return true;
     case ControlKind::Edit: {
       const auto& edit = static_cast<const EditBox&>(c);
       return edit.Input || static_cast<bool>(edit.OnClick);

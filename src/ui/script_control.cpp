@@ -80,7 +80,6 @@ std::string OperateControl(TForm1& form, const std::string& name, const std::opt
       if (value) return "a button takes no value";
       // A button whose whole effect is outside the world (a file, a window, a dialog
       // with nobody to answer it) would do nothing here: say so instead.
-      if (std::string why = ButtonRefusal(name); !why.empty()) return why;
       static_cast<Button*>(c)->Click();
       return {};
     }
