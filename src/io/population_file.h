@@ -91,6 +91,12 @@ PopulationFile ReadPopulationFile(std::istream& in);
 // One sentence for the user on where and why reading stopped; empty when it did not.
 std::string DescribeStop(const PopulationFile& file);
 
+// What the load does to the file's population when a world cannot hold it as written
+// ("the file says 5000 agents, cut to the first 700, the most a world holds"); empty
+// when it loads as written or was not read. A load says so: it never passes part of a
+// file off as the whole, nor three agents off as the one written.
+std::string CountNote(const PopulationFile& file);
+
 // Puts a parsed file into w, in the order of a load:
 //   1. RuleIndex, IterationCount and EvolvedCount as read (RuleIndex only, not the panel),
 //      and the points read into SystemSun, OrbitMarkerA, OrbitMarkerB (X, Y);

@@ -51,6 +51,7 @@ void TForm1::ButtonSavePopulationClick() {
 
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
+  std::string note;     // a load that did not take the file's population as written
   bool opened = false;
   const auto path = ask_.AskOpenFileName(OpenDialogOptions());
   if (path) {
@@ -74,6 +75,8 @@ void TForm1::ButtonOpenPopulationClick() {
       if (!file.Ok()) {
         problem = "The population file " + Quoted(*path) +
                   " was read only in part; what was read is loaded. " + DescribeStop(file);
+      } else if (const std::string count = CountNote(file); !count.empty()) {
+        note = "The population file " + Quoted(*path) + " is loaded, but " + count + ".";
       }
     }
   }
@@ -82,6 +85,7 @@ void TForm1::ButtonOpenPopulationClick() {
   DoStep();
   RedrawAllNow();
   if (!problem.empty()) ask_.ShowError(problem);
+  if (!note.empty()) ask_.ShowMessage(note);
 }
 
 }  // namespace swarm
