@@ -233,7 +233,8 @@ std::string ParameterMeaning(const Control& c, const Parameter& p) {
   }
   const auto& edit = static_cast<const EditBox&>(c);
   if (edit.Input) return meaning + ": type a whole number, " + range;
-  return "Shows the " + PlainWords(p.Name) + (*p.Unit ? std::string(", in ") + p.Unit : std::string());
+  return "The " + PlainWords(p.Name) + (*p.Unit ? std::string(", in ") + p.Unit : std::string()) +
+         ", as the control beside it sets it";
 }
 
 }  // namespace

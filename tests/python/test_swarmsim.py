@@ -257,6 +257,11 @@ REFUSALS = [
     (lambda w, d: w.control("RadioGroupSpace", 6), ValueError, ["--control", "RadioGroupSpace=6"]),
     (lambda w, d: w.control("ButtonReset", 1), ValueError, ["--control", "ButtonReset=1"]),
     (lambda w, d: w.control("EditPop"), ValueError, ["--control", "EditPop"]),
+    # Without a window, buttons whose whole effect is a window, a file or a dialog.
+    (lambda w, d: w.control("Panel1"), ValueError, ["--control", "Panel1"]),
+    (lambda w, d: w.control("ButtonSaveImage"), ValueError, ["--control", "ButtonSaveImage"]),
+    (lambda w, d: w.control("ButtonSavePopulation"), ValueError, ["--control", "ButtonSavePopulation"]),
+    (lambda w, d: w.control("ButtonSelectColor"), ValueError, ["--control", "ButtonSelectColor"]),
     (lambda w, d: w.set("NoSuchSetting", 1), ValueError, ["--set", "NoSuchSetting=1"]),
     (lambda w, d: w.set("SpaceMode", 99), ValueError, ["--set", "SpaceMode=99"]),
     (lambda w, d: w.set("AgentSize", 2.5), ValueError, ["--set", "AgentSize=2.5"]),
