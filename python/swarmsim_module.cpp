@@ -198,6 +198,11 @@ class PyWorld {
     if (steps < 0 || steps > kMaxSteps)
       throw py::value_error(std::to_string(steps) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
     if (every < 1 || every > kMaxSteps) throw py::value_error("every: needs a whole number of steps, 1 or more");
+    // 0 (the default) is the sight radius; anything else is a distance in range.
+    if (groupDistance != 0.0) {
+      if (std::string why = GroupDistanceProblem(groupDistance); !why.empty())
+        throw py::value_error("group_distance: " + why);
+    }
     std::vector<int> columns;
     if (measures) {
       for (const std::string& name : *measures) {
@@ -506,6 +511,7 @@ py::list ParameterDicts(bool controls) {
     py::dict d;
     d["name"] = p.Name;
     d["kind"] = p.Kind;
+    if (!p.Plain.empty()) d["plain"] = p.Plain;
     if (p.HasRange) {
       d["min"] = p.Lo;
       d["max"] = p.Hi;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -241,9 +242,11 @@ int ListParameters(Batch&, const std::string& a, const std::vector<std::string>&
 
 int TakeGroupDistance(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   Real d = 0;
-  if (values.empty() || !ParseReal(values[0], &d) || !(d > 0) || !(d < 1e9))
-    return Fail(a, "needs a distance in pixels above 0");
-  b.groupDistance = static_cast<double>(d);
+  if (values.empty() || !ParseReal(values[0], &d)) return Fail(a, GroupDistanceProblem(std::nan("")));
+  // Checked as the double the measures use: 1e-330 is no distance there.
+  const double distance = static_cast<double>(d);
+  if (std::string why = GroupDistanceProblem(distance); !why.empty()) return Fail(a, values[0] + ": " + why);
+  b.groupDistance = distance;
   return kGoOn;
 }
 

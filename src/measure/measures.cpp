@@ -10,6 +10,11 @@
 
 namespace swarm {
 
+std::string GroupDistanceProblem(double d) {
+  if (d >= kMinGroupDistance && d <= kMaxGroupDistance) return {};
+  return "needs a distance in pixels from 0.001 to 1e9 (" + std::string(d != d ? "not a number" : "out of range") + ")";
+}
+
 const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
     {"polarization", "Polarization", "length of the mean unit heading of the agents"},
     {"milling", "Milling",

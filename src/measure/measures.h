@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,14 @@ struct MeasureInfo {
 extern const std::array<MeasureInfo, kMeasureCount> kMeasureInfo;
 // The i-th measure of m as a number (Groups as a whole number).
 double MeasureValue(const Measures& m, int i);
+
+// The group distances a caller may give, in pixels: small enough to link no two
+// agents and large enough to link every pair in the largest world, with no overflow
+// when squared.
+constexpr double kMinGroupDistance = 1e-3;
+constexpr double kMaxGroupDistance = 1e9;
+// Empty when d lies in kMinGroupDistance..kMaxGroupDistance; else why not, with the limits.
+std::string GroupDistanceProblem(double d);
 
 // Keeps its scratch between calls, so measuring a run allocates only once.
 class Measurer {

@@ -1,5 +1,7 @@
 #include "ui/form.h"
 
+#include "model/parameters.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -137,11 +139,34 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
     order_.push_back(c.get());
     controls_[entry.Name] = std::move(c);
   }
+  TakeParameterRanges();
   FormControls ui = BindFormControls(controls_);
   for (EditBox* input : {&ui.EditPop, &ui.EditAgentToTrack, &ui.EditLaunchVelocity}) {
     input->DigitsOnly = input->Input = true;
   }
   return ui;
+}
+
+// A bar or radio group that holds a parameter as it is takes its range and its
+// value at start from the parameter table, and the box beside it shows that value.
+void TForm1::TakeParameterRanges() {
+  const auto fresh = std::make_unique<World>();
+  for (const Parameter& p : Parameters()) {
+    if (p.Link != ControlLink::Position || p.Type != ParameterType::Integer) continue;
+    const int32_t initial = std::stoi(ParameterText(*fresh, p));
+    if (auto* bar = FindAs<TrackBar>(p.Control)) {
+      bar->Min = static_cast<int32_t>(RangeLo(p));
+      bar->Max = static_cast<int32_t>(RangeHi(p));
+      bar->InitPosition(initial);
+    } else if (auto* radio = FindAs<RadioGroup>(p.Control)) {
+      radio->InitItemIndex(initial);
+    }
+  }
+  for (const Control* c : order_) {
+    auto* edit = dynamic_cast<EditBox*>(const_cast<Control*>(c));
+    const Parameter* p = edit ? ParameterOfControl(c->Name()) : nullptr;
+    if (p && p->Link == ControlLink::Position && p->Control != c->Name() && edit->Text().empty()) edit->InitText(ParameterText(*fresh, *p));
+  }
 }
 
 void TForm1::On(Control& control, void (TForm1::*handler)()) {

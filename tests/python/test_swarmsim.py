@@ -257,6 +257,11 @@ REFUSALS = [
     (lambda w, d: w.control("RadioGroupSpace", 6), ValueError, ["--control", "RadioGroupSpace=6"]),
     (lambda w, d: w.control("ButtonReset", 1), ValueError, ["--control", "ButtonReset=1"]),
     (lambda w, d: w.control("EditPop"), ValueError, ["--control", "EditPop"]),
+    # Without a window, buttons whose whole effect is a window, a file or a dialog.
+    (lambda w, d: w.control("Panel1"), ValueError, ["--control", "Panel1"]),
+    (lambda w, d: w.control("ButtonSaveImage"), ValueError, ["--control", "ButtonSaveImage"]),
+    (lambda w, d: w.control("ButtonSavePopulation"), ValueError, ["--control", "ButtonSavePopulation"]),
+    (lambda w, d: w.control("ButtonSelectColor"), ValueError, ["--control", "ButtonSelectColor"]),
     (lambda w, d: w.set("NoSuchSetting", 1), ValueError, ["--set", "NoSuchSetting=1"]),
     (lambda w, d: w.set("SpaceMode", 99), ValueError, ["--set", "SpaceMode=99"]),
     (lambda w, d: w.set("AgentSize", 2.5), ValueError, ["--set", "AgentSize=2.5"]),
@@ -366,8 +371,30 @@ def test_a_run_has_its_world_to_itself():
 def test_text_that_utf8_cannot_hold_is_refused_by_value():
     w = swarmsim.World(1)
     with pytest.raises(ValueError, match="not a text UTF-8 can hold"):
-        w.control("EditFocus", "\udcff")
-    w.control("EditFocus", "caf\u00e9 \U0001f41d")  # any text UTF-8 holds is taken
+        w.control("EditPop", "\udcff")
+    # A box that only shows something takes no text at all, and says which control sets it.
+    with pytest.raises(ValueError, match="EditRadius only shows a value.*TrackBarRadius"):
+        w.control("EditRadius", "caf\u00e9 \U0001f41d")
+
+
+def test_every_door_to_a_parameter_gives_the_same_world():
+    by_set, by_control = swarmsim.World(3), swarmsim.World(3)
+    by_set.set("Population", 500)
+    by_control.control("TrackBarPopulation", 500)
+    by_set.set("sight_radius", 50)
+    by_control.control("TrackBarRadius", 50)
+    by_set.step(5)
+    by_control.step(5)
+    assert by_set.dump() == by_control.dump()
+    for bad in [("Population", 99999), ("SightRadius", 0), ("WorldWidth", 300), ("StopAt", 5)]:
+        with pytest.raises(ValueError, match=f"{bad[0]}"):
+            by_set.set(*bad)
+
+
+@pytest.mark.parametrize("distance", [float("nan"), -5.0, float("inf"), 1e10])
+def test_a_group_distance_out_of_range_raises(distance):
+    with pytest.raises(ValueError, match="0.001 to 1e9"):
+        swarmsim.World(1).run(1, group_distance=distance)
 
 
 def test_a_world_never_initialised_raises_type_error():
