@@ -9,7 +9,7 @@ namespace {
 using G = FieldGroup;
 constexpr FieldRange kAny{};
 constexpr FieldRange kNone{0, -1};  // not settable
-constexpr int32_t kLastLive = kMaxPopulation - 1;
+constexpr int32_t kLastLive = kDefaultCapacity - 1;
 constexpr FieldRange kWorldSide{1, kMaxWorldSide};
 constexpr FieldRange kLiveAgent{0, kLastLive};
 constexpr FieldRange kRgb{0, 0xFFFFFF};
@@ -24,8 +24,8 @@ constexpr FieldRange kMeasure{0, kMaxWorldSide / 2};
 constexpr WorldField kFields[] = {
     {"WorldWidth", "world width in pixels", G::Settings, &World::WorldWidth, true, kWorldSide, kWorldSide},
     {"WorldHeight", "world height in pixels", G::Settings, &World::WorldHeight, true, kWorldSide, kWorldSide},
-    {"Population", "live agents", G::Settings, &World::Population, true, {kMinPopulation, kMaxPopulation}, {kMinPopulation, kMaxPopulation}},
-    {"PrevPopulation", "population before the last change of the population bar", G::Settings, &World::PrevPopulation, true, {kMinPopulation, kMaxPopulation}, {kMinPopulation, kMaxPopulation}},
+    {"Population", "live agents", G::Settings, &World::Population, true, {kMinPopulation, kDefaultCapacity}, {kMinPopulation, kDefaultCapacity}, RealKind::Any, Follows::Capacity},
+    {"PrevPopulation", "population before the last change of the population bar", G::Settings, &World::PrevPopulation, true, {kMinPopulation, kDefaultCapacity}, {kMinPopulation, kDefaultCapacity}, RealKind::Any, Follows::Capacity},
     {"RuleIndex", "the behavioural rule in force", G::Settings, &World::RuleIndex, true, {kRuleIgnoreEveryone, kLastRule}, {kRuleIgnoreEveryone, kLastRule}},
     {"SightRadius", "half the side of the sight cube: agents closer than this on X, Y and Z are in sight", G::Settings, &World::SightRadius, true, {1, 800}, {1, 800}},
     {"Independence", "weight of an agent's own velocity against those it sees", G::Settings, &World::Independence, true, {1, 2000}, {1, 2000}},
@@ -54,12 +54,12 @@ constexpr WorldField kFields[] = {
     {"KeyboardMode", "note range: 0 seven notes, 1 forty-seven", G::Settings, &World::KeyboardMode, true, {0, 1}, {0, 1}},
     {"Instrument1", "MIDI program of player 1", G::Settings, &World::Instrument1, true, {0, 127}, {0, 127}},
     {"Instrument2", "MIDI program of player 2", G::Settings, &World::Instrument2, true, {0, 127}, {0, 127}},
-    {"Player1Agent", "agent played by player 1", G::Settings, &World::Player1Agent, true, kLiveAgent, kLiveAgent},
-    {"Player2Agent", "agent played by player 2", G::Settings, &World::Player2Agent, true, kLiveAgent, kLiveAgent},
+    {"Player1Agent", "agent played by player 1", G::Settings, &World::Player1Agent, true, kLiveAgent, kLiveAgent, RealKind::Any, Follows::Capacity},
+    {"Player2Agent", "agent played by player 2", G::Settings, &World::Player2Agent, true, kLiveAgent, kLiveAgent, RealKind::Any, Follows::Capacity},
     {"Agent0FollowsCursor", "agent 0 seeks the cursor under rules 6, 7 and 10", G::Settings, &World::Agent0FollowsCursor, true, kAny, kAny},
     {"CursorFixed", "mouse moves no longer move the cursor", G::Settings, &World::CursorFixed, true, kAny, kAny},
     {"TrackOn", "only the tracked agent is drawn", G::Settings, &World::TrackOn, true, kAny, kAny},
-    {"TrackedAgent", "the agent tracked", G::Settings, &World::TrackedAgent, true, kLiveAgent, kLiveAgent},
+    {"TrackedAgent", "the agent tracked", G::Settings, &World::TrackedAgent, true, kLiveAgent, kLiveAgent, RealKind::Any, Follows::Capacity},
     {"AutoRun", "", G::Settings, &World::AutoRun, false, kNone, kAny},
     {"LaunchVelocity", "launch speed x 1000", G::Settings, &World::LaunchVelocity, true, kAny, kAny},
     {"LaunchSpeed", "launch speed; also the re-entry speed of the Evolve LV space", G::Settings, &World::LaunchSpeed, true, kAny, kAny, RealKind::Finite},
@@ -81,7 +81,7 @@ constexpr WorldField kFields[] = {
     {"SumDY", "", G::Counters, &World::SumDY, false, kNone, kAny},
     {"AvgDX", "", G::Counters, &World::AvgDX, false, kNone, kAny},
     {"AvgDY", "", G::Counters, &World::AvgDY, false, kNone, kAny},
-    {"NearestIndex", "", G::Counters, &World::NearestIndex, false, kNone, {0, kSlotCount - 1}},
+    {"NearestIndex", "", G::Counters, &World::NearestIndex, false, kNone, {0, kDefaultSlotCount - 1}, RealKind::Any, Follows::Slots},
     {"NearestDistance", "", G::Counters, &World::NearestDistance, false, kNone, kAny},
     {"CurrentColor", "", G::Counters, &World::CurrentColor, false, kNone, kAny},
     {"PreviousColor", "", G::Counters, &World::PreviousColor, false, kNone, kAny},
@@ -98,5 +98,19 @@ constexpr WorldField kFields[] = {
 }  // namespace
 
 std::span<const WorldField> WorldFields() { return kFields; }
+
+namespace {
+
+FieldRange Moved(FieldRange r, Follows top, const World& w) {
+  if (r.Lo > r.Hi) return r;  // not settable stays so
+  if (top == Follows::Capacity) r.Hi += w.Capacity() - kDefaultCapacity;
+  if (top == Follows::Slots) r.Hi += w.SlotCount() - kDefaultSlotCount;
+  return r;
+}
+
+}  // namespace
+
+FieldRange SetRange(const WorldField& f, const World& w) { return Moved(f.Set, f.Top, w); }
+FieldRange KeptRange(const WorldField& f, const World& w) { return Moved(f.Kept, f.Top, w); }
 
 }  // namespace swarm

@@ -25,6 +25,12 @@ struct FieldRange {
   int64_t Hi = INT32_MAX;
 };
 
+// What the top of a range follows: nothing, the world's capacity (a range of
+// live agents) or its slots (an index into the table). Such a range is written
+// for the default world and moved by as much as the world's capacity or slots
+// exceed the default's.
+enum class Follows { Nothing, Capacity, Slots };
+
 struct WorldField {
   const char* Name;
   const char* Meaning;  // one line for the listings of settings ("" where --set does not take it)
@@ -34,7 +40,12 @@ struct WorldField {
   FieldRange Set;    // whole numbers: what --set accepts
   FieldRange Kept;   // whole numbers: what a session may hold
   RealKind Kind = RealKind::Any;
+  Follows Top = Follows::Nothing;
 };
+
+// f's ranges for the world w.
+FieldRange SetRange(const WorldField& f, const World& w);
+FieldRange KeptRange(const WorldField& f, const World& w);
 
 // In the order a session writes them.
 std::span<const WorldField> WorldFields();

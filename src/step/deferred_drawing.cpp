@@ -30,7 +30,7 @@ void DeferredDrawing::Note(World& w, int32_t a) {
 void DeferredDrawing::Settle(World& w) {
   if (!pending_) return;
   std::vector<int32_t> order;
-  for (int32_t a = 0; a < kSlotCount; ++a)
+  for (int32_t a = 0; a < static_cast<int32_t>(last_.size()); ++a)
     if (last_[a].Order >= 0) order.push_back(a);
   std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return last_[a].Order < last_[b].Order; });
   const int32_t neighbours = w.NeighborCount, most = w.MaxNeighborCount, clock = w.ColorClock;

@@ -77,6 +77,11 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const
       questions_(std::make_unique<JournalledQuestions>(platform, journal_)),
       ask_(*questions_),
       ui_(BuildControls(description)) {
+  later_.SizeFor(w_);
+  // The population bar and the tracking bar reach the world's capacity (700 unless
+  // the world was made larger), so the panel takes every agent the world holds.
+  ui_.TrackBarPopulation.Max = w_.Capacity();
+  ui_.TrackBarTrackAgent.Max = w_.Capacity() - 1;
   ConnectHandlers();
 }
 
@@ -230,7 +235,7 @@ std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
 void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   seed_ = seed;
-  journal_.Start(seed, screenWidth, screenHeight);
+  journal_.Start(seed, screenWidth, screenHeight, w_.Capacity());
   PlaceWorld(w_, screenWidth, screenHeight);
   ui_.TrackBarMeasureRadius.SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
@@ -360,7 +365,7 @@ void TForm1::EditPopChange() {
   EditBox& edit = ui_.EditPop;
   const std::optional<int32_t> v = ReadInteger(edit);
   if (!v) return;
-  if (*v >= kMinPopulation && *v <= kMaxPopulation) {
+  if (*v >= kMinPopulation && *v <= w_.Capacity()) {
     ui_.TrackBarPopulation.SetPosition(*v);
   } else {
     edit.SetText(std::to_string(w_.Population));

@@ -16,12 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "sim/slots.h"
+
 namespace swarm {
 
 class Journal {
  public:
   // Starts afresh for a run from this seed in a world of this size.
-  void Start(uint32_t seed, int32_t width, int32_t height);
+  // maxAgents: the world's capacity, named in the script only when not the default.
+  void Start(uint32_t seed, int32_t width, int32_t height, int32_t maxAgents = kDefaultCapacity);
   // One option and its value (none when empty).
   void Option(const std::string& option, const std::string& value = {});
   // A step of the panel's Step (counted as --steps).
@@ -84,6 +87,7 @@ class Journal {
 
   uint32_t seed_ = 0;
   int32_t width_ = 0, height_ = 0;
+  int32_t maxAgents_ = kDefaultCapacity;
   std::vector<std::vector<std::string>> entries_;
   // "--pump", "K" for each pump under way, outermost first.
   std::vector<std::string> pumpPrefix_;

@@ -56,24 +56,28 @@ void TForm1::ButtonOpenPopulationClick() {
   if (path) {
     std::string text;
 
-    const std::string why = ReadWholeFile(*path, kMaxPopulationFileBytes, &text);
+    const std::string why = ReadWholeFile(*path, MaxPopulationFileBytes(w_.Capacity()), &text);
     if (!why.empty()) {
       problem = "The agents could not be read from " + Quoted(*path) + ": " + why + ".";
     } else {
       RedrawAllNow();
       std::istringstream in(std::move(text), std::ios::binary);
-      const PopulationFile file = ReadPopulationFile(in);
-      opened = true;
-      ApplyPopulationFile(w_, file, [this](int32_t population) {
-        TrackBar& bar = ui_.TrackBarPopulation;
-        // The bar clamps, and resets the agents only when its position changes; the
-        // population follows the bar even when it held that position already.
-        bar.SetPosition(population);
-        w_.Population = bar.Position();
-      });
-      if (!file.Ok()) {
-        problem = "The population file " + Quoted(*path) +
-                  " was read only in part; what was read is loaded. " + DescribeStop(file);
+      const PopulationFile file = ReadPopulationFile(in, w_.Capacity());
+      if (const std::string refused = CapacityProblem(file); !refused.empty()) {
+        problem = "The agents could not be read from " + Quoted(*path) + ": " + refused + ".";
+      } else {
+        opened = true;
+        ApplyPopulationFile(w_, file, [this](int32_t population) {
+          TrackBar& bar = ui_.TrackBarPopulation;
+          // The bar clamps, and resets the agents only when its position changes; the
+          // population follows the bar even when it held that position already.
+          bar.SetPosition(population);
+          w_.Population = bar.Position();
+        });
+        if (!file.Ok()) {
+          problem = "The population file " + Quoted(*path) +
+                    " was read only in part; what was read is loaded. " + DescribeStop(file);
+        }
       }
     }
   }

@@ -17,8 +17,9 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
     if (!e.Settable || name != e.Name) continue;
     if (auto* f = std::get_if<int32_t World::*>(&e.Field)) {
       int64_t v = 0;
-      if (!ParseIntIn(value, e.Set.Lo, e.Set.Hi, &v))
-        return name + "=" + value + ": not a whole number in " + RangeText(e.Set.Lo, e.Set.Hi);
+      const FieldRange range = SetRange(e, w);
+      if (!ParseIntIn(value, range.Lo, range.Hi, &v))
+        return name + "=" + value + ": not a whole number in " + RangeText(range.Lo, range.Hi);
       w.*(*f) = static_cast<int32_t>(v);
     } else if (auto* b = std::get_if<bool World::*>(&e.Field)) {
       if (value == "1" || value == "true") w.*(*b) = true;
