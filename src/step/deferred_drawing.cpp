@@ -11,6 +11,8 @@ namespace swarm {
 void DeferredDrawing::Note(World& w, int32_t a) {
   Agent& ag = w.AgentTable[a];
   if (ag.Hidden) return;  // DrawAgent would draw nothing and record nothing
+  // Sized by SizeFor before the first step; a holder that skipped it gets its room here, once.
+  if (last_.size() < static_cast<size_t>(w.SlotCount())) last_.resize(static_cast<size_t>(w.SlotCount()));
   Inputs& in = last_[a];
   in.X = ag.X;
   in.Y = ag.Y;

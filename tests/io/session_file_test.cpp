@@ -244,8 +244,8 @@ TEST(SessionFile, ALargerWorldKeepsItsCapacityAndOnlyTheSlotsWritten) {
   // The default capacity writes no capacity and every one of its slots, as always.
   EXPECT_EQ(FormatSession(AwkwardSession()).find("max_agents"), std::string::npos);
   // More slots than the capacity named, or a capacity out of range, is refused.
-  EXPECT_NE(ParseSession(Edited(text, "\"max_agents\": 2500", "\"max_agents\": 1000"), &back)
-                .find("agents: 1701 slots"),
+  EXPECT_NE(ParseSession(Edited(text, "\"max_agents\": 2500", "\"max_agents\": 1600"), &back)
+                .find("agents: 1701 slots, more than the 1600"),
             std::string::npos);
   EXPECT_NE(
       ParseSession(Edited(text, "\"max_agents\": 2500", "\"max_agents\": 1000001"), &back).find("max_agents"),
