@@ -11,6 +11,7 @@
 # make real-soak N=100000000 - the software Real against the x87 hardware, N random pairs per operation
 # make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
 # make cross-test  - the core cross-built for aarch64 (under qemu) and WebAssembly (under node): dumps equal x86-64's
+# make model-doc - write docs/model.md from docs/model.md.in, the parameter listing, the rule help and the measures
 # make readme-parameters - write the README's tables of controls and settings from swarm-batch's listing
 # make web        - the web edition into build-web/: the core in WebAssembly, its worker and the page
 # make web-serve  - serve build-web/ on 127.0.0.1 (PORT=8765) with the headers WebAssembly needs
@@ -26,7 +27,7 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
 .PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path check-fast-path-large cluster-test \
-  real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters web web-serve web-test
+  real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters model-doc web web-serve web-test
 
 all: build
 
@@ -52,6 +53,9 @@ run: deps build
 
 test: deps build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+model-doc: build
+	@QT_QPA_PLATFORM=offscreen python3 scripts/model-doc.py $(BUILD_DIR)/swarm-batch $(BUILD_DIR)/swarm-help-json . --write
 
 readme-parameters: build
 	@bash scripts/readme-parameters.sh $(BUILD_DIR)/swarm-batch README.md --write

@@ -4,14 +4,16 @@
 # the other, on a scratch copy of its seed corpus, so the committed corpora stay as
 # they are. The session seeds are written by swarm-batch from BUILD_DIR (default
 # build/). Findings are left in build-fuzz/<fuzzer>-findings/; the status is the
-# first failing fuzzer's.
-#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay)
+# first failing fuzzer's. The run link's fuzzer (fuzz/link_fuzz.js) runs under node on
+# the core compiled by emscripten (build-wasm/, which make cross-test and make web build;
+# built here when missing).
+#   usage: scripts/fuzz.sh [SECONDS] [FUZZER...]   (population session plan replay sweep link)
 set -euo pipefail
 
 seconds="${1:-60}"
 shift || true
 fuzzers=("$@")
-[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay)
+[ "${#fuzzers[@]}" -gt 0 ] || fuzzers=(population session plan replay sweep link)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 build="${BUILD_DIR:-$root/build}"
@@ -22,9 +24,26 @@ command -v "$cxx" >/dev/null || { echo "fuzz: $cxx is missing (apt-get install c
 echo "building the fuzzers in $out"
 cmake -S "$root/fuzz" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None >/dev/null
 targets=()
-for f in "${fuzzers[@]}"; do targets+=("${f}_fuzz"); done
-cmake --build "$out" -j"${JOBS:-2}" --target "${targets[@]}" >"$out/build.log" 2>&1 ||
-  { tail -n 30 "$out/build.log"; exit 2; }
+for f in "${fuzzers[@]}"; do [ "$f" = link ] || targets+=("${f}_fuzz"); done
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build "$out" -j"${JOBS:-2}" --target "${targets[@]}" >"$out/build.log" 2>&1 ||
+    { tail -n 30 "$out/build.log"; exit 2; }
+fi
+
+# The run link's fuzzer: node, the page's link.js and the core in WebAssembly.
+link_fuzz() {
+  local seconds="$1" corpus="$2" findings="$3" log="$4" core="$root/build-wasm/core/swarm-core.js"
+  if [ ! -f "$core" ]; then
+    if [ -f "$root/build-wasm/CMakeCache.txt" ]; then
+      NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=/nonexistent cmake --build "$root/build-wasm" -j"${JOBS:-2}" \
+        --target swarm-core >"$out/link-build.log" 2>&1 || { tail -n 30 "$out/link-build.log"; return 2; }
+    else
+      (cd "$root" && bash scripts/web-build.sh "$out/web") >"$out/link-build.log" 2>&1 ||
+        { tail -n 30 "$out/link-build.log"; return 2; }
+    fi
+  fi
+  node --no-experimental-fetch "$root/fuzz/link_fuzz.js" "$core" "$seconds" "$corpus" "$findings" >"$log" 2>&1
+}
 
 # Seeds the programs write: sessions from swarm-batch runs in a few set-ups.
 session_seeds() {
@@ -62,6 +81,18 @@ for f in "${fuzzers[@]}"; do
   fi
   log="$out/$f.log"
   echo "$f: fuzzing for $seconds s; log in $log"
+  if [ "$f" = link ]; then
+    set +e
+    link_fuzz "$seconds" "$scratch" "$findings" "$log"
+    s=$?
+    set -e
+    tail -n 3 "$log"
+    if [ "$s" -ne 0 ]; then
+      echo "$f: the fuzzer stopped with status $s"
+      [ "$status" -ne 0 ] || status=$s
+    fi
+    continue
+  fi
   set +e
   "$out/${f}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$findings/" "${extra[@]}" "$scratch" >"$log" 2>&1

@@ -130,10 +130,11 @@ ln -s target.json "$tmp/session-link.json"
 [ -L "$tmp/session-link.json" ] || fail "the link was replaced by a file"
 grep -q '"seed": 2' "$tmp/target.json" || fail "the link's target was not updated"
 
-# A save killed mid-way leaves a hidden temporary; the next save of that name removes it.
-touch "$tmp/.target.json.AbC123"
+# A save killed mid-way leaves a hidden temporary in a known slot; the next save of that
+# name takes it over.
+touch "$tmp/.target.json.save00"
 "$batch" --seed 3 --steps 1 --save-session "$tmp/target.json"
-[ ! -e "$tmp/.target.json.AbC123" ] || fail "a stale temporary of the same name stayed"
+[ ! -e "$tmp/.target.json.save00" ] || fail "a stale temporary of the same name stayed"
 
 # A measures file on a full disk: the old file stays, the run fails.
 printf 'old\n' >"$tmp/kept.csv"

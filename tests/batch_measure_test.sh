@@ -36,16 +36,16 @@ for args in "--set SpaceMode=1" "--set SpaceMode=0 --set Stereo3D=1" "--set Spac
   "$batch" --seed 3 $args --control TrackBarPopulation=200 --measure "$tmp/m.csv" --every 7 --steps 30 \
     --dump "$tmp/measured.dump"
   cmp -s "$tmp/plain.dump" "$tmp/measured.dump" || fail "measuring changed the run ($args)"
-  check_csv "$tmp/m.csv" 4
+  check_csv "$tmp/m.csv" 5  # the state before the first step, then steps 7, 14, 21, 28
 done
 [ ! -e "$tmp/m.csv.partial" ] || fail "the partial file stayed after the run"
 
-# The step column follows the steps; rule, space and population are those in force.
+# The step column follows the steps, from the state before the first; rule, space and population are those in force.
 "$batch" --seed 1 --control RadioGroupRules=2 --control TrackBarPopulation=120 --measure "$tmp/a.csv" --every 25 \
   --steps 100 --control RadioGroupRules=0 --steps 50
-check_csv "$tmp/a.csv" 6
-[ "$(table "$tmp/a.csv" | cut -d, -f1 | tail -n +2 | tr '\n' ' ')" = "25 50 75 100 125 150 " ] || fail "steps: $(table "$tmp/a.csv" | cut -d, -f1 | tr '\n' ' ')"
-[ "$(table "$tmp/a.csv" | cut -d, -f14-16 | sed -n '2p;7p' | tr '\n' ' ')" = "2,1,120 0,1,120 " ] || fail "rule, space, population: $(table "$tmp/a.csv" | cut -d, -f14-16 | tr '\n' ' ')"
+check_csv "$tmp/a.csv" 7
+[ "$(table "$tmp/a.csv" | cut -d, -f1 | tail -n +2 | tr '\n' ' ')" = "0 25 50 75 100 125 150 " ] || fail "steps: $(table "$tmp/a.csv" | cut -d, -f1 | tr '\n' ' ')"
+[ "$(table "$tmp/a.csv" | cut -d, -f14-16 | sed -n '2p;8p' | tr '\n' ' ')" = "2,1,120 0,1,120 " ] || fail "rule, space, population: $(table "$tmp/a.csv" | cut -d, -f14-16 | tr '\n' ' ')"
 # The comments say what made the file: the program, the command, the seed, the world,
 # the steps and the values that differ from a plain start (those the script set).
 for said in "# program: swarm-batch " "# command: swarm-batch --seed 1 --control RadioGroupRules=2 --control TrackBarPopulation=120" \
@@ -59,7 +59,7 @@ done
 "$batch" --seed 1 --control TrackBarPopulation=120 --measure "$tmp/d.csv" --every 25 --steps 50
 cmp -s <(table "$tmp/d.csv") <(table "$tmp/d200.csv") || fail "--group-distance of the sight radius changed the measures"
 "$batch" --seed 1 --group-distance 10 --control TrackBarPopulation=120 --measure "$tmp/d10.csv" --every 25 --steps 50
-[ "$(table "$tmp/d10.csv" | cut -d, -f6 | sed -n 3p)" -gt "$(table "$tmp/d.csv" | cut -d, -f6 | sed -n 3p)" ] ||
+[ "$(table "$tmp/d10.csv" | cut -d, -f6 | sed -n 4p)" -gt "$(table "$tmp/d.csv" | cut -d, -f6 | sed -n 4p)" ] ||
   fail "a shorter group distance did not give more groups"
 cmp -s <(table "$tmp/d10.csv" | cut -d, -f1-5,7-) <(table "$tmp/d.csv" | cut -d, -f1-5,7-) &&
   fail "largest_group_share did not follow the group distance"

@@ -40,7 +40,7 @@ cmp -s "$tmp/plain.dump" "$tmp/recorded.dump" || fail "recording changed the run
 [ "$(ls "$tmp/seq" | wc -l)" = 3 ] || fail "the folder has $(ls "$tmp/seq" | wc -l) frames, wanted 3"
 [ "$(pixels "$tmp/seq/frame-000002.png")" = "$(pixels "$tmp/step20.png")" ] || fail "frame 2 is not step 20"
 rows=$(($(grep -vc "^#" "$tmp/m.csv") - 1))
-[ "$rows" = 2 ] || fail "the measure took $rows rows, wanted 2"
+[ "$rows" = 3 ] || fail "the measure took $rows rows, wanted 3 (the state before the first step, steps 15 and 30)"
 
 # The common films are made and playable.
 for ext in mp4 webm; do

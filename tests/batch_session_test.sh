@@ -68,6 +68,10 @@ expect_refusal "whole number of passes" $world --run -1
 # Input journalled at a handler's pumps must fit the handlers the replay runs.
 expect_refusal "no option before it" $world --pump 1 --steps 1
 expect_refusal "let messages run 1 time:" $world --control RadioGroupAgentViz=1 --pump 2 --steps 1
+# A replay whose pumps do not match does not reproduce its run: the status of a hash mismatch.
+status=0
+"$batch" $world --control RadioGroupAgentViz=1 --pump 2 --steps 1 >/dev/null 2>&1 || status=$?
+[ "$status" = 3 ] || fail "a pump mismatch exits $status, not 3"
 expect_refusal "after a later pump" $world --control EditSetVelocity --pump 3 --steps 1 --pump 2 --steps 1
 expect_refusal "not under the pumps" $world --control EditSetVelocity --pump 3 --control RadioGroupAgentViz=1 \
   --pump 4 --pump 1 --key Up

@@ -15,7 +15,8 @@ dpkg-deb -x "$deb" "$stage/root"
 
 fail() { echo "package: $*"; exit 1; }
 out=$("$stage/root/usr/bin/swarm-batch" --version)
-[ "$out" = "swarm-batch $version" ] || fail "swarm-batch --version printed '$out'"
+# The version, then the commit the build came from.
+case "$out" in "swarm-batch $version (commit "?*")") ;; *) fail "swarm-batch --version printed '$out'" ;; esac
 for f in usr/bin/swarm-batch usr/lib/swarmsim/modules/swarm-batch-picture.so usr/share/man/man1/swarm-batch.1.gz \
          usr/share/doc/swarmsim/copyright; do
   [ -s "$stage/root/$f" ] || fail "$f is missing"
@@ -26,7 +27,7 @@ done
 [ -s "$stage/picture.png" ] || fail "swarm-batch wrote no picture"
 if [ -e "$stage/root/usr/bin/swarmsim" ]; then
   out=$("$stage/root/usr/bin/swarmsim" --version)
-  [ "$out" = "swarmsim $version" ] || fail "swarmsim --version printed '$out'"
+  case "$out" in "swarmsim $version (commit "?*")") ;; *) fail "swarmsim --version printed '$out'" ;; esac
   for f in usr/share/applications/swarmsim.desktop usr/share/icons/hicolor/scalable/apps/swarmsim.svg \
            usr/share/metainfo/io.github.swarmsim.swarmsim.metainfo.xml usr/share/man/man1/swarmsim.1.gz; do
     [ -s "$stage/root/$f" ] || fail "$f is missing"

@@ -1,6 +1,9 @@
 // swarm-batch: the simulation without a window. Global options first (refused after a
 // script option), then start-up exactly as the program does it, then the remaining
 // options in the order given, as a script. Every option is one row of kOptions.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -11,13 +14,16 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch_picture/batch_picture.h"
+#include "build_commit.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
 #include "io/output_files.h"
@@ -99,10 +105,37 @@ struct Batch {
   int64_t measureEvery = 1;
   RecordOptions record;
   std::string owner;  // the run option an --every or --fps right after it belongs to
+  // The measure rows start at the first --steps, or at --measure-from-here when the
+  // script has one; the first row is the state before the first step measured.
+  bool measureArmed = true;
+  bool measureStarted = false;
+  std::vector<FileRead> reads;  // the files the script reads that it did not write itself
+  std::string lastSession;      // the session loaded last, whose seed the run goes on with
+
+  // Under --rerun every file the script writes goes to a fresh folder instead, under a
+  // name of its own; a file the script wrote and reads back is read from there.
+  std::string rerunDir;
+  std::map<std::string, std::string> moved;
+  std::string Out(const std::string& path) {
+    if (rerunDir.empty()) return path;
+    auto [at, made] = moved.try_emplace(path);
+    if (made) {
+      const size_t slash = path.find_last_of('/');
+      const std::string base = path == "-"                  ? "stdout"
+                               : slash == std::string::npos ? path
+                                                            : path.substr(slash + 1);
+      at->second = rerunDir + "/" + std::to_string(moved.size()) + "-" + base;
+    }
+    return at->second;
+  }
+  std::string In(const std::string& path) const {
+    const auto at = moved.find(path);
+    return at == moved.end() ? path : at->second;
+  }
 
   std::unique_ptr<BatchPicture> picture;  // null when nothing in the run reads the picture
   std::unique_ptr<ReplayRunner> runner;   // the script's; outlives the driver whose pump calls it
-  BatchPlatform* platform = nullptr;       // the driver's
+  BatchPlatform* platform = nullptr;      // the driver's
   std::unique_ptr<HeadlessDriver> driver;
   MeasureCsv measureCsv;  // closed, and so put in place, on every way out
   Measurer measurer;
@@ -163,9 +196,19 @@ int ShowHelp(Batch&, const std::string&, const std::vector<std::string>&) {
   return 0;
 }
 
+// The program, its version and the commit it was built from.
+std::string ProgramName() {
+  return std::string("swarm-batch ") + SWARM_VERSION + " (commit " + SWARM_COMMIT + ")";
+}
+
 int ShowVersion(Batch&, const std::string&, const std::vector<std::string>&) {
-  std::printf("swarm-batch %s\n", SWARM_VERSION);
+  std::printf("%s\n", ProgramName().c_str());
   return 0;
+}
+
+// --rerun stands alone; reaching the table's row means it did not.
+int RerunNotAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
+  return Fail(a, "takes a table and nothing else: swarm-batch --rerun TABLE.csv");
 }
 
 int TakeSeed(Batch& b, const std::string& a, const std::vector<std::string>& values) {
@@ -200,7 +243,9 @@ int ListParameters(Batch&, const std::string& a, const std::vector<std::string>&
   if (!ParameterListing(a == "--list-controls", values.empty() ? std::string() : values[0], &text))
     return Fail(a, "takes only --json or --markdown after it");
   std::cout << text;
-  return std::cout.flush() ? 0 : 1;
+  if (std::cout.flush()) return 0;
+  std::cerr << "swarm-batch: " << a << ": the listing could not be written to standard output\n";
+  return 1;
 }
 
 int TakeGroupDistance(Batch& b, const std::string& a, const std::vector<std::string>& values) {
@@ -218,7 +263,8 @@ int TakeAlwaysDraw(Batch& b, const std::string&, const std::vector<std::string>&
 
 int TakeFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   if (values.empty())
-    return Fail(a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
+    return Fail(
+        a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
   std::optional<std::string>& target = a == "--measure" ? b.measureFile : b.record.file;
   if (target) return Fail(a, "given twice");
   target = values[0];
@@ -271,11 +317,19 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
   const auto v = First(values);
   int64_t n = 0;
   if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
+    return Fail(
+        a, (v ? *v + ": " : std::string()) + "needs a whole number of steps in " + RangeText(0, kMaxSteps));
   const auto start = std::chrono::steady_clock::now();
+  const bool measuring = b.measureCsv.IsOpen() && b.measureArmed;
+  if (measuring && !b.measureStarted) {
+    b.measureStarted = true;
+    const World& w = std::as_const(*b.driver).world();
+    if (const std::string error = b.measureCsv.Write(w, b.measurer.Measure(w)); !error.empty())
+      return Fail("--measure", error);
+  }
   for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
     b.driver->Step(1);
-    if (b.measureCsv.IsOpen() && ++b.stepsMeasured % b.measureEvery == 0) {
+    if (measuring && ++b.stepsMeasured % b.measureEvery == 0) {
       // The measures read the agents, not what their drawing records.
       const World& w = std::as_const(*b.driver).world();
       const std::string error = b.measureCsv.Write(w, b.measurer.Measure(w));
@@ -291,7 +345,7 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
 int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = WriteFileAtomically(*v, b.driver->Dump(a == "--dump3d"));
+  const std::string error = WriteFileAtomically(b.Out(*v), b.driver->Dump(a == "--dump3d"));
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
 }
@@ -299,7 +353,8 @@ int Dump(Batch& b, const std::string& a, const std::vector<std::string>& values)
 int PopulationFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = b.driver->ClickWithFile(a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation", *v);
+  const std::string error = b.driver->ClickWithFile(
+      a == "--save" ? "ButtonSavePopulation" : "ButtonOpenPopulation", a == "--save" ? b.Out(*v) : b.In(*v));
   if (!error.empty() && a != "--load-partial") return Fail(a, error);
   // The window keeps what it read and goes on after showing the message; so does this.
   if (!error.empty()) std::cerr << "swarm-batch: " << a << ": " << error << "\n";
@@ -317,7 +372,7 @@ int Image(Batch& b, const std::string& a, const std::vector<std::string>& values
   const World& w = b.driver->world();
   if (const std::string why = PictureBudgetProblem(w.WorldWidth, w.WorldHeight, scale); !why.empty())
     return Fail(a, *v + ": " + why);
-  const std::string error = b.picture ? b.picture->SavePicture(w, *v, static_cast<int>(scale))
+  const std::string error = b.picture ? b.picture->SavePicture(w, b.Out(*v), static_cast<int>(scale))
                                       : std::string("the picture is not drawn in this run");
   if (!error.empty()) return Fail(a, *v + ": " + error);
   return kGoOn;
@@ -330,8 +385,10 @@ int ScaleAlone(Batch&, const std::string& a, const std::vector<std::string>&) {
 int Session(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   if (!v) return Fail(a, "needs a file name");
-  const std::string error = a == "--save-session" ? b.driver->SaveSession(*v) : b.driver->OpenSession(*v);
+  const std::string error =
+      a == "--save-session" ? b.driver->SaveSession(b.Out(*v)) : b.driver->OpenSession(b.In(*v));
   if (!error.empty()) return Fail(a, *v + ": " + error);
+  if (a == "--load-session") b.lastSession = *v;
   return kGoOn;
 }
 
@@ -339,7 +396,8 @@ int Passes(Batch& b, const std::string& a, const std::vector<std::string>& value
   const auto v = First(values);
   int64_t n = 0;
   if (!v || !ParseIntIn(*v, 0, kMaxSteps, &n))
-    return Fail(a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
+    return Fail(
+        a, (v ? *v + ": " : std::string()) + "needs a whole number of passes in " + RangeText(0, kMaxSteps));
   // The window's loop clears the stop request when a run starts (a stop-at limit sets it
   // again); further passes of the loop under way leave it as it is.
   if (a == "--run") b.driver->RunPasses(0, true);
@@ -351,10 +409,12 @@ int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>
   const auto v = First(values);
   if (!v || !IsSha256Hex(*v)) return Fail(a, "needs the SHA-256 of a session file, 64 hexadecimal digits");
   std::string expected = *v;
-  std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(expected.begin(), expected.end(), expected.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (const std::string reached = b.driver->SessionSha256(); reached != expected) {
-    std::cerr << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
-              << reached << ", the window's had " << expected << "\n";
+    std::cerr
+        << "swarm-batch: this replay does not reproduce the window's run: the session reached has SHA-256 "
+        << reached << ", the window's had " << expected << "\n";
     return 3;
   }
   return kGoOn;
@@ -362,7 +422,13 @@ int ExpectSession(Batch& b, const std::string& a, const std::vector<std::string>
 
 int Time(Batch& b, const std::string&, const std::vector<std::string>&) {
   const double rate = b.secondsRun > 0 ? b.stepsRun / b.secondsRun : 0;
-  std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(b.stepsRun), b.secondsRun, rate);
+  std::printf("steps %lld  seconds %.3f  steps/s %.1f\n", static_cast<long long>(b.stepsRun), b.secondsRun,
+              rate);
+  return kGoOn;
+}
+
+int MeasureFromHere(Batch& b, const std::string&, const std::vector<std::string>&) {
+  b.measureArmed = true;
   return kGoOn;
 }
 
@@ -378,6 +444,11 @@ const OptionRow kOptions[] = {
   {"--help", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
   {"-h", 0, "", Scope::Info, Reads::No, ShowHelp, ""},
   {"--version", 0, "", Scope::Info, Reads::No, ShowVersion, ""},
+  {"--rerun", 1, "", Scope::Info, Reads::No, RerunNotAlone,
+   "  --rerun TABLE          run the script a --measure table (or a swarmsim.write_csv one)\n"
+   "                         records again, every file written to a fresh temporary folder;\n"
+   "                         status 0 when the table comes out byte for byte, 3 when not;\n"
+   "                         refused when a file it read is missing or changed\n"},
   {"--list-controls", 1, "", Scope::Info, Reads::No, ListParameters,
    "  --list-controls        every control --control operates: kind, values, value at start-up\n"
    "                         and what it does (--json or --markdown after it for those forms)\n"},
@@ -457,6 +528,9 @@ const OptionRow kOptions[] = {
   {"--measure", 1, "", Scope::Run, Reads::No, TakeFile,
    "  --measure FILE         write the measures of the flock as CSV to FILE (- for standard\n"
    "                         output); rows go to FILE.partial until the run ends\n"},
+  {"--measure-from-here", 0, "", Scope::Script, Reads::No, MeasureFromHere,
+   "  --measure-from-here    the measure rows start here, not at the first --steps: the steps\n"
+   "                         before it are not measured (swarmsim's World.run tables say so)\n"},
   {"--every", 1, "", Scope::Run, Reads::No, TakeEvery,
    "  --every N              one measure row every N steps run by --steps (default 1)\n"},
   {"--record", 1, "", Scope::Run, Reads::Yes, TakeFile,
@@ -493,18 +567,24 @@ void Usage() {
       if (row.Where == where) text += row.Usage;
     return text;
   };
-  std::cout << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [--group-distance D]\n"
-               "                   [SCRIPT...]\n"
-               "       swarm-batch --list-controls|--list-settings [--json|--markdown]\n"
-               "       swarm-batch --version\n"
-            << rows(Scope::Info) << "  (the global options come before every script option)\n"
-            << rows(Scope::Global) << "script options, run in the order given:\n"
-            << rows(Scope::Script) << "run options, anywhere in the script, for the whole run:\n"
-            << rows(Scope::Run)
-            << "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
-               "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n"
-               "the measures (--measure columns):\n";
-  for (const MeasureInfo& info : kMeasureInfo) std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
+  std::cout
+      << "usage: swarm-batch [--seed N] [--world WxH] [--brute-force] [--always-draw] [--group-distance D]\n"
+         "                   [SCRIPT...]\n"
+         "       swarm-batch --list-controls|--list-settings [--json|--markdown]\n"
+         "       swarm-batch --version\n"
+         "       swarm-batch --rerun TABLE.csv\n"
+      << rows(Scope::Info) << "  (the global options come before every script option)\n"
+      << rows(Scope::Global) << "script options, run in the order given:\n"
+      << rows(Scope::Script) << "run options, anywhere in the script, for the whole run:\n"
+      << rows(Scope::Run)
+      << "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
+         "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n"
+         "a --measure table starts with lines that say what made it: the whole command, in order,\n"
+         "and the SHA-256 of every file the script read; its first row is the state before the\n"
+         "first step measured. The model and every measure: docs/model.md.\n"
+         "the measures (--measure columns):\n";
+  for (const MeasureInfo& info : kMeasureInfo)
+    std::cout << "  " << info.Column << ": " << info.Meaning << "\n";
 }
 
 // How many values follow the option at args[k]: its own, and its follower's with its value.
@@ -574,15 +654,72 @@ int RunOption(Batch& b, const std::vector<std::string>& args) {
   return row->Act(b, a, values);
 }
 
-}  // namespace
+// The files the script reads that it has not written itself before, each with the
+// SHA-256 of its bytes as the run starts.
+std::vector<FileRead> ScriptReads(const std::vector<std::string>& args, size_t from) {
+  std::vector<std::string> written;
+  std::vector<FileRead> reads;
+  for (size_t k = from; k + 1 < args.size(); ++k) {
+    const std::string& a = args[k];
+    const std::string& v = args[k + 1];
+    if (a == "--save" || a == "--save-session") written.push_back(v);
+    const bool loads = a == "--load" || a == "--load-partial" || a == "--load-session";
+    const auto same = [&v](const FileRead& r) { return r.Path == v; };
+    if (loads && std::find(written.begin(), written.end(), v) == written.end() &&
+        std::none_of(reads.begin(), reads.end(), same))
+      reads.push_back({v, FileSha256(v)});
+    if (const OptionRow* row = FindOption(a)) k += row->Values;
+  }
+  return reads;
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  Batch b;
+bool ScriptHas(const std::vector<std::string>& args, size_t from, const std::string& option) {
+  for (size_t k = from; k < args.size(); ++k) {
+    if (args[k] == option) return true;
+    if (const OptionRow* row = FindOption(args[k])) k += row->Values;
+  }
+  return false;
+}
+
+// Words as ShellWords writes them back into words: plain characters, '...' and \c.
+bool SplitShellWords(const std::string& text, std::vector<std::string>* words) {
+  words->clear();
+  size_t k = 0;
+  while (k < text.size()) {
+    while (k < text.size() && text[k] == ' ') ++k;
+    if (k >= text.size()) break;
+    std::string word;
+    while (k < text.size() && text[k] != ' ') {
+      const char c = text[k++];
+      if (c == '\'') {
+        const size_t close = text.find('\'', k);
+        if (close == std::string::npos) return false;
+        word += text.substr(k, close - k);
+        k = close + 1;
+      } else if (c == '\\') {
+        if (k >= text.size()) return false;
+        word += text[k++];
+      } else if (c == '"' || c == '$' || c == '`') {
+        return false;  // never written by ShellWords: not a table's own command
+      } else {
+        word += c;
+      }
+    }
+    words->push_back(std::move(word));
+  }
+  return true;
+}
+
+// One run: the options in args (global ones first), the "# command:" words, and, for a
+// rerun, the table's own provenance lines in place of new ones.
+int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::string>& command,
+             const std::string* provenance) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const OptionRow* row = FindOption(args[i]);
     if (!row || (row->Where != Scope::Info && row->Where != Scope::Global)) break;
+    if (provenance && row->Where == Scope::Info)
+      return Fail(row->Name, "not a run: the table's command cannot rerun");
     std::vector<std::string> values;
     for (size_t v = 0; v < row->Values && i + 1 < args.size(); ++v) values.push_back(args[++i]);
     if (const int status = row->Act(b, row->Name, values); status != kGoOn) return status;
@@ -595,7 +732,8 @@ int main(int argc, char** argv) {
     if (b.record.file) outputs.push_back({"--record", *b.record.file, true});
     for (size_t k = i; k < args.size(); ++k) {
       const OptionRow* row = FindOption(args[k]);
-      const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" || args[k] == "--save-session" || args[k] == "--image";
+      const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" ||
+                          args[k] == "--save-session" || args[k] == "--image";
       if (writes && k + 1 < args.size()) outputs.push_back({args[k], args[k + 1]});
       if (row) k += row->Values;
     }
@@ -626,10 +764,23 @@ int main(int argc, char** argv) {
   }
   b.measurer.SetGroupDistance(b.groupDistance);
   // Written with the first row, so the values are those the measured steps ran with.
-  b.measureCsv.Provenance = [&b, &args, argc, argv, scriptStart = i] {
-    RunOrigin origin{std::string("swarm-batch ") + SWARM_VERSION, {"swarm-batch"}, b.seed, b.width, b.height, {}};
-    origin.Command.insert(origin.Command.end(), argv + 1, argv + argc);
+  b.reads = ScriptReads(args, i);
+  b.measureArmed = !ScriptHas(args, i, "--measure-from-here");
+  // The table's head can be written as the batch ends, after this call's arguments are
+  // gone: the lambda keeps copies of them.
+  b.measureCsv.Provenance = [&b, args, command, provenance, scriptStart = i] {
+    if (provenance) return *provenance + MeasureCsv::ColumnComments(b.groupDistance);
+    RunOrigin origin;
+    origin.Program = ProgramName();
+    origin.Command = command;
+    origin.Seed = b.seed;
+    origin.Width = b.width;
+    origin.Height = b.height;
     origin.Steps = ScriptSteps(args, scriptStart);
+    origin.Reads = b.reads;
+    origin.Every = std::to_string(b.measureEvery);
+    if (b.driver->Seed() != b.seed && !b.lastSession.empty())
+      origin.SeedNote = std::to_string(b.driver->Seed()) + " from the session " + b.lastSession;
     return CommentLines(ProvenanceFields(origin, b.driver->form(), b.driver->world())) +
            MeasureCsv::ColumnComments(b.groupDistance);
   };
@@ -637,18 +788,24 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   if (b.measureFile) {
-    if (const std::string error = b.measureCsv.Open(*b.measureFile); !error.empty()) return Fail("--measure", error);
+    if (const std::string error = b.measureCsv.Open(b.Out(*b.measureFile)); !error.empty())
+      return Fail("--measure", error);
   }
   // The film is closed, and so put in place, on every way out (with the picture).
   if (b.record.file) {
-    if (const std::string error = b.picture->OpenFilm(*b.record.file, static_cast<int>(b.record.fps)); !error.empty())
+    if (const std::string error = b.picture->OpenFilm(b.Out(*b.record.file), static_cast<int>(b.record.fps));
+        !error.empty())
       return Fail("--record", error);
     if (const std::string problems = b.picture->FilmProblems(); !problems.empty())
       std::cerr << "swarm-batch: --record: " << problems << "\n";
   }
   // Each option with the options delivered at its handler's pumps.
   b.runner = std::make_unique<ReplayRunner>(
-      [&b](const std::vector<std::string>& option) { return RunOption(b, option); }, Fail);
+      [&b](const std::vector<std::string>& option) { return RunOption(b, option); },
+      [](const std::string& option, const std::string& reason) {
+        Fail(option, reason);
+        return 3;  // a replay that does not reproduce its run, as a session of another hash
+      });
   b.platform->runner = b.runner.get();
   std::deque<ReplayItem> script;
   if (const std::string error = ReadReplayItems(args, i, ScriptOptionValues, &script); !error.empty()) {
@@ -664,4 +821,189 @@ int main(int argc, char** argv) {
     if (const std::string error = b.picture->CloseFilm(); !error.empty()) return Fail("--record", error);
   }
   return stopSignal != 0 ? 128 + stopSignal : 0;
+}
+
+// The largest table --rerun reads.
+constexpr int64_t kMaxRerunTableBytes = 1ll << 30;
+
+// The data lines of a table (the header and the rows), without their line ends.
+std::vector<std::string> DataLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+std::string Joined(const std::vector<std::string>& fields, size_t from) {
+  std::string out;
+  for (size_t k = from; k < fields.size(); ++k) out += (k > from ? "," : "") + fields[k];
+  return out;
+}
+
+// The temporary folder a rerun writes in.
+std::string RerunFolder(std::string* error) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/swarm-rerun-XXXXXX";
+  if (!::mkdtemp(dir.data())) *error = dir + ": " + std::strerror(errno);
+  return dir;
+}
+
+// Removes what a rerun wrote, once it matched.
+void RemoveRerun(const Batch& b) {
+  for (const auto& [from, to] : b.moved) std::remove(to.c_str());
+  ::rmdir(b.rerunDir.c_str());
+}
+
+// Runs the command a table records again with every output in a fresh folder, and
+// compares the table it makes with the one given. A table of many runs (swarm-sweep's
+// merged table, or one written from it) records each run's command as "run K command";
+// each run's rows are compared with that run's rows in the table, column for column.
+int Rerun(const std::string& table) {
+  std::string text;
+  if (const std::string why = ReadWholeFile(table, kMaxRerunTableBytes, &text); !why.empty())
+    return Fail("--rerun", table + ": " + why);
+  // The provenance is every comment line before the column comments, which the run writes anew.
+  std::string provenance;
+  bool inProvenance = true;
+  std::vector<std::string> command;
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;  // id, command
+  std::vector<FileRead> reads;
+  for (size_t pos = 0; pos < text.size() && text[pos] == '#';) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.rfind("# column ", 0) == 0) inProvenance = false;
+    if (inProvenance) provenance += line + "\n";
+    std::string runId;
+    if (line.rfind("# run ", 0) == 0) {
+      const size_t space = line.find(' ', 6);
+      if (space == std::string::npos) continue;
+      runId = line.substr(6, space - 6);
+      line = "# " + line.substr(space + 1);
+    }
+    if (line.rfind("# command: ", 0) == 0) {
+      std::vector<std::string> words;
+      if (!SplitShellWords(line.substr(11), &words))
+        return Fail("--rerun", table + ": a command line is not one this program writes");
+      if (runId.empty()) {
+        command = std::move(words);
+      } else {
+        runs.emplace_back(runId, std::move(words));
+      }
+    }
+    if (line.rfind("# read ", 0) == 0) {
+      const size_t at = line.rfind(": ");
+      const std::string value = line.substr(at + 2);
+      reads.push_back(
+          {line.substr(7, at - 7), value.rfind("sha256 ", 0) == 0 ? value.substr(7) : std::string()});
+    }
+  }
+  if (runs.empty()) runs.emplace_back("", command);
+  for (const auto& [id, words] : runs) {
+    const std::string which = id.empty() ? table : table + ": run " + id;
+    if (words.empty() || words[0] != "swarm-batch")
+      return Fail("--rerun", which +
+                                 ": names no swarm-batch command (a table of swarm-batch --measure, "
+                                 "swarm-sweep or swarmsim.write_csv)");
+    if (std::find(words.begin(), words.end(), "--measure") == words.end())
+      return Fail("--rerun",
+                  which +
+                      ": its command writes no table (the window's and the page's tables record "
+                      "the script that led to the state, sampled as the run went: replay it instead)");
+  }
+  std::string problems;
+  for (const FileRead& r : reads) {
+    const std::string now = FileSha256(r.Path);
+    if (now.empty()) {
+      problems += "\n  " + r.Path + ": missing or unreadable";
+    } else if (now != r.Sha256) {
+      problems += "\n  " + r.Path + ": changed (SHA-256 now " + now + ", the table's " +
+                  (r.Sha256.empty() ? std::string("none") : r.Sha256) + ")";
+    }
+  }
+  if (!problems.empty())
+    return Fail("--rerun", table + ": the files it read are not as they were:" + problems);
+
+  const bool many = !runs.front().first.empty();
+  const std::vector<std::string> tableLines = DataLines(text);
+  size_t runColumn = 0;
+  if (many) {
+    const std::vector<std::string> header =
+        tableLines.empty() ? std::vector<std::string>() : Fields(tableLines[0]);
+    runColumn = static_cast<size_t>(std::find(header.begin(), header.end(), "run") - header.begin());
+    if (runColumn == header.size()) return Fail("--rerun", table + ": records runs but has no run column");
+  }
+  for (const auto& [id, words] : runs) {
+    std::string error;
+    Batch b;
+    b.rerunDir = RerunFolder(&error);
+    if (!error.empty()) return Fail("--rerun", error);
+    const std::string which = id.empty() ? table : table + ": run " + id;
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    if (const int status = RunBatch(b, args, words, many ? nullptr : &provenance); status != 0) {
+      std::cerr << "swarm-batch: --rerun: " << which << ": the run ended with status " << status
+                << "; its files are in " << b.rerunDir << "\n";
+      return status;
+    }
+    std::string made;
+    const std::string madePath = b.In(*b.measureFile);
+    if (const std::string why = ReadWholeFile(madePath, kMaxRerunTableBytes, &made); !why.empty())
+      return Fail("--rerun", madePath + ": " + why);
+    if (!many) {
+      if (made != text) {
+        size_t line = 1, k = 0;
+        while (k < made.size() && k < text.size() && made[k] == text[k]) line += made[k++] == '\n';
+        std::printf("%s: differs from line %zu on; the rerun's table is %s\n", table.c_str(), line,
+                    madePath.c_str());
+        return 3;
+      }
+      RemoveRerun(b);
+      continue;
+    }
+    // This run's rows in the table, their last columns those of the run's own table.
+    const std::vector<std::string> madeLines = DataLines(made);
+    const size_t width = madeLines.empty() ? 0 : Fields(madeLines[0]).size();
+    std::vector<std::string> mine;
+    for (size_t k = 0; k < tableLines.size(); ++k) {
+      const std::vector<std::string> f = Fields(tableLines[k]);
+      if (f.size() < width)
+        return Fail("--rerun", table + ": line " + tableLines[k] + " has too few columns");
+      if (k == 0 || (runColumn < f.size() && f[runColumn] == id)) mine.push_back(Joined(f, f.size() - width));
+    }
+    if (mine != madeLines) {
+      size_t k = 0;
+      while (k < mine.size() && k < madeLines.size() && mine[k] == madeLines[k]) ++k;
+      std::printf("%s: run %s differs at its row %zu; the rerun's table is %s\n", table.c_str(), id.c_str(),
+                  k, madePath.c_str());
+      return 3;
+    }
+    RemoveRerun(b);
+  }
+  if (many) {
+    std::printf("%s: the same, byte for byte, in each of its %zu runs\n", table.c_str(), runs.size());
+  } else {
+    std::printf("%s: the same, byte for byte\n", table.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "--rerun") return Rerun(args[1]);
+  std::vector<std::string> command = {"swarm-batch"};
+  command.insert(command.end(), args.begin(), args.end());
+  Batch b;
+  return RunBatch(b, args, command, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -14,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "io/atomic_file.h"
+#include "sim/limits.h"
+#include "sweep/child.h"
 #include "sweep/plan.h"
 #include "sweep/results.h"
 #include "sweep/runner.h"
@@ -29,54 +33,75 @@ volatile std::sig_atomic_t gStop = 0;
 extern "C" void OnStopSignal(int) { gStop = 1; }
 
 void Usage() {
-  std::cout <<
-      "usage: swarm-sweep [PLAN] [OPTIONS]\n"
-      "Runs swarm-batch once for every seed and every combination of the varied values,\n"
-      "and merges the measures into one CSV: run, seed, each varied value, step, each measure.\n"
-      "plan (also read from a --plan file, one option per line):\n"
-      "  --seeds LIST           seeds: 1..10, 1..100:10 or 3,7,11 (default 1)\n"
-      "  --world WxH            world size (default 900x900)\n"
-      "  --max-agents N         the most agents each run's world takes, 3..1000000 (default 700)\n"
-      "  --population P         TrackBarPopulation (default 300, at most --max-agents)\n"
-      "  --rule R               RadioGroupRules (default 2)\n"
-      "  --steps N              steps of each run (default 1000)\n"
-      "  --every K              one measure row every K steps (default 100)\n"
-      "  --vary NAME=VALUES     operate control NAME with each value: a,b,c or LO..HI[:STEP]\n"
-      "  --vary-set NAME=VALUES set setting NAME to each value\n"
-      "  --control NAME[=VALUE] --set NAME=VALUE   the same in every run\n"
-      "  --plan FILE            read plan options from FILE (# starts a comment)\n"
-      "running:\n"
-      "  --results DIR          one result per run, kept between calls (default sweep-results)\n"
-      "  --out FILE             the merged CSV (default DIR/sweep.csv)\n"
-      "  -j, --jobs N           runs at the same time (default: every core)\n"
-      "  --batch PATH           the swarm-batch program (default: the one beside swarm-sweep)\n"
-      "  --print-commands       print each run's swarm-batch call, one per line, and stop\n"
-      "  --merge                merge the results already in DIR, run nothing\n"
-      "  --chunk N --run-chunk K  run only the K-th chunk of N runs (0-based), do not merge\n"
-      "Slurm:\n"
-      "  --slurm                write DIR/sweep-array.sbatch (a job array, one task per chunk)\n"
-      "                         and DIR/sweep-merge.sbatch (the merge, after the array)\n"
-      "  --submit               also submit both with sbatch and print the job ids\n"
-      "  --chunk N              runs per array task (default 10)\n"
-      "  --cpus-per-task N      runs at the same time in one task (default 1)\n"
-      "  --sbatch OPTION        a further #SBATCH line, e.g. --sbatch --partition=short\n"
-      "summary plot (PNG, after merging):\n"
-      "  --plot MEASURE         the measure's final value, mean and spread over seeds\n"
-      "  --against NAME         the varied setting on the horizontal axis (default: the first)\n"
-      "  --plot-file FILE       the picture (default: the merged CSV's name with .png)\n"
-      "  --plot-from CSV        plot from an existing merged CSV, run nothing\n"
-      "  --plot-over-time       plot the measure against the step instead: one line per value of the\n"
-      "                         --against setting, the mean over seeds with its band\n"
-      "  The seeds' own values are drawn as small points; the title names the fixed parameters.\n"
-      "other:\n"
-      "  --progress MODE        none, lines (a line every few seconds; the default when standard\n"
-      "                         error is not a terminal) or bar (one line kept up to date)\n"
-      "  --version              print the program's version\n"
-      "Stopped and started again with the same plan and DIR, a sweep runs only what is missing; a plan\n"
-      "with more seeds or values than the one that made DIR extends it, running only the new runs.\n"
-      "The merged CSV starts with \"#\" lines saying what made it (pandas: read_csv(FILE, comment=\"#\")).\n"
-      "Exit status: 0 all well, 1 some runs failed or nothing could be merged, 2 wrong usage,\n"
-      "130 stopped by a signal.\n";
+  std::cout
+      << "usage: swarm-sweep [PLAN] [OPTIONS]\n"
+         "Runs swarm-batch once for every seed and every combination of the varied values,\n"
+         "and merges the measures into one CSV: run, seed, each varied value, step, each measure.\n"
+         "plan (also read from a --plan file, one option per line):\n"
+         "  --seeds LIST           seeds: 1..10, 1..100:10 or 3,7,11 (default 1)\n"
+         "  --world WxH            world size (default 900x900)\n"
+         "  --max-agents N         the most agents each run's world takes, 3..1000000 (default 700)\n"
+         "  --population P         TrackBarPopulation (default 300, at most --max-agents)\n"
+         "  --rule R               RadioGroupRules (default 2)\n"
+         "  --steps N              steps of each run (default 1000)\n"
+         "  --every K              one measure row every K steps (default 100)\n"
+         "  --vary NAME=VALUES     operate control NAME with each value: a,b,c or LO..HI[:STEP]\n"
+         "  --vary-set NAME=VALUES set setting NAME to each value\n"
+         "  --control NAME[=VALUE] --set NAME=VALUE   the same in every run\n"
+         "  --group-distance D     swarm-batch's --group-distance in every run (the distance that\n"
+         "                         links agents into groups; default: the sight radius)\n"
+         "  --vary-group-distance VALUES  the same, one value per run: column group_distance\n"
+         "  --plan FILE            read plan options from FILE (a # at a line's start or after a\n"
+         "                         blank starts a comment)\n"
+         "running:\n"
+         "  --results DIR          one result per run, kept between calls (default sweep-results);\n"
+         "                         one sweep at a time: a second one in use of DIR exits 2 naming the\n"
+         "                         first. DIR/sweep-runs.txt records the plan, swarm-batch and its\n"
+         "                         version, and each result's \"# command:\" line its run; a folder\n"
+         "                         of another plan or swarm-batch, or results without a record, are\n"
+         "                         refused\n"
+         "  --out FILE             the merged CSV (default DIR/sweep.csv)\n"
+         "  -j, --jobs N           runs at the same time (default: every core)\n"
+         "  --batch PATH           the swarm-batch program (default: the one beside swarm-sweep)\n"
+         "  --print-commands       print each run's swarm-batch call, one per line, and stop\n"
+         "  --merge                merge the results already in DIR, run nothing\n"
+         "  --chunk N --run-chunk K  run only the K-th chunk of N runs (0-based), do not merge\n"
+         "Slurm:\n"
+         "  --slurm                write DIR/sweep-array.sbatch (a job array, one task per chunk)\n"
+         "                         and DIR/sweep-merge.sbatch (the merge, after the array)\n"
+         "  --submit               also submit both with sbatch and print the job ids\n"
+         "  --chunk N              runs per array task (default 10)\n"
+         "  --cpus-per-task N      runs at the same time in one task (default 1)\n"
+         "  --sbatch OPTION        a further #SBATCH line, e.g. --sbatch --partition=short\n"
+         "Before the first run the plan is tried: every name and value against swarm-batch (one run of\n"
+         "0 steps per value), --every against --steps, the --plot measure against the columns.\n"
+         "No output may be an input or another output, nor a file of DIR's own; \"-\" names no file.\n"
+         "summary plot (after merging):\n"
+         "  --plot MEASURE         the measure's final value, mean and spread over seeds\n"
+         "  --against NAME         the varied setting on the horizontal axis (default: the first)\n"
+         "  --plot-file FILE       the picture (default: the merged CSV's name with .png); its format\n"
+         "                         follows the extension: .png, .svg (vector) or .pdf (vector), no other;\n"
+         "                         the table's # lines go into the file (PNG text, SVG and PDF metadata)\n"
+         "  --band sd|se|ci95      the band: one standard deviation (default), one standard error, or a\n"
+         "                         95% confidence interval of the mean (Student's t); the legend says which\n"
+         "  --plot-from CSV        plot from an existing merged CSV, run nothing\n"
+         "  --plot-over-time       plot the measure against the step instead: one line per value of the\n"
+         "                         --against setting, the mean over seeds with its band\n"
+         "  The seeds' own values are drawn as small points; the title names the fixed parameters.\n"
+         "  Lines differ by colour (a palette safe for colour-blind eyes) and by dash and marker; at\n"
+         "  most 12 lines are drawn, the first 12 met, and the plot says so when there are more.\n"
+         "  A value of the --against setting, a step or a measure that is not a number is refused with\n"
+         "  its line and column; \"nan\" in a measure (undefined there) is left out and counted.\n"
+         "other:\n"
+         "  --progress MODE        none, lines (a line every few seconds; the default when standard\n"
+         "                         error is not a terminal) or bar (one line kept up to date)\n"
+         "  --version              print the program's version\n"
+         "Stopped and started again with the same plan and DIR, a sweep runs only what is missing; a plan\n"
+         "with more seeds or values than the one that made DIR extends it, running only the new runs.\n"
+         "The merged CSV starts with \"#\" lines saying what made it (pandas: read_csv(FILE, "
+         "comment=\"#\")).\n"
+         "Exit status: 0 all well, 1 some runs failed or nothing could be merged, 2 wrong usage (a\n"
+         "results folder in use or of another sweep included), 130 stopped by a signal.\n";
 }
 
 int Usage(const std::string& message) {
@@ -102,6 +127,8 @@ struct Options {
   long long cpusPerTask = 1;
   std::vector<std::string> sbatchLines;
   std::string plot, against, plotFile, plotFrom;
+  Band band = Band::Sd;
+  std::vector<std::string> plans;  // --plan files read
   bool plotOverTime = false;
   std::optional<Progress> progress;
 };
@@ -132,49 +159,173 @@ class RuntimeFolder {
   std::string path_;
 };
 
-// The plot, with the offscreen platform unless the caller chose one: no display is needed.
-int Plot(const Table& merged, const Plan* plan, const Options& o, const std::string& csvPath) {
+std::string PlotFileOf(const Options& o, const std::string& csvPath) {
+  return o.plotFile.empty() ? fs::path(csvPath).replace_extension(".png").string() : o.plotFile;
+}
+
+// The plot from the table at csvPath, read in one pass; the offscreen platform unless
+// the caller chose one: no display is needed.
+int Plot(const Plan* plan, const Options& o, const std::string& csvPath) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const RuntimeFolder runtime;
   static int argc = 1;
   static char name[] = "swarm-sweep";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  std::string against = o.against;
-  if (against.empty()) {
-    if (plan && !plan->varied.empty()) {
-      against = plan->varied[0].name;
-    } else if (merged.header.size() > 3 && merged.header[2] != "step") {
-      against = merged.header[2];
-    }
-  }
-  std::string file = o.plotFile;
-  if (file.empty()) file = (fs::path(csvPath).replace_extension(".png")).string();
-  const std::string e = o.plotOverTime ? PlotOverTime(merged, o.plot, against, file)
-                                       : PlotSummary(merged, o.plot, against, file);
+  PlotRequest r;
+  r.measure = o.plot;
+  r.against = o.against;
+  if (r.against.empty() && plan && !plan->varied.empty()) r.against = plan->varied[0].name;
+  r.file = PlotFileOf(o, csvPath);
+  r.overTime = o.plotOverTime;
+  r.band = o.band;
+  std::string note;
+  const std::string e = PlotCsvFile(csvPath, r, &note);
+  if (!note.empty()) std::cerr << "swarm-sweep: --plot: " << note << "\n";
   if (!e.empty()) {
     std::cerr << "swarm-sweep: --plot: " << e << "\n";
     return 1;
   }
-  std::cerr << "swarm-sweep: wrote " << file << "\n";
+  std::cerr << "swarm-sweep: wrote " << r.file << "\n";
   return 0;
 }
 
 int MergeAndWrite(const Plan& plan, const std::vector<Run>& runs, const Options& o) {
-  Table merged;
-  if (std::string e = MergeResults(o.results, plan, runs, merged); !e.empty()) {
-    std::cerr << "swarm-sweep: merged table not written: " << e << "\n";
-    return 1;
+  size_t rows = 0;
+  {
+    Table merged;
+    if (std::string e = MergeResults(o.results, plan, runs, merged); !e.empty()) {
+      std::cerr << "swarm-sweep: merged table not written: " << e << "\n";
+      return 1;
+    }
+    Table firstRun;
+    firstRun.comments = merged.comments;
+    merged.comments = SweepComments(plan, kProgram, firstRun);
+    // The axes' names as swarm-batch explains its controls, where it can be asked.
+    if (::access(o.batch.c_str(), X_OK) == 0) {
+      std::string controls, settings, error;
+      if (RunChild({o.batch, "--list-controls", "--json"}, &controls, error) != 0) controls.clear();
+      if (RunChild({o.batch, "--list-settings", "--json"}, &settings, error) != 0) settings.clear();
+      for (std::string& line : AxisComments(plan, controls, settings))
+        merged.comments.push_back(std::move(line));
+    }
+    if (std::string e = WriteFileAtomic(o.out, CsvText(merged)); !e.empty()) {
+      std::cerr << "swarm-sweep: " << e << "\n";
+      return 1;
+    }
+    rows = merged.rows.size();
   }
-  Table firstRun;
-  firstRun.comments = merged.comments;
-  merged.comments = SweepComments(plan, kProgram, firstRun);
-  if (std::string e = WriteFileAtomic(o.out, CsvText(merged)); !e.empty()) {
-    std::cerr << "swarm-sweep: " << e << "\n";
-    return 1;
+  std::cerr << "swarm-sweep: wrote " << o.out << " (" << runs.size() << " runs, " << rows << " rows)\n";
+  return o.plot.empty() ? 0 : Plot(&plan, o, o.out);
+}
+
+using Named = std::vector<std::pair<std::string, std::string>>;  // option, file
+
+// Whether two names reach the same file: the same place once links are followed, or
+// one file under two names.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  if (fs::weakly_canonical(a, ec1) == fs::weakly_canonical(b, ec2) && !ec1 && !ec2) return true;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+// A file of the results folder's own: its record, lock, results, scripts and working files.
+bool OwnFileOfResults(const std::string& path, const std::string& results) {
+  if (results.empty()) return false;
+  std::error_code ec1, ec2;
+  const fs::path folder =
+      fs::weakly_canonical(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path(), ec1);
+  if (ec1 || folder != fs::weakly_canonical(results, ec2) || ec2) return false;
+  const std::string name = fs::path(path).filename().string();
+  if (name == "sweep-runs.txt" || name == "sweep-array.sbatch" || name == "sweep-merge.sbatch" ||
+      name.empty() || name[0] == '.')
+    return true;
+  return name.rfind("run-", 0) == 0 && name.size() == RunFileName(0).size() &&
+         name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
+// An output that is also an input, another output, or one of the results folder's own
+// files: refused before anything is written.
+std::string Clash(const Named& inputs, const Named& outputs, const std::string& results) {
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    const auto& [option, file] = outputs[k];
+    for (const auto& [inOption, inFile] : inputs)
+      if (SameFile(file, inFile))
+        return option + " " + file + " is also the input " + inOption + " " + inFile;
+    for (size_t j = 0; j < k; ++j)
+      if (SameFile(file, outputs[j].second))
+        return option + " " + file + " is also the output " + outputs[j].first + " " + outputs[j].second +
+               (option == "--plot-file" ? " (name the picture with --plot-file)" : "");
+    if (OwnFileOfResults(file, results))
+      return option + " " + file + " is one of the results folder's own files: name a file outside " +
+             results + " or another name in it";
   }
-  std::cerr << "swarm-sweep: wrote " << o.out << " (" << runs.size() << " runs, " << merged.rows.size() << " rows)\n";
-  return o.plot.empty() ? 0 : Plot(merged, &plan, o, o.out);
+  return {};
+}
+
+// "PATH (VERSION)" of the swarm-batch program, as the results folder records it.
+std::string BatchIdentity(const std::string& batch) {
+  std::string said, error;
+  const int status = RunChild({batch, "--version"}, &said, error);
+  std::string version = status == 0 ? said.substr(0, said.find('\n')) : std::string("version unknown");
+  std::error_code ec;
+  return fs::absolute(batch, ec).lexically_normal().string() + " (" + version + ")";
+}
+
+// Tries the plan on swarm-batch with runs of 0 steps: the first run, then each value
+// of each varied setting in it (up to 16 of each, the first and last among them), so
+// that a misspelt name or a value out of range stops the sweep before any run. The
+// columns the first run's measures file has (empty when it wrote none).
+std::string TryPlan(const Plan& plan, const std::string& batch, std::vector<std::string>& columns) {
+  const Run first = RunAt(plan, 0);
+  std::string folder = (fs::temp_directory_path() / "swarm-sweep-try-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr)
+    return "cannot make a folder to try the plan in: " + std::string(std::strerror(errno));
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } remove{folder};
+  std::vector<Run> trials = {first};
+  for (size_t k = 0; k < plan.varied.size(); ++k) {
+    const auto& values = plan.varied[k].values;
+    const size_t n = values.size(), tried = std::min<size_t>(n, 16);
+    for (size_t j = 0; j < tried; ++j) {
+      const size_t at = tried == 1 ? 0 : j * (n - 1) / (tried - 1);
+      if (values[at] == first.values[k]) continue;
+      Run r = first;
+      r.values[k] = values[at];
+      trials.push_back(r);
+    }
+  }
+  const std::string measures = folder + "/try.csv";
+  for (size_t t = 0; t < trials.size(); ++t) {
+    std::vector<std::string> argv = BatchArgs(plan, trials[t], measures);
+    argv.pop_back();
+    argv.push_back("0");  // the steps: none
+    argv.insert(argv.begin(), batch);
+    std::string said, error;
+    const int status = RunChild(argv, &said, error);
+    if (status != 0) {
+      argv.erase(std::find(argv.begin(), argv.end(), "--measure"),
+                 std::find(argv.begin(), argv.end(), "--every"));
+      std::string why = error.empty() ? said : error;
+      while (!why.empty() && why.back() == '\n') why.pop_back();
+      return "the plan fails on swarm-batch before any run (" + ShellCommand(argv) + "):\n  " +
+             (why.empty() ? "exit status " + std::to_string(status) : why);
+    }
+    if (t == 0) {
+      Table t0;
+      std::string text;
+      if (swarm::ReadWholeFile(measures, swarm::kMaxResultsCsvBytes, &text).empty() &&
+          ParseCsv(text, measures, t0).empty())
+        columns = t0.header;
+    }
+  }
+  return {};
 }
 
 std::string SelfPath() {
@@ -235,6 +386,7 @@ int main(int argc, char** argv) {
       if (!v) return Usage(a + " needs a value (see --help)");
       if (a == "--plan") {
         if (std::string e = ReadPlanFile(*v, plan); !e.empty()) return Usage("--plan " + e);
+        o.plans.push_back(*v);
       } else if (a == "--results") {
         o.results = *v;
       } else if (a == "--out") {
@@ -261,6 +413,8 @@ int main(int argc, char** argv) {
         o.plotFile = *v;
       } else if (a == "--plot-from") {
         o.plotFrom = *v;
+      } else if (a == "--band") {
+        if (!ParseBand(*v, o.band)) return Usage(a + " " + *v + ": needs sd, se or ci95");
       } else if (a == "--progress") {
         if (*v == "none") o.progress = Progress::None;
         else if (*v == "lines") o.progress = Progress::Lines;
@@ -276,11 +430,18 @@ int main(int argc, char** argv) {
       }
     }
   }
+  for (const auto& [name, value] :
+       {std::pair{"--out", &o.out}, {"--plot-file", &o.plotFile}, {"--results", &o.results}})
+    if (*value == "-")
+      return Usage(std::string(name) + " -: \"-\" names no file here; swarm-sweep writes to files only");
   if (!o.plotFrom.empty()) {
     if (o.plot.empty()) return Usage("--plot-from needs --plot MEASURE");
-    Table merged;
-    if (std::string e = ReadCsv(o.plotFrom, merged); !e.empty()) return Usage("--plot-from " + e);
-    return Plot(merged, nullptr, o, o.plotFrom);
+    const std::string file = PlotFileOf(o, o.plotFrom);
+    Named inputs = {{"--plot-from", o.plotFrom}};
+    for (const std::string& f : o.plans) inputs.push_back({"--plan", f});
+    if (std::string e = Clash(inputs, {{"--plot-file", file}}, ""); !e.empty()) return Usage(e);
+    if (std::string e = PlotFormatProblem(file); !e.empty()) return Usage("--plot-file " + e);
+    return Plot(nullptr, o, o.plotFrom);
   }
   if (o.out.empty()) o.out = (fs::path(o.results) / "sweep.csv").string();
   if (o.batch.empty()) o.batch = (fs::path(SelfPath()).parent_path() / "swarm-batch").string();
@@ -289,19 +450,54 @@ int main(int argc, char** argv) {
     return Usage("--population " + std::to_string(plan.population) + ": more than --max-agents " +
                  std::to_string(plan.maxAgents));
   if (o.submit && !o.slurm) return Usage("--submit goes with --slurm");
+  if (plan.every > plan.steps)
+    return Usage("--every " + std::to_string(plan.every) + " is more than --steps " +
+                 std::to_string(plan.steps) + ": no run would write a measure row");
 
-  const std::vector<Run> runs = Expand(plan);
-  if (runs.empty()) return Usage("the sweep has no runs");
+  const size_t runCount = RunCount(plan);
+  if (runCount == 0) return Usage("the sweep has no runs");
   // A plot that cannot be drawn is refused before hours of runs, not after.
   if (!o.plot.empty()) {
     if (plan.varied.empty()) return Usage("--plot needs a varied setting to plot against (--vary or --vary-set)");
     if (!o.against.empty() &&
         std::none_of(plan.varied.begin(), plan.varied.end(), [&](const Varied& v) { return v.name == o.against; }))
       return Usage("--against " + o.against + ": not one of the varied settings");
+    if (std::string e = PlotFormatProblem(PlotFileOf(o, o.out)); !e.empty()) return Usage("--plot-file " + e);
   }
+  {
+    Named inputs = {{"--batch", o.batch}};
+    for (const std::string& f : o.plans) inputs.push_back({"--plan", f});
+    Named outputs = {{"--out", o.out}};
+    if (!o.plot.empty()) outputs.push_back({"--plot-file", PlotFileOf(o, o.out)});
+    if (std::string e = Clash(inputs, outputs, o.results); !e.empty()) return Usage(e);
+  }
+  if (o.merge) {
+    // A merge makes no folder and no record: with none, nothing was run to merge.
+    std::error_code ec;
+    if (!fs::exists(fs::path(o.results) / "sweep-runs.txt", ec))
+      return Usage("--merge: " + o.results + " has no sweep-runs.txt: no sweep ran there to merge");
+    if (std::string e = LockResultsFolder(o.results, false); !e.empty()) return Usage(e);
+    const std::vector<Run> runs = Expand(plan);
+    if (std::string e = ClaimResultsFolder(o.results, plan, runs); !e.empty()) return Usage(e);
+    return MergeAndWrite(plan, runs, o);
+  }
+  if (::access(o.batch.c_str(), X_OK) != 0)
+    return Usage("no runnable swarm-batch at " + o.batch + " (--batch PATH names another)");
+  // Names, values and the measure to plot, tried on swarm-batch before the first run.
+  std::vector<std::string> columns;
+  if (std::string e = TryPlan(plan, o.batch, columns); !e.empty()) return Usage(e);
+  if (!o.plot.empty() && !columns.empty() &&
+      std::find(columns.begin() + 1, columns.end(), o.plot) == columns.end()) {
+    std::string names;
+    for (size_t k = 1; k < columns.size(); ++k) names += (k > 1 ? ", " : "") + columns[k];
+    return Usage("--plot " + o.plot + ": not a measure swarm-batch writes (" + names + ")");
+  }
+  const std::string batchIdentity = BatchIdentity(o.batch);
 
   if (o.printCommands) {
-    for (const Run& r : runs) {
+    // One run at a time: a plan of a million runs prints in constant memory.
+    for (size_t id = 0; id < runCount; ++id) {
+      const Run r = RunAt(plan, id);
       std::vector<std::string> words = BatchArgs(plan, r, RunFilePath(o.results, r.id));
       words.insert(words.begin(), o.batch);
       std::cout << ShellCommand(words) << "\n";
@@ -309,6 +505,7 @@ int main(int argc, char** argv) {
     return std::cout.flush() ? 0 : 1;
   }
 
+  const std::vector<Run> runs = Expand(plan);
   if (o.slurm) {
     std::error_code ec;
     SlurmOptions so;
@@ -325,7 +522,9 @@ int main(int argc, char** argv) {
       if (!o.plotFile.empty())
         so.mergeArgs.insert(so.mergeArgs.end(), {"--plot-file", fs::absolute(o.plotFile, ec).string()});
     }
-    if (std::string e = ClaimResultsFolder(so.resultsDir, plan, runs); !e.empty()) return Usage(e);
+    if (std::string e = LockResultsFolder(so.resultsDir, false); !e.empty()) return Usage(e);
+    if (std::string e = ClaimResultsFolder(so.resultsDir, plan, runs, batchIdentity); !e.empty())
+      return Usage(e);
     SlurmScripts scripts;
     if (std::string e = WriteSlurmScripts(plan, so, scripts); !e.empty()) return Usage(e);
     std::cerr << "swarm-sweep: " << runs.size() << " runs in " << scripts.tasks << " array tasks of up to " << so.chunk
@@ -346,10 +545,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (std::string e = ClaimResultsFolder(o.results, plan, runs); !e.empty()) return Usage(e);
-  if (o.merge) return MergeAndWrite(plan, runs, o);
-  if (::access(o.batch.c_str(), X_OK) != 0)
-    return Usage("no runnable swarm-batch at " + o.batch + " (--batch PATH names another)");
+  // Chunks of a job array share the folder; any other sweep owns it alone.
+  if (std::string e = LockResultsFolder(o.results, o.runChunk.has_value()); !e.empty()) return Usage(e);
+  if (std::string e = ClaimResultsFolder(o.results, plan, runs, batchIdentity, o.runChunk.has_value());
+      !e.empty())
+    return Usage(e);
 
   std::vector<Run> scope = runs;
   if (o.runChunk) {

@@ -12,9 +12,12 @@
 namespace swarm {
 
 QPoint KeptOnScreen(const QRect& panel, const QSize& screen) {
+  // The top-left corner never leaves the screen, so the panel's top row (Run,
+  // Step, Stop) and its left edge stay in reach, and the rest scrolls into view;
+  // right and down it may go until only a grip is left to drag it back by.
   auto kept = [](int at, int size, int room) {
     const int grip = std::min(kPanelGrip, size);
-    return std::clamp(at, grip - size, std::max(grip - size, room - grip));
+    return std::clamp(at, 0, std::max(0, room - grip));
   };
   return {kept(panel.left(), panel.width(), screen.width()), kept(panel.top(), panel.height(), screen.height())};
 }

@@ -19,8 +19,8 @@ struct MidiOutputList;
 // Pixels of the panel that stay on the screen each way, so it can always be grabbed again.
 constexpr int kPanelGrip = 48;
 
-// The panel's top-left corner, moved only as far as needed to keep kPanelGrip
-// pixels of it on the screen across and down.
+// The panel's top-left corner, moved only as far as needed to keep it on the
+// screen and kPanelGrip pixels of the panel on it across and down.
 QPoint KeptOnScreen(const QRect& panel, const QSize& screen);
 
 void SavePanelPlace(QSettings& settings, const Control& panel);

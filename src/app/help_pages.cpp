@@ -320,8 +320,11 @@ std::vector<HelpPage> Build() {
           "<tt>swarm-batch --group-distance</tt> says otherwise) in a flat circle that wraps at the edges of "
           "the toroidal space; <b>sight groups</b> link agents that see each other as the rules decide it. "
           "<b>Export CSV</b> writes every sample, headed by what made it; "
-          "<b>Save Plot</b> a PNG with the rule, population, seed and measures in its title. Close or Esc closes "
-          "the window.</p>");
+          "<b>Save Plot</b> a PNG with the rule, population, seed and measures in its title. Close or Esc "
+          "closes "
+          "the window.</p><p>The model itself (each rule's update as equations, the order of the updates, "
+          "what an agent sees, and every measure's definition) is written down in <tt>docs/model.md</tt> "
+          "beside the program's sources, in the form modelling journals ask for.</p>");
   add("pictures", "Pictures",
       "<h2>Pictures</h2><p>Ctrl+E, the panel's Image button and the pop-up menu's <b>Save Picture...</b> "
       "save "

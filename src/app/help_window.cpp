@@ -37,7 +37,8 @@ class HelpBrowser : public QTextBrowser {
 
 }  // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog of the main window: the window manager keeps it above that full-screen window.
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setWindowTitle("Swarm Simulator Help");
   setObjectName("HelpWindow");
   contents_ = new QListWidget;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <cstdint>
@@ -41,9 +42,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(swarm::kProgramVersion);
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Swarm Simulator: up to 700 agents (--max-agents: up to 1,000,000) moving under one of 23 rules in six "
-      "kinds of space.\n"
-      "Right-click the display for the pop-up menu (sessions, replays, the seed).");
+      "Swarm Simulator: up to 700 agents (--max-agents: up to 1,000,000) moving under one of 23 rules in six kinds of space.\n"
+      "Right-click the display for the pop-up menu (sessions, replays, the seed).\n"
+      "The model (rules, scheduling, measures) is written down in docs/model.md.");
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   const QCommandLineOption seedOption("seed",
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parser.isSet(versionOption)) {
-    std::printf("swarmsim %s\n", swarm::kProgramVersion);
+    std::printf("swarmsim %s (commit %s)\n", swarm::kProgramVersion, swarm::kProgramCommit);
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {
@@ -125,7 +126,12 @@ int main(int argc, char** argv) {
   if (parser.isSet(sessionOption)) {
     const std::string path = parser.value(sessionOption).toStdString();
     if (const std::string why = window.Form().OpenSession(path); !why.empty()) {
-      std::fprintf(stderr, "swarmsim: --session %s: %s\n", path.c_str(), why.c_str());
+      const std::string message = "--session " + path + ": " + why;
+      std::fprintf(stderr, "swarmsim: %s\n", message.c_str());
+      // Started from a menu there is no terminal to read: the reason is shown as well.
+      QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+                            QStringLiteral("The program cannot start with that session.\n\n%1")
+                                .arg(QString::fromStdString(message)));
       platform.Attach(nullptr);
       return 2;
     }

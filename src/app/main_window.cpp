@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -24,16 +25,16 @@
 #include "app/help_texts.h"
 #include "app/help_window.h"
 #include "app/measures_window.h"
-#include "app/version.h"
-#include "ui/provenance.h"
 #include "app/midi_menu.h"
 #include "app/panel_builder.h"
 #include "app/panel_scroll.h"
 #include "app/panel_widgets.h"
 #include "app/picture_film.h"
 #include "app/qt_platform.h"
+#include "app/version.h"
 #include "ui/form_description.h"
 #include "ui/gestures.h"
+#include "ui/provenance.h"
 
 namespace swarm {
 
@@ -71,6 +72,16 @@ Key KeyOf(int qtKey) {
 }
 
 }  // namespace
+
+QRect HelpPlace(QSize wanted, const QRect& screen) {
+  // The window manager's frame and title take some room above and around.
+  constexpr int kMargin = 40, kFromTop = 60;
+  const QSize size =
+      wanted.boundedTo(QSize(screen.width() - 2 * kMargin, screen.height() - kFromTop - kMargin));
+  const int left = std::max(screen.left(), screen.right() - size.width() - kFromTop);
+  const int top = screen.top() + std::min(kFromTop, std::max(0, screen.height() - size.height() - kMargin));
+  return {QPoint(left, top), size};
+}
 
 MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_t maxAgents)
     : QWidget(nullptr, Qt::FramelessWindowHint),
@@ -119,6 +130,9 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_
     for (int i = 0; i < items.size(); ++i) items[i]->setToolTip(RuleToolTip(i));
   }
   FitPanelToScreen(screen);
+  // A screen that changes size (a new resolution, a monitor unplugged) keeps the panel on it.
+  if (QScreen* primary = QGuiApplication::primaryScreen())
+    connect(primary, &QScreen::geometryChanged, this, [this](const QRect& g) { ScreenChanged(g.size()); });
   ShowSoundTrouble();
   // The red "X" asks first, as "Exit" does, before the run loop is told to end.
   if (auto* x = qobject_cast<ClickLabel*>(WidgetFor("Panel1"))) x->OnClick = [this] { Deliver("Panel1"); };
@@ -131,6 +145,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_
   form_->SetMidiDeviceAtStart(RememberedMidiOutputNow());
   form_->Start(screen.width(), screen.height(), seed);
   RestoreSettings();
+  ShowFirstStartHint();
 }
 
 QWidget* MainWindow::PanelHolder() const {
@@ -164,6 +179,7 @@ void MainWindow::FitPanelToScreen(QSize screen) {
     const QPoint place(model.Left, model.Top);
     panelScroll_->setGeometry(QRect(place, PanelBoxSize(panelSize_, place, screen_, bar, kPanelGrip)));
     panelScroll_->setVisible(model.Visible());
+    ShowHints();
   };
   // A screen smaller than the designed place allows starts with the panel moved up and left.
   const int left = std::max(0, std::min(designed.left(), screen.width() - designed.width() - bar));
@@ -222,6 +238,62 @@ void MainWindow::KeepPanelOnScreen() {
   const QRect at(QPoint(model.Left, model.Top), panelSize_);
   const QPoint kept = KeptOnScreen(at, screen_);
   if (kept != at.topLeft()) model.SetPosition(kept.x(), kept.y());
+}
+
+QLabel* MainWindow::MakeHint(const char* name, const QString& text) {
+  auto* hint = new QLabel(text, this);
+  hint->setObjectName(name);
+  hint->setAutoFillBackground(true);
+  hint->setStyleSheet("QLabel { color: #e8e8e8; background: #202020; padding: 4px 8px; }");
+  hint->adjustSize();
+  hint->hide();
+  return hint;
+}
+
+void MainWindow::ShowHints() {
+  const bool hidden = !form_->Ui().GroupBoxControls.Visible();
+  if (!hidden) {
+    if (panelHint_ && panelHint_->isVisible()) {
+      QSettings().setValue("hints/panelShownAgain", true);
+      panelHint_->hide();
+    }
+    return;
+  }
+  if (!QSettings().value("hints/panelShownAgain").toBool()) {
+    if (!panelHint_)
+      panelHint_ = MakeHint("PanelHiddenHint",
+                            "The controls are hidden: wheel-click the display, or right-click it and choose "
+                            "Controls > Visible, to show them.");
+    panelHint_->move(8, screen_.height() - panelHint_->height() - 8);
+    panelHint_->show();
+    panelHint_->raise();
+  } else if (panelHint_) {
+    panelHint_->hide();
+  }
+}
+
+void MainWindow::ShowFirstStartHint() {
+  QSettings settings;
+  if (settings.value("hints/firstStartSeen").toBool()) return;
+  firstHint_ = MakeHint("FirstStartHint", "F1 for help, Space to run, right-click the display for the menu.");
+  firstHint_->move((screen_.width() - firstHint_->width()) / 2, screen_.height() - firstHint_->height() - 40);
+  firstHint_->show();
+  firstHint_->raise();
+}
+
+void MainWindow::FirstInputSeen() {
+  if (!firstHint_ || !firstHint_->isVisible()) return;
+  firstHint_->hide();
+  QSettings settings;
+  settings.setValue("hints/firstStartSeen", true);
+}
+
+void MainWindow::ScreenChanged(QSize screen) {
+  if (screen.isEmpty()) return;
+  screen_ = screen;
+  KeepPanelOnScreen();
+  Control& model = form_->Ui().GroupBoxControls;
+  if (model.OnModelChanged) model.OnModelChanged();
 }
 
 void MainWindow::AddShortcuts() {
@@ -314,7 +386,10 @@ void MainWindow::SaveSettings() {
 QWidget* MainWindow::ShowHelp() {
   if (!help_) {
     help_ = new HelpWindow(this);
-    help_->move(std::max(0, width() - help_->width() - 60), 60);
+    // Whole on the screen, Close button included, on any screen down to 1280 x 720.
+    const QRect room = HelpPlace(help_->size(), QRect(QPoint(0, 0), screen_));
+    help_->resize(room.size());
+    help_->move(room.topLeft());
   }
   help_->show();
   help_->raise();
@@ -348,7 +423,10 @@ QWidget* MainWindow::WidgetFor(const std::string& control) const {
 
 void MainWindow::BuildPopupMenu() {
   popup_ = new QMenu(this);
-  popup_->addAction("");  // the menu's first item is an empty one
+  // The menu's first row names the program; it does nothing, so it is shown as a title.
+  QAction* title = popup_->addAction(kProgramTitleQt());
+  title->setObjectName("MenuTitle");
+  title->setEnabled(false);
   for (const char* command : {"ButtonRun", "ButtonStep", "ButtonStop", "Reset1", "ButtonClear", "Panel1"})
     AddCommand(popup_, command);
   QMenu* controls = popup_->addMenu("Controls");
@@ -396,9 +474,10 @@ QString MainWindow::SeedText() const { return QStringLiteral("Seed %1").arg(form
 MeasuresWindow* MainWindow::ShowMeasures() {
   if (!measures_) {
     measures_ = new MeasuresWindow(*world_, this);
-    measures_->ProvenanceText = [this] {
-      const RunOrigin origin{std::string("swarmsim ") + kProgramVersion, {}, form_->Seed(), world_->WorldWidth,
-                             world_->WorldHeight, std::to_string(world_->IterationCount) + " at export"};
+    measures_->ProvenanceText = [this](int64_t lastStep) {
+      RunOrigin origin = JournalOrigin(
+          *form_, std::string("swarmsim ") + kProgramVersion + " (commit " + kProgramCommit + ")");
+      origin.Steps = std::to_string(lastStep) + " at export";
       return CommentLines(ProvenanceFields(origin, *form_, *world_));
     };
     measures_->StepsMade = [this] { return form_->StepsMade(); };
@@ -430,6 +509,21 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Without a window manager nothing gives the keyboard back when a dialog or
+  // Help closes: the window takes it again, unless another of its windows did.
+  // The first start's hint goes with the first key or click the user gives.
+  if (firstHint_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+    FirstInputSeen();
+  if (event->type() == QEvent::Hide) {
+    auto* gone = qobject_cast<QWidget*>(watched);
+    if (gone && gone != this && gone->isWindow() && gone->windowType() != Qt::Popup &&
+        gone->windowType() != Qt::ToolTip && isVisible()) {
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+          activateWindow();
+      });
+    }
+  }
   // Every key press of the window passes here once, before the focused control
   // gets it; the arrows steer agent 0 and go no further, so no panel control
   // moves with them. Tab and the other keys reach the control as usual.

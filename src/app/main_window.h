@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QScrollArea;
 #include <map>
 #include <memory>
@@ -24,6 +25,9 @@ class HelpWindow;
 enum class QuitAnswer { Save, Discard, Cancel };
 // The question before quitting with unsaved changes: Save Session..., Discard or Cancel.
 QuitAnswer AskSaveDiscardOrCancel(QWidget* parent, const QString& question);
+
+// Where Help opens on a screen: its wanted size, made smaller where the screen is, near the top right.
+QRect HelpPlace(QSize wanted, const QRect& screen);
 
 class MeasuresWindow;
 class PictureAndFilm;
@@ -63,6 +67,8 @@ class MainWindow : public QWidget {
   bool MayQuit();
   // Asks what to do with unsaved changes before quitting; replaceable so that tests answer it.
   std::function<QuitAnswer(const QString& question)> AskToQuit;
+  // The screen is now of that size: the panel is kept where it can be reached.
+  void ScreenChanged(QSize screen);
   // Writes what is remembered between runs.
   void SaveSettings();
 
@@ -97,6 +103,13 @@ class MainWindow : public QWidget {
   // The command's pop-up item (its own caption unless menuText), showing its key.
   QAction* AddCommand(QMenu* menu, const char* command, const char* menuText = "");
   void RestoreSettings();
+  // A line of help over the display's corner.
+  QLabel* MakeHint(const char* name, const QString& text);
+  // While the panel is hidden and has never been brought back, how to bring it back.
+  void ShowHints();
+  // On the first start, the keys to begin with, until the first key or click.
+  void ShowFirstStartHint();
+  void FirstInputSeen();
   // The device number of the MIDI output chosen in an earlier run, or 0.
   int32_t RememberedMidiOutputNow();
   void QuitAfterAsking();
@@ -113,6 +126,8 @@ class MainWindow : public QWidget {
   QScrollArea* panelScroll_ = nullptr;  // the box the panel scrolls in
   QSize panelSize_;                     // the panel's designed size
   HelpWindow* help_ = nullptr;
+  QLabel* panelHint_ = nullptr;  // "the controls are hidden: ..."
+  QLabel* firstHint_ = nullptr;  // "F1 for help, Space to run ..."
   QtPlatform* platform_ = nullptr;
   QSize screen_;
   uint32_t seed_ = 0;

@@ -225,16 +225,25 @@ void MeasuresWindow::Redraw() {
   axisStep_->setRange(ticks.Min, ticks.Max);
   axisStep_->setTickCount(ticks.Count);
   if (lo <= hi) {
-    const double pad = std::max(1e-6, (hi - lo) * 0.05);
+    // A flat or nearly flat series gets a span of its own size, not one of a millionth
+    // that would print the same number five times with its last digits changing.
+    const double span = hi - lo, size = std::max(std::abs(lo), std::abs(hi));
+    const double pad = span > size * 1e-3 ? span * 0.05 : std::max(size * 0.05, 0.5);
     axisOther_->setRange(std::max(0.0, lo - pad), hi + pad);
+    axisOther_->applyNiceNumbers();
   }
   const Row& last = rows_.back();
+  if (const QString title = PlotTitle(); chart_->title() != title) chart_->setTitle(title);
   stepLabel_->setText(
       QString("Step %1   agents %2 of %3").arg(last.Step).arg(last.Values.Counted).arg(last.Population));
   for (int i = 0; i < kMeasureCount; ++i) values_[i]->setText(Format(MeasureValue(last.Values, i), i));
 }
 
 QString MeasuresWindow::Readout(int i) const { return values_[i]->text(); }
+
+std::pair<double, double> MeasuresWindow::RightAxisRange() const {
+  return {axisOther_->min(), axisOther_->max()};
+}
 
 void MeasuresWindow::SetPlotted(int i, bool on) {
   if (shown_[i]->isChecked() != on) {
@@ -249,10 +258,12 @@ bool MeasuresWindow::Plotted(int i) const { return shown_[i]->isChecked(); }
 
 std::string MeasuresWindow::ExportCsv(const QString& path) const {
   // The comments say what made the table and what its columns mean, as swarm-batch's do.
-  std::string text = (ProvenanceText ? ProvenanceText() : std::string()) + MeasureCsv::ColumnComments(0) +
-                     MeasureCsv::HeaderLine();
-  for (const Row& r : rows_) text += MeasureCsv::RowLine(r.Step, r.Values, r.Rule, r.Space, r.Population);
-  return Written(path, text);
+  std::vector<MeasureRow> rows;
+  rows.reserve(rows_.size());
+  for (const Row& r : rows_) rows.push_back({r.Step, r.Values, r.Rule, r.Space, r.Population});
+  const std::string provenance =
+      ProvenanceText ? ProvenanceText(rows_.empty() ? 0 : rows_.back().Step) : std::string();
+  return Written(path, MeasureCsv::TableText(provenance, 0, rows));
 }
 
 QString MeasuresWindow::PlotTitle() const {
@@ -266,10 +277,9 @@ QString MeasuresWindow::PlotTitle() const {
 }
 
 std::string MeasuresWindow::SavePlot(const QString& path) {
-  // The picture says what it shows; the window itself keeps its room for the plot.
+  // The picture says what it shows, as the window does.
   chart_->setTitle(PlotTitle());
   const QPixmap picture = view_->grab();
-  chart_->setTitle({});
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);

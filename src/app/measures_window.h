@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "measure/measures.h"
 #include "sim/world.h"
@@ -33,8 +34,9 @@ class MeasuresWindow : public QWidget {
   static constexpr double kBudget = 0.03;  // share of the time measuring and plotting may take
 
   explicit MeasuresWindow(const World& world, QWidget* parent = nullptr);
-  // What the exported table's comments say made it ("# key: value" lines); none when unset.
-  std::function<std::string()> ProvenanceText;
+  // What the exported table's comments say made it ("# key: value" lines), given the
+  // last step the table holds; none when unset.
+  std::function<std::string(int64_t lastStep)> ProvenanceText;
 
   // Measures the world and adds a sample, unless it has not moved since the
   // last one; a step count that went back (a reset) starts a new record.
@@ -50,6 +52,8 @@ class MeasuresWindow : public QWidget {
   void SetPlotted(int i, bool on);
   bool Plotted(int i) const;
   QChartView* ChartView() const { return view_; }
+  // The right axis's range (distances, groups, speeds).
+  std::pair<double, double> RightAxisRange() const;
   // Steps the world has made (the step axis and the CSV's step column); without
   // it the iteration counter stands in, which a run advances by two a step.
   std::function<int64_t()> StepsMade;

@@ -20,6 +20,26 @@ PictureAndFilm::PictureAndFilm(World& w, ImageCanvas& bitmap, QWidget* window)
       "QLabel { color: #ff2020; background: black; font-weight: bold; font-size: 16px; padding: 2px 6px; }");
   mark_->adjustSize();
   mark_->hide();
+  auto* second = new QTimer(mark_);
+  QObject::connect(second, &QTimer::timeout, mark_, [this] { SecondPassed(); });
+  second->start(1000);
+}
+
+void PictureAndFilm::SecondPassed() {
+  const int64_t steps = StepsMade ? StepsMade() : 0;
+  stepsPerSecond_ = static_cast<double>(steps - stepsAtSecond_);
+  stepsAtSecond_ = steps;
+  if (!recorder_.IsOpen()) return;
+  QString text = QString::fromUtf8("\u25CF REC");
+  if (stepsPerSecond_ > 0) {
+    text += QStringLiteral("  %1 steps/s").arg(stepsPerSecond_, 0, 'f', 0);
+    if (stepsBeforeFilm_ > stepsPerSecond_ * 1.2)
+      text += QStringLiteral(" (%1 before recording: the film's encoder sets the pace)")
+                  .arg(stepsBeforeFilm_, 0, 'f', 0);
+  }
+  mark_->setText(text);
+  mark_->adjustSize();
+  mark_->move(window_->width() - mark_->width() - 12, 6);
 }
 
 PictureAndFilm::~PictureAndFilm() { recorder_.Close(); }
@@ -42,6 +62,9 @@ std::string PictureAndFilm::StartRecording(const std::string& path, std::string*
   if (notice) *notice = recorder_.Problems();
   // The film starts with the next step shown.
   filmedStep_ = StepsMade ? StepsMade() : 0;
+  stepsBeforeFilm_ = stepsPerSecond_;
+  mark_->setText(QString::fromUtf8("\u25CF REC"));
+  mark_->adjustSize();
   mark_->move(window_->width() - mark_->width() - 12, 6);
   mark_->show();
   mark_->raise();

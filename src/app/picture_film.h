@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ class PictureAndFilm {
 
   QAction* RecordAction() const { return record_; }
   QLabel* Mark() const { return mark_; }
+  // Called once a second: the mark shows the steps per second while recording,
+  // beside those the run made just before, so a slower run is seen to come from the film.
+  void SecondPassed();
 
  private:
   void AskAndSavePicture();
@@ -59,6 +63,9 @@ class PictureAndFilm {
   QAction* record_ = nullptr;
   QLabel* mark_ = nullptr;
   int64_t filmedStep_ = 0;  // the step of the last frame taken
+  int64_t stepsAtSecond_ = 0;   // StepsMade at the last whole second
+  double stepsPerSecond_ = 0;   // over the last second
+  double stepsBeforeFilm_ = 0;  // over the second before recording began
 };
 
 }  // namespace swarm

@@ -1,6 +1,5 @@
 #include "io/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -72,19 +72,50 @@ std::string SaveTarget(const std::string& path) {
   return at;
 }
 
-// A temporary is ".NAME.XXXXXX" beside the file; its writer holds a lock on it while it
-// lives. One nobody holds was left by a save that was killed: removed, so kills do not
-// pile up hidden copies.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const std::string prefix = "." + name + ".";
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string entry = e->d_name;
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
-    RemoveIfStaleTemporary(folder + "/" + entry);
+// A temporary is ".NAME.saveNN" beside the file, one of a few slots whose names are
+// known, so that a save looks only at them and never reads the folder: its cost does
+// not grow with the files around it. Its writer holds a lock on it from before the
+// first byte until after the rename. A slot nobody holds was left by a save that was
+// killed and is taken over, so kills do not pile up hidden copies. Returns the open,
+// locked, empty temporary and its name, or -1 when every slot is busy or refused.
+constexpr int kTemporarySlots = 64;
+
+int TakeTemporarySlot(const std::string& folder, const std::string& name, std::string* taken) {
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".save%02d", slot);
+    const std::string path = folder + "/." + name + suffix;
+    // A few tries for a slot whose file changes under us (a save finishing, another one starting).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT)
+          return -1;
+        break;  // a link or a special file in the slot: not ours, the next slot
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // a save under way holds it
+        ::close(fd);
+        break;
+      }
+      // Still the file at that name (not one just renamed away), plainly ours and single.
+      struct stat held {
+      }, named{};
+      const bool same = ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                        held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+      if (!same) {
+        ::close(fd);
+        continue;
+      }
+      if (!S_ISREG(held.st_mode) || held.st_uid != ::geteuid() || held.st_nlink != 1 ||
+          ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        break;
+      }
+      *taken = path;
+      return fd;
+    }
   }
-  ::closedir(dir);
+  return -1;
 }
 
 }  // namespace
@@ -108,23 +139,26 @@ std::string WriteFileAtomically(const std::string& requested, std::string_view c
     if (std::string why = NotPlainFile(st); !why.empty()) return why;
     mode = st.st_mode & 07777;  // a replaced file keeps its permissions
   }
-  const std::string base = NameOf(path);
-  RemoveStaleTemporaries(FolderOf(path), base);
-  std::string pattern = FolderOf(path) + "/." + base + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return Reason(errno);
-  // Held until the descriptor closes: marks the temporary as live to other saves.
-  ::flock(fd, LOCK_EX | LOCK_NB);
+  const std::string base = NameOf(path), folder = FolderOf(path);
+  std::string temporary;
+  int fd = TakeTemporarySlot(folder, base, &temporary);
+  if (fd < 0) {
+    // Every known slot busy or refused: a fresh random name, removed on failure.
+    std::string pattern = folder + "/." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = ::mkstemp(name.data());
+    if (fd < 0) return Reason(errno);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    temporary = name.data();
+  }
   int err = 0;
   if (!WriteAll(fd, contents) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) err = errno;
+  // Renamed while still locked: no other save can take the slot between the two.
+  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(temporary.c_str());
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(name.data(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(name.data());
-    return Reason(err);
-  }
+  if (err != 0) return Reason(err);
   // The rename itself reaches the disk with the folder; a failure here loses nothing written.
   const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

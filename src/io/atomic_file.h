@@ -12,13 +12,15 @@
 namespace swarm {
 
 // Replaces the file at path by contents (through a symbolic link: the file it names,
-// written beside that file). Temporaries that killed saves of the same name left
-// behind are removed first. An empty string on success, else the
+// written beside that file). The temporary is one of a few known names beside the
+// target (".NAME.save00" ...), so a save never reads the folder and costs the same
+// among 10^5 files as alone; one a killed save left behind is taken over by the next
+// save of the same name. An empty string on success, else the
 // reason ("No space left on device", "is a directory", ...); the old file, if
 // any, is then untouched.
 std::string WriteFileAtomically(const std::string& path, std::string_view contents);
 
-// Removes the temporary at path (".NAME.XXXXXX", as WriteFileAtomically makes them)
+// Removes the temporary at path (".NAME.XXXXXX", as WriteFileAtomically names them)
 // when no save holds it any more: one a killed save left behind. A live save's, or a
 // file that is not ours, stays. Whether it was removed.
 bool RemoveIfStaleTemporary(const std::string& path);

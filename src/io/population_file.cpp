@@ -237,12 +237,6 @@ int32_t PopulationFile::ExpectedAgents() const {
   return std::clamp(*Population, kMinPopulation, Capacity);
 }
 
-std::string CapacityProblem(const PopulationFile& f) {
-  if (!f.Population || *f.Population <= f.Capacity) return {};
-  return "the file holds " + std::to_string(*f.Population) + " agents, more than the " +
-         std::to_string(f.Capacity) + " this world takes (--max-agents)";
-}
-
 PopulationFile ReadPopulationFile(std::istream& in, int32_t capacity) {
   PopulationFile f;
   f.Capacity = std::clamp(capacity, kMinCapacity, kMaxCapacity);
@@ -264,10 +258,21 @@ PopulationFile ReadPopulationFile(std::istream& in, int32_t capacity) {
 std::string DescribeStop(const PopulationFile& f) {
   if (f.Ok()) return "";
   std::string s = "Line " + std::to_string(f.StopLine) + ", value " + std::to_string(f.StopToken) + " (" +
-                  f.StopField + "): " + StopReason(f.Stop);
+                  f.StopField + "): ";
+  s += StopReason(f.Stop);
   if (f.Stop == ReadStop::MalformedToken) s += " \"" + f.StopText + "\"";
+  if (const std::string note = CountNote(f); !note.empty()) s += " (" + note + ")";
   s += "; " + std::to_string(f.AgentsRead) + (f.AgentsRead == 1 ? " agent" : " agents") + " read.";
   return s;
+}
+
+std::string CountNote(const PopulationFile& f) {
+  if (!f.Population || f.ExpectedAgents() == *f.Population) return {};
+  const int32_t said = *f.Population;
+  return "the file says " + std::to_string(said) + (said == 1 ? " agent" : " agents") + ", " +
+         (said < kMinPopulation ? "raised to " + std::to_string(kMinPopulation) + ", the fewest"
+                                : "cut to the first " + std::to_string(f.Capacity) + ", the most") +
+         (f.Capacity == kDefaultCapacity ? " a world holds" : " this world holds (--max-agents)");
 }
 
 void ApplyPopulationFile(World& w, const PopulationFile& f, const std::function<void(int32_t)>& settle) {

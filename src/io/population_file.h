@@ -91,12 +91,14 @@ struct PopulationFile {
 // capacity: the most agents the world that loads it takes; no more lines are read.
 PopulationFile ReadPopulationFile(std::istream& in, int32_t capacity = kDefaultCapacity);
 
-// Why a world of capacity f.Capacity must refuse the file (a population above it,
-// naming both numbers); empty when it may load it.
-std::string CapacityProblem(const PopulationFile& f);
-
 // One sentence for the user on where and why reading stopped; empty when it did not.
 std::string DescribeStop(const PopulationFile& file);
+
+// What the load does to the file's population when a world cannot hold it as written
+// ("the file says 5000 agents, cut to the first 700, the most a world holds"); empty
+// when it loads as written or was not read. A load says so: it never passes part of a
+// file off as the whole, nor three agents off as the one written.
+std::string CountNote(const PopulationFile& file);
 
 // Puts a parsed file into w, in the order of a load:
 //   1. RuleIndex, IterationCount and EvolvedCount as read (RuleIndex only, not the panel),

@@ -40,6 +40,7 @@ bool Unhex(const std::string& s, unsigned char* bytes, int count) {
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;  // as hand edits and other tools spell them
     return -1;
   };
   for (int k = 0; k < count; ++k) {
@@ -432,6 +433,50 @@ std::string WhereInText(std::string_view text, size_t byte) {
   return at >= text.size() ? "cut short at " + where + " (the end)" : "unreadable at " + where;
 }
 
+// The levels a session nests at most: the file, the world, a list, an agent, its points.
+constexpr size_t kMaxSessionDepth = 6;
+
+// A first look over the whole text, with no memory of its own: what is plainly not a
+// session (not an object, or nested deeper than one) is refused at the byte where it
+// shows, before the parser builds anything.
+std::string ShapeProblem(std::string_view text) {
+  size_t depth = 0, line = 1, lineStart = 0;
+  auto at = [&](size_t k) {
+    return "byte " + std::to_string(k + 1) + " (line " + std::to_string(line) + ", column " +
+           std::to_string(k - lineStart + 1) + ")";
+  };
+  bool inString = false, escaped = false, started = false;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\n') ++line, lineStart = k + 1;
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (!started && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      started = true;
+      if (c != '{') return at(k) + ": not a session, which starts with \"{\"";
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxSessionDepth)
+        return at(k) + ": nested deeper than a session (" + std::to_string(kMaxSessionDepth) + " levels)";
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return {};
+}
+
+// Ends the parse at the first field refused: nothing after it is read.
+struct StopParse {};
+
 // The keys each object of a session may hold, by the name of the key that holds the
 // object (array items take their array's): learnt from what the writer writes.
 const std::map<std::string, std::set<std::string>>& SessionKeys() {
@@ -512,7 +557,7 @@ class KeyFilter {
   }
 
  private:
-  static constexpr size_t kMaxDepth = 6;
+  static constexpr size_t kMaxDepth = kMaxSessionDepth;
   // The agents of the largest world; every other list at most a default table's slots.
   static constexpr size_t kMaxAgentItems = SlotCountFor(kMaxCapacity);
   static constexpr size_t kMaxItems = kDefaultSlotCount;
@@ -597,13 +642,16 @@ std::string FormatSession(const Session& s) {
 }
 
 std::string ParseSession(std::string_view text, Session* out, int32_t worldWidth, int32_t worldHeight) {
+  if (std::string why = ShapeProblem(text); !why.empty()) return why;
   KeyFilter filter;
   Json root;
   try {
-    root = Json::parse(text.begin(), text.end(),
-                       [&](int depth, Json::parse_event_t event, Json& parsed) {
-                         return filter.Keep(depth, event, parsed);
-                       });
+    root = Json::parse(text.begin(), text.end(), [&](int depth, Json::parse_event_t event, Json& parsed) {
+      if (!filter.Keep(depth, event, parsed)) throw StopParse{};
+      return true;
+    });
+  } catch (const StopParse&) {
+    return filter.Error;
   } catch (const Json::parse_error& e) {
     if (!filter.Error.empty()) return filter.Error;
     return "not a JSON text: " + WhereInText(text, e.byte);

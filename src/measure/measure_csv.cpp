@@ -36,7 +36,10 @@ std::string MeasureCsv::HeaderLine() {
 }
 
 std::string MeasureCsv::ColumnComments(double groupDistance) {
-  std::string text = "# column step: steps run since the start or the last reset\n";
+  std::string text =
+      "# column step: steps run since the start or the last reset; the first row is the state before the "
+      "first "
+      "step measured\n";
   for (const MeasureInfo& info : kMeasureInfo) {
     text += "# column ";
     text += info.Column;
@@ -44,14 +47,15 @@ std::string MeasureCsv::ColumnComments(double groupDistance) {
     text += info.Meaning;
     text += '\n';
   }
-  text += "# column rule: the rule in force (0-based); space: the space in force (0 bounded, 1 toroidal, 2 infinite, "
-          "3-5 evolving); population: the live agents\n";
+  text += "# column rule: the rule in force (0-based)\n";
+  text += "# column space: the space in force (0 bounded, 1 toroidal, 2 infinite, 3-5 evolving)\n";
+  text += "# column population: the live agents\n";
   text += "# group distance: " + (groupDistance > 0 ? Number(groupDistance) : std::string("the sight radius")) + "\n";
   text += "# agents measured: the live ones with a finite position and velocity; with stereo off, X and Y only\n";
   return text;
 }
 
-std::string MeasureCsv::RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space,
+std::string MeasureCsv::RowLine(int64_t step, const Measures& m, int32_t rule, int32_t space,
                                 int32_t population) {
   std::string line = std::to_string(step);
   for (int i = 0; i < kMeasureCount; ++i) {
@@ -60,6 +64,13 @@ std::string MeasureCsv::RowLine(int32_t step, const Measures& m, int32_t rule, i
   }
   return line + ',' + std::to_string(rule) + ',' + std::to_string(space) + ',' + std::to_string(population) +
          '\n';
+}
+
+std::string MeasureCsv::TableText(const std::string& provenance, double groupDistance,
+                                  const std::vector<MeasureRow>& rows) {
+  std::string text = provenance + ColumnComments(groupDistance) + HeaderLine();
+  for (const MeasureRow& r : rows) text += RowLine(r.Step, r.Values, r.Rule, r.Space, r.Population);
+  return text;
 }
 
 std::string MeasureCsv::Open(const std::string& path) {

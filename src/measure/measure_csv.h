@@ -12,11 +12,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "measure/measures.h"
 #include "sim/world.h"
 
 namespace swarm {
+
+// One sample of a table: the step, the measures, and the rule, space and population then.
+struct MeasureRow {
+  int64_t Step = 0;
+  Measures Values;
+  int32_t Rule = 0, Space = 0, Population = 0;
+};
 
 class MeasureCsv {
  public:
@@ -44,7 +52,12 @@ class MeasureCsv {
   // A "# column: meaning" line for each column, groupDistance the link distance of
   // "groups" (0: the sight radius).
   static std::string ColumnComments(double groupDistance);
-  static std::string RowLine(int32_t step, const Measures& m, int32_t rule, int32_t space, int32_t population);
+  static std::string RowLine(int64_t step, const Measures& m, int32_t rule, int32_t space,
+                             int32_t population);
+  // A whole table as the window and the page export it: the provenance lines, the
+  // column comments, the header and the rows, as swarm-batch --measure writes them.
+  static std::string TableText(const std::string& provenance, double groupDistance,
+                               const std::vector<MeasureRow>& rows);
 
  private:
   std::string WriteAll(const std::string& text);

@@ -13,21 +13,26 @@ namespace swarm {
 const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
     {"polarization", "Polarization", "length of the mean unit heading of the agents"},
     {"milling", "Milling",
-     "length of the mean of (unit offset from the centre) x (unit heading); the centre is the circular mean where "
+     "length of the mean of (unit offset from the centre) x (unit heading); the centre is the circular mean "
+     "where "
      "space wraps"},
     {"nearest_mean", "Mean nearest distance",
      "mean distance to the nearest other agent, the shortest way round where space wraps"},
-    {"nearest_min", "Least nearest distance", "least distance between two agents, as nearest_mean measures it"},
+    {"nearest_min", "Least nearest distance",
+     "least distance between two agents, as nearest_mean measures it"},
     {"groups", "Groups",
      "connected components of agents linked when closer than the group distance (the sight radius unless "
      "--group-distance) in a circle (a sphere with stereo) that wraps where space wraps"},
     {"largest_group_share", "Largest group share", "agents in the largest of those groups / agents measured"},
     {"speed_mean", "Mean speed", "mean speed, pixels per step"},
-    {"speed_spread", "Speed spread", "standard deviation of the speed, pixels per step"},
+    {"speed_spread", "Speed spread",
+     "standard deviation of the speed, divided by N (not N - 1), pixels per step"},
     {"sight_groups", "Sight groups",
-     "connected components of agents linked when in each other's sight as the rules see it: strictly closer than "
+     "connected components of agents linked when in each other's sight as the rules see it: strictly closer "
+     "than "
      "the sight radius on X, Y and Z alike, straight across in every space"},
-    {"sight_largest_share", "Largest sight group share", "agents in the largest sight group / agents measured"},
+    {"sight_largest_share", "Largest sight group share",
+     "agents in the largest sight group / agents measured"},
     {"neighbours_mean", "Mean neighbours in sight", "mean count of the other agents in an agent's sight"},
     {"local_alignment", "Local alignment",
      "mean over agents of the cosine between its velocity and the mean velocity of the agents in its sight "

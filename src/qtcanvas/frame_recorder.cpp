@@ -37,16 +37,18 @@ std::string Extension(const std::string& path) {
 
 // The ffmpeg arguments after the input for each kind of film: H.264 and VP9
 // in the planar colours every player takes (sides padded to even), and FFV1
-// in Matroska, which keeps every pixel exactly.
+// in Matroska, which keeps every pixel exactly. Each frame is waited for, so
+// each encoder is set for speed: H.264's fastest preset (about 2.5 times the
+// frames of "veryfast", for a larger file), VP9 in rows on every core, FFV1 in slices.
 std::vector<std::string> OutputArguments(const std::string& ext) {
   const std::string even = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
   if (ext == "mp4")
-    return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-vf", even,
-            "-movflags", "+faststart", "-f", "mp4"};
+    return {"-c:v",     "libx264", "-preset", "ultrafast", "-tune",     "zerolatency", "-crf", "18",
+            "-pix_fmt", "yuv420p", "-vf",     even,        "-movflags", "+faststart",  "-f",   "mp4"};
   if (ext == "webm")
-    return {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-crf", "30", "-b:v", "0",
-            "-pix_fmt", "yuv420p", "-vf", even, "-f", "webm"};
-  return {"-c:v", "ffv1", "-level", "3", "-f", "matroska"};
+    return {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",   "-row-mt", "1",  "-crf",
+            "30",   "-b:v",       "0",         "-pix_fmt", "yuv420p",   "-vf", even,      "-f", "webm"};
+  return {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-threads", "0", "-f", "matroska"};
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {

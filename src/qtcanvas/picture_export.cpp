@@ -69,7 +69,8 @@ PictureKind PictureKindOf(const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == "png") return PictureKind::Png;
   if (ext == "svg") return PictureKind::Svg;
-  return PictureKind::Bmp;
+  if (ext == "bmp") return PictureKind::Bmp;
+  return PictureKind::Other;
 }
 
 QImage RenderScaled(const World& w, int scale) {
@@ -116,6 +117,9 @@ std::string SavePicture(const World& w, ImageCanvas& bitmap, const std::string& 
       bytes = RenderSvg(w, scale);
       if (bytes.isEmpty()) error = "the SVG could not be made";
       break;
+    case PictureKind::Other:
+      return "pictures are written as .png, .svg or .bmp; \"" + path.substr(path.rfind('.') + 1) +
+             "\" is none of them";
   }
   if (!error.empty()) return error;
   return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

@@ -14,10 +14,12 @@ namespace swarm {
 constexpr int kMinPictureScale = 1;
 constexpr int kMaxPictureScale = 4;
 
-enum class PictureKind { Bmp, Png, Svg };
+enum class PictureKind { Bmp, Png, Svg, Other };
 
-// The kind named by the file name's extension (case ignored): .png and .svg,
-// anything else a BMP, as every picture was before there were others.
+// The kind named by the file name's extension (case ignored): .png, .svg and
+// .bmp; a name without one is a BMP, as every picture was before there were
+// others; any other extension is Other, which is refused rather than written
+// as a BMP under a name that says otherwise.
 PictureKind PictureKindOf(const std::string& path);
 
 // The live agents (and the bodies of the gravitation rules) drawn anew on

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "io/sha256.h"
+#include "sim/limits.h"
 
 namespace swarm {
 
@@ -12,12 +15,20 @@ void Journal::Start(uint32_t seed, int32_t width, int32_t height, int32_t maxAge
   width_ = width;
   height_ = height;
   entries_.clear();
+  reads_.clear();
   pumpPrefix_.clear();
   pumps_ = {0};
   depths_.clear();
 }
 
 void Journal::Add(std::vector<std::string> entry) {
+  if (entry.size() == 2 &&
+      (entry[0] == "--load" || entry[0] == "--load-partial" || entry[0] == "--load-session")) {
+    // Written as the file is read: its bytes now are the ones the run took.
+    std::string bytes;
+    const bool read = ReadWholeFile(entry[1], kMaxSessionBytes, &bytes).empty();
+    reads_.push_back({entry[1], read ? Sha256Hex(bytes) : std::string()});
+  }
   entry.insert(entry.begin(), pumpPrefix_.begin(), pumpPrefix_.end());
   entries_.push_back(std::move(entry));
   // Pumps from here on belong to the handler of this entry.
@@ -132,6 +143,29 @@ std::string ShellQuoted(const std::string& text) {
     }
   }
   return q + "'";
+}
+
+std::vector<std::string> Journal::Words() const {
+  std::vector<std::string> words = {"swarm-batch", "--seed", std::to_string(seed_), "--world",
+                                    std::to_string(width_) + "x" + std::to_string(height_)};
+  for (const auto& entry : entries_) words.insert(words.end(), entry.begin(), entry.end());
+  return words;
+}
+
+std::string ShellCommentText(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '\\') {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string Journal::Script(const std::string& sessionSha256) const {

@@ -20,6 +20,12 @@
 
 namespace swarm {
 
+// A file a run read, and the SHA-256 of what it read (empty: it could not be read).
+struct FileRead {
+  std::string Path;
+  std::string Sha256;
+};
+
 class Journal {
  public:
   // Starts afresh for a run from this seed in a world of this size.
@@ -44,6 +50,15 @@ class Journal {
 
   // The options so far, one vector per option (the option, then its value).
   const std::vector<std::vector<std::string>>& Entries() const { return entries_; }
+  // The whole journal as swarm-batch's words: "swarm-batch", the seed, the world, the options.
+  std::vector<std::string> Words() const;
+  uint32_t Seed() const { return seed_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  // Each file an entry loaded, with the SHA-256 of its bytes when the entry was written
+  // (the moment it is read), in order.
+  const std::vector<FileRead>& Reads() const { return reads_; }
+
   // The replay script: swarm-batch (or $SWARM_BATCH) with every argument quoted
   // for the shell, ending with the check that the run reached the session of this
   // SHA-256 (none when empty), then any arguments given to the script.
@@ -89,6 +104,7 @@ class Journal {
   int32_t width_ = 0, height_ = 0;
   int32_t maxAgents_ = kDefaultCapacity;
   std::vector<std::vector<std::string>> entries_;
+  std::vector<FileRead> reads_;
   // "--pump", "K" for each pump under way, outermost first.
   std::vector<std::string> pumpPrefix_;
   // For the entries outside any pump and then inside each pump under way: the pumps
@@ -114,5 +130,10 @@ std::string ReadReplayItems(const std::vector<std::string>& args, size_t from,
 
 // Quotes text for a POSIX shell: inside single quotes, each ' written as '\''.
 std::string ShellQuoted(const std::string& text);
+
+// Text for a line of a shell comment: each control character (a newline would end the
+// comment and start a command) and each backslash written as \xNN, so the line stays
+// one comment whatever the text holds.
+std::string ShellCommentText(const std::string& text);
 
 }  // namespace swarm

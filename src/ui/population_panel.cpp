@@ -51,6 +51,7 @@ void TForm1::ButtonSavePopulationClick() {
 
 void TForm1::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
+  std::string note;     // a load that did not take the file's population as written
   bool opened = false;
   const auto path = ask_.AskOpenFileName(OpenDialogOptions());
   if (path) {
@@ -63,21 +64,19 @@ void TForm1::ButtonOpenPopulationClick() {
       RedrawAllNow();
       std::istringstream in(std::move(text), std::ios::binary);
       const PopulationFile file = ReadPopulationFile(in, w_.Capacity());
-      if (const std::string refused = CapacityProblem(file); !refused.empty()) {
-        problem = "The agents could not be read from " + Quoted(*path) + ": " + refused + ".";
-      } else {
-        opened = true;
-        ApplyPopulationFile(w_, file, [this](int32_t population) {
-          TrackBar& bar = ui_.TrackBarPopulation;
-          // The bar clamps, and resets the agents only when its position changes; the
-          // population follows the bar even when it held that position already.
-          bar.SetPosition(population);
-          w_.Population = bar.Position();
-        });
-        if (!file.Ok()) {
-          problem = "The population file " + Quoted(*path) +
-                    " was read only in part; what was read is loaded. " + DescribeStop(file);
-        }
+      opened = true;
+      ApplyPopulationFile(w_, file, [this](int32_t population) {
+        TrackBar& bar = ui_.TrackBarPopulation;
+        // The bar clamps, and resets the agents only when its position changes; the
+        // population follows the bar even when it held that position already.
+        bar.SetPosition(population);
+        w_.Population = bar.Position();
+      });
+      if (!file.Ok()) {
+        problem = "The population file " + Quoted(*path) +
+                  " was read only in part; what was read is loaded. " + DescribeStop(file);
+      } else if (const std::string count = CountNote(file); !count.empty()) {
+        note = "The population file " + Quoted(*path) + " is loaded, but " + count + ".";
       }
     }
   }
@@ -86,6 +85,7 @@ void TForm1::ButtonOpenPopulationClick() {
   DoStep();
   RedrawAllNow();
   if (!problem.empty()) ask_.ShowError(problem);
+  if (!note.empty()) ask_.ShowMessage(note);
 }
 
 }  // namespace swarm

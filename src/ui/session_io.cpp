@@ -140,6 +140,9 @@ uint64_t Fnv1a(const std::string& text) {
 }
 
 uint64_t QuitHash(Session& s) {
+  // Whether a run was going on is not part of the world a user keeps: a session
+  // saved during a run and opened again is the same world.
+  if (s.State) s.State->StopRequested = false;
   return Fnv1a(FormatSession(s));
 }
 

@@ -28,7 +28,9 @@
 #include "app/main_window.h"
 #include "app/measures_window.h"
 #include "app/qt_platform.h"
+#include "app/rule_pictures.h"
 #include "fake_midi_platform.h"
+#include "measure/measures.h"
 #include "private_settings.h"
 
 Q_DECLARE_METATYPE(swarm::MidiOutputList)
@@ -148,6 +150,54 @@ class DesktopTest : public QObject {
     QCOMPARE(win().PanelHolder()->pos(), expected);
     QVERIFY(!panelModel().Visible());
     QVERIFY(!win().PanelHolder()->isVisible());
+  }
+
+  // The first start says which keys to begin with until the first key; a hidden panel says how to bring it
+  // back until it has been brought back once; neither comes again at the next start.
+  void hintsGoOnceLearnt() {
+    Open(QSize(1920, 1080));
+    auto* first = window_->findChild<QLabel*>("FirstStartHint");
+    QVERIFY(first && first->isVisible());
+    QVERIFY(first->text().contains("F1") && first->text().contains("Space"));
+    QTest::keyClick(native(), Qt::Key_Shift);
+    QVERIFY(!first->isVisible());
+    win().Form().Hidden1Click();
+    auto* panel = window_->findChild<QLabel*>("PanelHiddenHint");
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(QRect(QPoint(0, 0), win().size()).contains(panel->geometry()));
+    win().Form().Visible1Click();
+    QVERIFY(!panel->isVisible());
+    win().Form().Hidden1Click();
+    QVERIFY(!panel->isVisible());
+    CloseAndForget();
+    Open(QSize(1920, 1080));
+    QVERIFY(!window_->findChild<QLabel*>("FirstStartHint"));
+  }
+
+  // Help opens whole on a small screen, Close button included, as a dialog of the window (kept above it by a
+  // window manager), and the window has the keyboard again once it closes.
+  void helpFitsTheScreenAndGivesTheFocusBack() {
+    const QSize screen(1280, 720);
+    Open(screen);
+    QWidget* help = win().ShowHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QCOMPARE(help->windowType(), Qt::Dialog);
+    const QRect room(QPoint(0, 0), screen);
+    QVERIFY2(room.contains(help->geometry()), qPrintable(QString("help at %1,%2 %3x%4")
+                                                             .arg(help->x())
+                                                             .arg(help->y())
+                                                             .arg(help->width())
+                                                             .arg(help->height())));
+    auto* close = help->findChild<QPushButton*>("CloseButton");
+    QVERIFY(close);
+    QVERIFY(room.contains(QRect(close->mapTo(help, QPoint(0, 0)) + help->pos(), close->size())));
+    QApplication::setActiveWindow(help);
+    close->click();
+    QTRY_VERIFY(!help->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window_.get()));
+    // The place is worked out for any screen: never past its edges.
+    for (const QSize s : {QSize(1920, 1080), QSize(1366, 768), QSize(800, 600)})
+      QVERIFY(QRect(QPoint(0, 0), s).contains(HelpPlace(QSize(900, 680), QRect(QPoint(0, 0), s))));
   }
 
   void firstStartKeepsTheDesignedPlace() {
@@ -288,8 +338,23 @@ class DesktopTest : public QObject {
     QTest::mouseMove(native(), grab + travel);
     QTest::mouseRelease(native(), Qt::LeftButton, {}, grab + travel);
     const QRect onScreen = holder->geometry().intersected(QRect(QPoint(0, 0), screen));
-    QCOMPARE(std::min(onScreen.width(), onScreen.height()), kPanelGrip);
+    QVERIFY(std::min(onScreen.width(), onScreen.height()) >= kPanelGrip);
+    // The top row (Run, Step, Stop) is never above or left of the screen.
+    QVERIFY2(holder->x() >= 0 && holder->y() >= 0,
+             qPrintable(QString("at %1,%2").arg(holder->x()).arg(holder->y())));
     QCOMPARE(QPoint(panelModel().Left, panelModel().Top), holder->pos());
+  }
+
+  // A place saved above the screen, and a screen that shrinks under the panel, both leave its top row in
+  // reach.
+  void panelTopRowStaysOnScreen() {
+    QSettings().setValue("panel/position", QPoint(24, -200));
+    Open(QSize(1920, 1080));
+    QCOMPARE(win().PanelHolder()->pos(), QPoint(24, 0));
+    panelModel().SetPosition(1500, 900);
+    win().ScreenChanged(QSize(1280, 720));
+    QCOMPARE(win().PanelHolder()->pos(), QPoint(1280 - kPanelGrip, 720 - kPanelGrip));
+    QVERIFY(win().PanelHolder()->isVisible());
   }
 
   // The wheel over a slider scrolls the panel; the slider takes the wheel only
@@ -459,6 +524,33 @@ class DesktopTest : public QObject {
     }
   }
 
+  // Every rule's picture is its own, and what the flocking rules' pages promise is there to be seen, by the
+  // measures of the picture's own run: a flock lined up, clumps closer than an even spread, colours only
+  // where they show.
+  void rulePicturesShowWhatTheirPagesPromise() {
+    std::vector<QImage> pictures;
+    std::vector<Measures> measured(23);
+    for (int rule = 0; rule < 23; ++rule) {
+      pictures.push_back(RulePicture(rule, 280, &measured[static_cast<size_t>(rule)]));
+      const Measures& m = measured[static_cast<size_t>(rule)];
+      qInfo("rule %d: polarization %.3f, local alignment %.3f, nearest %.2f, groups %d, largest %.2f", rule,
+            m.Polarization, m.LocalAlignment, m.NearestMean, m.Groups, m.LargestGroupShare);
+      for (int other = 0; other < rule; ++other)
+        QVERIFY2(pictures[static_cast<size_t>(other)] != pictures.back(),
+                 qPrintable(QString("rules %1 and %2 have the same picture").arg(other).arg(rule)));
+      QVERIFY(RulePictureCaption(rule).contains("after"));
+    }
+    // "A flock: neighbours line up and move together."
+    QVERIFY2(measured[2].Polarization > 0.9, qPrintable(QString::number(measured[2].Polarization)));
+    QVERIFY(measured[2].LocalAlignment > 0.95);
+    // "Soon only a few headings are left" under rule 1: far more order than rule 0's straight, random paths.
+    QVERIFY(measured[1].LocalAlignment > measured[0].LocalAlignment + 0.3);
+    // "Tight clumps and pairs" (8) against "spread out evenly" (9).
+    QVERIFY(measured[8].NearestMean * 3 < measured[9].NearestMean);
+    // The caption names the colour scheme chosen for the rule.
+    QVERIFY(RulePictureCaption(5).contains("0 Assigned by User"));
+  }
+
   void helpAndMeasuresCloseWithEscOrClose_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("byEsc");
@@ -583,6 +675,33 @@ class DesktopTest : public QObject {
     QTest::keyClick(native(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(wasAsked, asked);
     QCOMPARE(win().Form().Closing(), !asked);
+  }
+
+  // A session saved from the quit question while a run went on, opened at the next start, quits without
+  // asking.
+  void sessionSavedDuringARunQuitsAtOnceWhenOpened() {
+    QTemporaryDir dir;
+    const QString session = dir.filePath("running.json");
+    Open(QSize(1920, 1080));
+    win().Form().ButtonStepClick();
+    win().GetWorld().StopRequested = false;  // as while the run loop goes on
+    QCOMPARE(win().Form().SaveSession(session.toStdString()), std::string());
+    win().GetWorld().StopRequested = true;  // the quit ends the run
+    CloseAndForget();
+
+    window_ = std::make_unique<MainWindow>(platform_, QSize(1920, 1080), 1);
+    QCOMPARE(win().Form().OpenSession(session.toStdString()), std::string());
+    win().show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    win().GetWorld().StopRequested = true;
+    bool asked = false;
+    win().AskToQuit = [&](const QString&) {
+      asked = true;
+      return QuitAnswer::Cancel;
+    };
+    QTest::keyClick(native(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!asked);
+    QVERIFY(win().Form().Closing());
   }
 
   void quitFollowsTheAnswer_data() {

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QFile>
 #include <QImage>
+#include <QLegend>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -104,8 +106,9 @@ class MeasuresWindowTest : public QObject {
     MeasuresWindow* m = OpenFromMenu();
     QVERIFY(m);
     m->hide();
+    // Through the command table, as the panel's Step button does, so the journal holds them.
     for (int k = 0; k < 3; ++k) {
-      Steps(10);
+      for (int j = 0; j < 10; ++j) window_->Form().Do("ButtonStep", {});
       QVERIFY(m->SampleNow());
     }
     const QString path = dir_.filePath("m.csv");
@@ -120,6 +123,13 @@ class MeasuresWindowTest : public QObject {
     QVERIFY2(said.contains("# program: swarmsim "), said.constData());
     QVERIFY(said.contains("# seed: " + QByteArray::number(window_->Seed())));
     QVERIFY(said.contains("# column groups: "));
+    // The whole script that led here (the journal as a swarm-batch command) and the step the table ends at.
+    QVERIFY2(
+        said.contains("# command: swarm-batch --seed " + QByteArray::number(window_->Seed()) + " --world "),
+        said.constData());
+    QVERIFY2(said.contains(" --steps 30"), said.constData());
+    QVERIFY2(said.contains("# steps: " + QByteArray::number(window_->Form().StepsMade()) + " at export"),
+             said.constData());
     QCOMPARE(lines.size(), 1 + m->SampleCount());
     QVERIFY(lines[0].startsWith("step,polarization,milling,"));
     QCOMPARE(lines.last().split(',').first().toLongLong(), window_->Form().StepsMade());
@@ -156,7 +166,10 @@ class MeasuresWindowTest : public QObject {
     QCOMPARE(m->ExportCsv(csv), std::string());
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll().trimmed().split('\n').last().split(',').first().toLongLong(), after.Steps);
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.trimmed().split('\n').last().split(',').first().toLongLong(), after.Steps);
+    // The steps said are the steps the table ends at, not the iterations counter.
+    QVERIFY2(text.contains("# steps: " + QByteArray::number(after.Steps) + " at export\n"), text.constData());
     // Over two seconds: half as many steps per second as iterations.
     const QString line = RateLine(before, after, 2.0);
     QVERIFY2(line.contains(QString("%1 steps/s").arg(steps / 2.0, 0, 'f', 1)), qPrintable(line));
@@ -204,6 +217,24 @@ class MeasuresWindowTest : public QObject {
       const QString name = QString::fromUtf8(kMeasureInfo[i].Caption.data(), kMeasureInfo[i].Caption.size());
       QCOMPARE(title.contains(name), m->Plotted(i));
     }
+  }
+
+  // A flat series (the speed under rule 2 never changes) gets a span of its own size on
+  // the right axis, not one of a millionth; the chart carries its title and a legend.
+  void flatSeriesGetsASaneAxisAndTheChartItsTitle() {
+    MeasuresWindow* m = OpenFromMenu();
+    QVERIFY(m);
+    for (int i = 0; i < kMeasureCount; ++i) m->SetPlotted(i, i == 6);
+    Steps(3);
+    QVERIFY(m->SampleNow());
+    Steps(3);
+    QVERIFY(m->SampleNow());
+    const auto [lo, hi] = m->RightAxisRange();
+    const double speed = m->Readout(6).toDouble();
+    QVERIFY2(lo <= speed && speed <= hi, qPrintable(QString("%1..%2 around %3").arg(lo).arg(hi).arg(speed)));
+    QVERIFY2(hi - lo >= 0.05 * speed, qPrintable(QString("%1..%2").arg(lo, 0, 'g', 12).arg(hi, 0, 'g', 12)));
+    QCOMPARE(m->ChartView()->chart()->title(), m->PlotTitle());
+    QVERIFY(m->ChartView()->chart()->legend()->isVisible());
   }
 
   void plotIsSavedAsPng() {

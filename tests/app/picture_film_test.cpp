@@ -97,6 +97,26 @@ class PictureFilmTest : public QObject {
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), static_cast<qsizetype>(taken));
   }
 
+  // While recording, the mark says how fast the run goes, and how fast it went just before when the film
+  // slows it; a picture name of a kind not written here is refused, not written as a BMP.
+  void recordingShowsTheRateAndStrangeNamesAreRefused() {
+    PictureAndFilm& pictures = window_->Pictures();
+    int64_t steps = 0;
+    pictures.StepsMade = [&steps] { return steps; };
+    steps = 500;
+    pictures.SecondPassed();  // 500 steps/s before recording
+    std::string notice;
+    QCOMPARE(pictures.StartRecording(dir_.filePath("rate").toStdString(), &notice), std::string());
+    steps += 40;
+    pictures.SecondPassed();
+    const QString text = pictures.Mark()->text();
+    QVERIFY2(text.contains("40 steps/s") && text.contains("500 before recording"), qPrintable(text));
+    QCOMPARE(pictures.StopRecording(), std::string());
+    const QString jpg = dir_.filePath("btn.jpg");
+    QVERIFY(!platform_.SaveBitmap(jpg.toStdString()).empty());
+    QVERIFY(!QFile::exists(jpg));
+  }
+
   void closingTheWindowFinishesTheFilm() {
     const QString folder = dir_.filePath("closed");
     std::string notice;

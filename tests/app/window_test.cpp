@@ -65,13 +65,14 @@ class WindowTest : public QObject {
     // Beyond the panel's bounds it still follows.
     QTest::mouseMove(native(), grab + QPoint(1100, 900));
     QCOMPARE(panel()->pos(), start + QPoint(1100, 900));
+    // Past the left edge it stops there: the top-left corner stays on the screen.
     QTest::mouseMove(native(), grab + QPoint(-30, 7));
-    QCOMPARE(panel()->pos(), start + QPoint(-30, 7));
+    QCOMPARE(panel()->pos(), QPoint(0, start.y() + 7));
     QCOMPARE(QPoint(panelModel().Left, panelModel().Top), panel()->pos());
     QTest::mouseRelease(native(), Qt::LeftButton, {}, grab + QPoint(-30, 7));
     QVERIFY(!win().Form().PanelDragging());
     QTest::mouseMove(native(), grab + QPoint(50, 50));
-    QCOMPARE(panel()->pos(), start + QPoint(-30, 7));
+    QCOMPARE(panel()->pos(), QPoint(0, start.y() + 7));
   }
 
   void pressOnAChildControlDoesNotDrag_data() {
@@ -187,10 +188,13 @@ class WindowTest : public QObject {
 
   void popupMenuHasItsItemsInOrder() {
     QMenu* menu = win().PopupMenu();
-    const QStringList expected = {"", "Run", "Step", "Stop", "Reset", "Clear Screen", "Exit", "Controls"};
+    const QStringList expected = {"Swarm Simulator", "Run",          "Step", "Stop",
+                                  "Reset",           "Clear Screen", "Exit", "Controls"};
     const QList<QAction*> actions = menu->actions();
     QVERIFY(actions.size() >= expected.size());
     for (int i = 0; i < expected.size(); ++i) QCOMPARE(actions[i]->text(), expected[i]);
+    // The first row is a title, not a blank item that can be clicked.
+    QVERIFY(!actions[0]->isEnabled());
     QMenu* controls = actions[7]->menu();
     QVERIFY(controls);
     QCOMPARE(controls->actions().size(), 2);

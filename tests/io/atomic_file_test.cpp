@@ -78,26 +78,37 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(FileCount(), 1u);
 }
 
-// A killed save leaves its hidden temporary; the next save of the same name removes
-// it, but never the temporary of a save still under way (it holds a lock on it), nor
-// files that only look alike.
-TEST_F(AtomicFile, TheNextSaveRemovesOnlyTemporariesNoSaveHolds) {
+// A killed save leaves its hidden temporary in a known slot; the next save of the same
+// name takes it over, but never the slot of a save still under way (it holds a lock on
+// it), nor files that only look alike: the folder itself is never read.
+TEST_F(AtomicFile, TheNextSaveTakesOverOnlyTemporariesNoSaveHolds) {
   const std::string path = Path("s.json");
   for (const char* name :
-       {".s.json.AbC123", ".s.json.live12", ".s.json.notes", ".other.json.AbC123", "s.json.AbC123"})
+       {".s.json.save00", ".s.json.save01", ".s.json.notes", ".other.json.save00", "s.json.save00"})
     std::ofstream(Path(name)) << "cut";
-  const int live = open(Path(".s.json.live12").c_str(), O_RDONLY | O_CLOEXEC);
+  const int live = open(Path(".s.json.save00").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(RemoveIfStaleTemporary(Path(".s.json.live12")));
+  EXPECT_FALSE(RemoveIfStaleTemporary(Path(".s.json.save00")));
   ASSERT_EQ(WriteFileAtomically(path, "new\n"), "");
+  EXPECT_EQ(Contents(path), "new\n");
   close(live);
-  EXPECT_FALSE(fs::exists(Path(".s.json.AbC123")));
-  for (const char* kept : {".s.json.live12", ".s.json.notes", ".other.json.AbC123", "s.json.AbC123"})
+  EXPECT_FALSE(fs::exists(Path(".s.json.save01"))) << "the stale slot was not taken over";
+  for (const char* kept : {".s.json.save00", ".s.json.notes", ".other.json.save00", "s.json.save00"})
     EXPECT_TRUE(fs::exists(Path(kept))) << kept;
+  EXPECT_EQ(Contents(Path(".s.json.save00")), "cut");
   // Once its save is gone, the lock is gone too.
-  EXPECT_TRUE(RemoveIfStaleTemporary(Path(".s.json.live12")));
-  EXPECT_FALSE(fs::exists(Path(".s.json.live12")));
+  EXPECT_TRUE(RemoveIfStaleTemporary(Path(".s.json.save00")));
+  EXPECT_FALSE(fs::exists(Path(".s.json.save00")));
+}
+
+// A slot that is a link is skipped, never written through.
+TEST_F(AtomicFile, ALinkInATemporarySlotIsNeverFollowed) {
+  std::ofstream(Path("victim")) << "keep";
+  fs::create_symlink(Path("victim"), Path(".t.txt.save00"));
+  ASSERT_EQ(WriteFileAtomically(Path("t.txt"), "new\n"), "");
+  EXPECT_EQ(Contents(Path("victim")), "keep");
+  EXPECT_EQ(Contents(Path("t.txt")), "new\n");
 }
 
 TEST_F(AtomicFile, WritesRefuseWhatIsNotAPlainFile) {

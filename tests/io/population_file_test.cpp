@@ -252,6 +252,14 @@ TEST(PopulationFileRead, StopsAtTheFirstBadValueAndSaysWhere) {
 TEST(PopulationFileRead, DescribesTheStop) {
   const PopulationFile f = Read(AgentFile(3, 1) + "1 5 \x01x 7 8\r\n");
   EXPECT_EQ(DescribeStop(f), "Line 6, value 3 (agent 1 Y): malformed value \"\\x01x\"; 1 agent read.");
+  // A count the world cannot hold as written is said with both numbers.
+  EXPECT_EQ(CountNote(Read(AgentFile(5000, 5000))),
+            "the file says 5000 agents, cut to the first 700, the most a world holds");
+  EXPECT_EQ(CountNote(Read(AgentFile(5, 5))), "");
+  EXPECT_EQ(DescribeStop(Read(AgentFile(1, 1))),
+            "Line 6, value 1 (agent 1 index): the file ends (the file says 1 agent, raised to 3, the fewest "
+            "a world "
+            "holds); 1 agent read.");
   EXPECT_EQ(f.Agents.size(), 2u);
   EXPECT_EQ(f.Agents[1].FieldsRead, 2);
 }

@@ -141,25 +141,39 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
       {"wrong version", Edited(good, "\"format\": 1", "\"format\": 2"), "format: 2 is not 1"},
       {"missing format", Edited(good, "\"format\": 1,", ""), "format: missing"},
       {"missing field", Without(good, "RuleIndex"), "world.settings.RuleIndex: missing"},
-      {"renamed field", Edited(good, "\"RuleIndex\": ", "\"Rule\": "), "world.settings.Rule: not a field of a session"},
-      {"out of range", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 23"), "RuleIndex: out of range 0..22"},
-      {"beyond 32 bits", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 4294967298"), "RuleIndex: out of range"},
+      {"renamed field", Edited(good, "\"RuleIndex\": ", "\"Rule\": "),
+       "world.settings.Rule: not a field of a session"},
+      {"out of range", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 23"),
+       "RuleIndex: out of range 0..22"},
+      {"beyond 32 bits", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 4294967298"),
+       "RuleIndex: out of range"},
       {"fraction", Edited(good, "\"RuleIndex\": 2", "\"RuleIndex\": 2.5"), "RuleIndex: not a whole number"},
-      {"bad real", Edited(good, "\"Gravitation\": \"", "\"Gravitation\": \"x"), "Gravitation: not an 80-bit real"},
-      {"unnormal real", Edited(good, "\"LaunchSpeed\": \"", "\"LaunchSpeed\": \"3fff0"), "LaunchSpeed: not an 80-bit"},
-      {"NaN where none may be", WithField(good, "SunX", "\"7fffc000000000000000\""), "SunX: not a finite number"},
+      {"bad real", Edited(good, "\"Gravitation\": \"", "\"Gravitation\": \"x"),
+       "Gravitation: not an 80-bit real"},
+      {"unnormal real", Edited(good, "\"LaunchSpeed\": \"", "\"LaunchSpeed\": \"3fff0"),
+       "LaunchSpeed: not an 80-bit"},
+      {"NaN where none may be", WithField(good, "SunX", "\"7fffc000000000000000\""),
+       "SunX: not a finite number"},
       {"decimal real", WithField(good, "SunY", "1.5"), "SunY: not an 80-bit"},
       {"index out of the table", WithField(good, "Target", "1000"), "Target: out of range 0..999"},
-      {"long agent table", Edited(good, "\"agents\": [", "\"agents\": [" + std::string("{},")), "world.agents: 1001 slots, more than the 1000 of a world of 700 agents"},
-      {"huge control count", Edited(good, "\"controls\": [", "\"controls\": [" + [] {
-         std::string many;
-         for (int k = 0; k < 1001; ++k) many += "{\"name\": \"a\", \"kind\": \"edit\", \"text\": \"\"},";
-         return many;
-       }()), "controls: a list longer than 1000"},
+      {"long agent table", Edited(good, "\"agents\": [", "\"agents\": [" + std::string("{},")),
+       "world.agents: 1001 slots, more than the 1000 of a world of 700 agents"},
+      {"huge control count",
+       Edited(
+           good, "\"controls\": [",
+           "\"controls\": [" +
+               [] {
+                 std::string many;
+                 for (int k = 0; k < 1001; ++k)
+                   many += "{\"name\": \"a\", \"kind\": \"edit\", \"text\": \"\"},";
+                 return many;
+               }()),
+       "controls: a list longer than 1000"},
       {"unknown kind", Edited(good, "\"kind\": \"radio\"", "\"kind\": \"dial\""), "controls[1].kind"},
       {"bitmap too short", Edited(good, "\"runs\": \"2:", "\"runs\": \"1:"), "bitmap.runs"},
       {"bitmap too long", Edited(good, "\"runs\": \"2:", "\"runs\": \"9:"), "bitmap.runs"},
-      {"bad generator", Edited(good, "\"Generator\": \"fedc", "\"Generator\": \"fedx"), "Generator: not 16 hex"},
+      {"bad generator", Edited(good, "\"Generator\": \"fedc", "\"Generator\": \"fedx"),
+       "Generator: not 16 hex"},
       // Where the text stops being JSON, by line and column.
       {"unreadable", "{\n \"program\": x}", "not a JSON text: unreadable at line 2, column 13"},
       {"cut short", "{\n \"program\": ", "not a JSON text: cut short at line 2, column 13 (the end)"},
@@ -167,22 +181,33 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
       // Nothing is built for what a session never holds.
       {"unknown key", Edited(good, "\"Population\": ", "\"Extra\": [1, 2, 3], \"Population\": "),
        "world.settings.Extra: not a field of a session"},
-      {"unknown key at the top", Edited(good, "\"seed\": ", "\"numbers\": [" + std::string(3000, '1') + "], \"seed\": "),
+      {"unknown key at the top",
+       Edited(good, "\"seed\": ", "\"numbers\": [" + std::string(3000, '1') + "], \"seed\": "),
        "numbers: not a field of a session"},
-      {"deep nesting", std::string(200000, '[') + std::string(200000, ']'), "nested deeper than a session"},
+      // Refused where it shows, with nothing after it read.
+      {"deep nesting", "{\"world\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
+       "byte 16 (line 1, column 16): nested deeper than a session (6 levels)"},
+      {"no object", std::string(200000, '['),
+       "byte 1 (line 1, column 1): not a session, which starts with \"{\""},
       // Values the panel, a gesture or a step could never produce, where the code would overflow.
       {"obstacle at the far edge", WithField(WithField(good, "Left", "2147483647"), "Width", "188"),
        "Obstacles[0].Left: Left + Width beyond 2147483647"},
-      {"obstacle wider than a world", WithField(good, "Height", "2147483647"), "Obstacles[0].Height: out of range 0..16384"},
-      {"measure radius at the top", WithField(good, "MeasureRadius", "2147483647"), "MeasureRadius: out of range 0..8192"},
-      {"measure radius at the bottom", WithField(good, "MeasureRadius", "-2147483648"), "MeasureRadius: out of range"},
-      {"cyan beyond a colour", WithField(good, "CyanColor", "16777216"), "CyanColor: out of range 0..16777215"},
-      {"sight radius unbounded", WithField(good, "SightRadius", "1000000"), "SightRadius: out of range 1..800"},
+      {"obstacle wider than a world", WithField(good, "Height", "2147483647"),
+       "Obstacles[0].Height: out of range 0..16384"},
+      {"measure radius at the top", WithField(good, "MeasureRadius", "2147483647"),
+       "MeasureRadius: out of range 0..8192"},
+      {"measure radius at the bottom", WithField(good, "MeasureRadius", "-2147483648"),
+       "MeasureRadius: out of range"},
+      {"cyan beyond a colour", WithField(good, "CyanColor", "16777216"),
+       "CyanColor: out of range 0..16777215"},
+      {"sight radius unbounded", WithField(good, "SightRadius", "1000000"),
+       "SightRadius: out of range 1..800"},
       // The picture must be the world's: checked before any pixel is made.
       {"picture of another size", WithField(WithField(good, "width", "16384"), "height", "16384"),
        "bitmap: 16384x16384 is not the world's 640x480"},
       {"edit text beyond what an edit box takes",
-       WithField(good, "text", "\"" + std::string(kMaxEditTextBytes + 1, 'a') + "\""), "controls[2].text: longer than"},
+       WithField(good, "text", "\"" + std::string(kMaxEditTextBytes + 1, 'a') + "\""),
+       "controls[2].text: longer than"},
       {"edit text not UTF-8", WithField(good, "text", "\"\xff\""), "not a JSON text"},
       {"edit text with a lone surrogate", WithField(good, "text", "\"\\udcff\""), "not a JSON text"},
   };
@@ -195,6 +220,28 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(FormatSession(target), before) << c.what << ": the target changed";
   }
+}
+
+// Hex digits in either case read as the same bits: a file edited by hand or another tool.
+TEST(SessionFile, UppercaseHexReadsAsLowercase) {
+  const std::string good = FormatSession(AwkwardSession());
+  std::string upper = good;
+  size_t changed = 0;
+  for (size_t at = upper.find("\": \""); at != std::string::npos; at = upper.find("\": \"", at + 1)) {
+    const size_t end = upper.find('"', at + 4);
+    const std::string value = upper.substr(at + 4, end - at - 4);
+    if ((value.size() == 20 || value.size() == 16 || value.size() == 8) &&
+        value.find_first_not_of("0123456789abcdef") == std::string::npos &&
+        value.find_first_of("abcdef") != std::string::npos) {
+      for (size_t k = at + 4; k < end; ++k)
+        upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[k])));
+      ++changed;
+    }
+  }
+  ASSERT_GT(changed, 0u);
+  Session back;
+  ASSERT_EQ(ParseSession(upper, &back), "");
+  EXPECT_EQ(FormatSession(back), good);
 }
 
 // What the writer writes, the reader takes: texts up to what an edit box holds, in any script.

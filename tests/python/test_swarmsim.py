@@ -89,8 +89,9 @@ def test_measures_are_the_runners_csv(tmp_path, rule, space, stereo):
     w = started(21, 200, rule, space)
     w.set("Stereo3D", stereo)
     rows = []
-    for _ in range(5):
-        w.step(7)
+    for k in range(6):  # the state before the first step, then every 7 steps
+        if k:
+            w.step(7)
         m = w.measures()
         rows.append(",".join([str(w.step_count)] + [csv_number(m[c]) for c in columns]))
     assert rows == [",".join(line.split(",")[:13]) for line in lines[1:]]
@@ -356,6 +357,29 @@ def test_worlds_in_threads_give_what_they_give_in_turn():
     for t in threads:
         t.join()
     assert shared.dump() == alone[0]
+
+
+def test_a_run_has_its_world_to_itself():
+    # While one thread is inside run(), another's run() or step() on the same world is
+    # refused by name, and the first run's rows are its own, one every period.
+    w = swarmsim.World(7)
+    frames, refused = [], []
+    first = threading.Thread(target=lambda: frames.append(w.run(6000, every=100)))
+    first.start()
+    while w.step_count == 0:  # only the run steps this world: once it has, it is inside
+        pass
+    while first.is_alive():
+        for call in (lambda: w.run(10), lambda: w.step(1)):
+            try:
+                call()
+            except RuntimeError as e:
+                refused.append(str(e))
+    first.join()
+    assert refused, "the other thread never met the run under way"
+    assert all("another thread is inside run() on this World" in e for e in refused)
+    steps = list(frames[0]["step"])
+    # a row for the state before the first step, then one every 100 steps
+    assert len(steps) == 61 and all(b - a == 100 for a, b in zip(steps, steps[1:]))
 
 
 def test_text_that_utf8_cannot_hold_is_refused_by_value():

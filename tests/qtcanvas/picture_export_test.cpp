@@ -186,13 +186,24 @@ TEST(PictureExport, RefusesScalesOutsideOneToFour) {
   }
 }
 
-// Names other than .png and .svg still get the BMP they always got.
+// A name without an extension still gets the BMP it always got; one with an extension no writer here
+// makes is refused, and nothing is written under it.
 TEST(PictureExport, KindFollowsTheExtensionAndDefaultsToBmp) {
   for (const auto& [name, kind] :
        {std::pair{"a.PNG", PictureKind::Png}, std::pair{"dir.svg/a.Svg", PictureKind::Svg},
         std::pair{"a.bmp", PictureKind::Bmp}, std::pair{"world", PictureKind::Bmp},
-        std::pair{"dir.png/world", PictureKind::Bmp}, std::pair{"a.gif", PictureKind::Bmp}})
+        std::pair{"dir.png/world", PictureKind::Bmp}, std::pair{"a.gif", PictureKind::Other},
+        std::pair{"btn.jpg", PictureKind::Other}})
     EXPECT_EQ(PictureKindOf(name), kind) << name;
+  World w;
+  w.WorldWidth = 40;
+  w.WorldHeight = 30;
+  ImageCanvas bitmap(40, 30);
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("btn.jpg").toStdString();
+  const std::string why = SavePicture(w, bitmap, path, 1);
+  EXPECT_NE(why.find("\"jpg\" is none of them"), std::string::npos) << why;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
 // Three frames of different pictures, handed in one after another.

@@ -6,6 +6,7 @@
 #include "rules/bodies.h"
 #include "rules/rules.h"
 #include "rules/rules_scene.h"
+#include "support/case_name.h"
 
 namespace swarm::test {
 namespace {
@@ -67,7 +68,8 @@ TEST_P(SystemRulesTest, PlanetsPullOnlyTheAsteroids) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemRulesTest,
                          ::testing::Values(SystemCase{20, 0.1, 0.3},
-                                           SystemCase{21, 3.226836276e-7, 0.0007195616107787}));
+                                           SystemCase{21, 3.226836276e-7, 0.0007195616107787}),
+                         [](const auto& info) { return CaseName("rule", info.param.rule); });
 
 TEST(Rule22, FallsOnlyAboveTheBottomBand) {
   struct Case {

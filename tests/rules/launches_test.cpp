@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "rules/rules_scene.h"
+#include "support/case_name.h"
 
 namespace swarm::test {
 namespace {
@@ -66,7 +67,13 @@ TEST_P(RingLaunchTest, AgentsLeaveTheRingOutwardAtFourTimesTheLaunchSpeed) {
 INSTANTIATE_TEST_SUITE_P(Sites, RingLaunchTest,
                          ::testing::Values(RingCase{LaunchFromMars, 450, 561, 10},
                                            RingCase{LaunchFromJupiter, 450, 809, 20},
-                                           RingCase{LaunchFromCursor, 300, 200, 20}));
+                                           RingCase{LaunchFromCursor, 300, 200, 20}),
+                         [](const auto& info) {
+                           const auto launch = info.param.launch;
+                           return std::string(launch == LaunchFromMars      ? "Mars"
+                                              : launch == LaunchFromJupiter ? "Jupiter"
+                                                                            : "cursor");
+                         });
 
 // The orbit timer launches through its plan's site.
 TEST(Launch, BySiteIsTheSitesLaunch) {

@@ -4,6 +4,7 @@
 
 #include "rules/rules_scene.h"
 #include "rules/steering.h"
+#include "support/case_name.h"
 
 namespace swarm::test {
 namespace {
@@ -41,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TrafficCase{200, 200, 0.7L, 0.5L, false},       // unchanged gap takes the capped branch
                       TrafficCase{200.5, 200, 0.004L, 0.01L, false},  // narrowing branch floors
                       TrafficCase{0, 100, 0.3L, 0.2L, false},         // first step: no previous gap
-                      TrafficCase{100, 200, 0.05L, 0.05L, true}));    // -0.05 reverses travel
+                      TrafficCase{100, 200, 0.05L, 0.05L, true}),     // -0.05 reverses travel
+    [](const auto& info) {
+      const TrafficCase& c = info.param;
+      return CaseName("gap", c.prevGap, "to", c.nowGap, "speed", c.speed);
+    });
 
 TEST(Rule11, OnADividingLineTheLeftoverSumsSteer) {
   auto w = Scene(5);
@@ -87,7 +92,8 @@ TEST_P(Rule12Test, FleesInsideSeeksOutsideLeavesSumsAtTheRadius) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rule12Test,
-                         ::testing::Values(RadiusCase{150, -150}, RadiusCase{250, 250}, RadiusCase{200, 7}));
+                         ::testing::Values(RadiusCase{150, -150}, RadiusCase{250, 250}, RadiusCase{200, 7}),
+                         [](const auto& info) { return CaseName("gap", info.param.gap); });
 
 TEST(Rule13, PlacesTheSuccessorOnTheFigureByIndex) {
   auto w = Scene(5);

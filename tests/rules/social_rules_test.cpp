@@ -6,6 +6,7 @@
 #include "rules/follow.h"
 #include "rules/rules_scene.h"
 #include "rules/steering.h"
+#include "support/case_name.h"
 
 namespace swarm::test {
 namespace {
@@ -72,7 +73,10 @@ TEST_P(SeekFleeTest, TurnsAlongBothAxesKeepingSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeekFleeTest,
                          ::testing::Values(SeekFleeCase{3, -1}, SeekFleeCase{4, +1}, SeekFleeCase{8, -1},
-                                           SeekFleeCase{9, +1}));
+                                           SeekFleeCase{9, +1}),
+                         [](const auto& info) {
+                           return CaseName("rule", info.param.rule, info.param.sign < 0 ? "seeks" : "flees");
+                         });
 
 TEST(Rule6, SeeksTargetOrForAgent0TheCursor) {
   auto w = Scene(5);

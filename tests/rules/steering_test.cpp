@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/rules_scene.h"
+#include "support/case_name.h"
 
 namespace swarm::test {
 namespace {
@@ -56,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NearestNeighborTest,
                                            NearestCase{{6.0L, 5.0L}, 2},
                                            NearestCase{{9999.5L}, 1},    // just inside the bound
                                            NearestCase{{10000.0L}, -1},  // never chosen
-                                           NearestCase{{10000.0L, 20000.0L}, -1}));
+                                           NearestCase{{10000.0L, 20000.0L}, -1}),
+                         [](const auto& info) {
+                           std::string name = "at";
+                           for (Real d : info.param.distances) name += "_" + CaseName(d);
+                           return name;
+                         });
 
 TEST(NearestNeighbor, DepthCountsOnlyInStereo) {
   auto w = Scene(5);
@@ -104,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          SightCase{199.5L, 199.5L, 199.5L, true},
                                          SightCase{-199.5L, -199.5L, -199.5L, true},
                                          SightCase{199.9L, -199.9L, 0, true}),  // a cube, not a ball
-                       ::testing::Bool()));
+                       ::testing::Bool()),
+    [](const auto& info) {
+      const SightCase& c = std::get<0>(info.param);
+      return CaseName("offset", c.dx, c.dy, c.dz, std::get<1>(info.param) ? "stereo" : "flat");
+    });
 
 TEST(GatherNeighbors, DepthHidesAnAgentThatNearestNeighborStillFinds) {
   auto w = Scene(5);

@@ -7,8 +7,9 @@
 #include "rules/bodies.h"
 #include "rules/follow.h"
 #include "step/step.h"
-#include "support/recording_canvas.h"
+#include "support/case_name.h"
 #include "support/null_presenter.h"
+#include "support/recording_canvas.h"
 #include "support/test_world.h"
 
 namespace swarm::test {
@@ -50,7 +51,8 @@ TEST_P(RulesInStepsTest, StackedAgentsStayFinite) {
   EXPECT_TRUE(std::isfinite(w->SumDX) && std::isfinite(w->AvgDX) && std::isfinite(w->AvgDY));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRules, RulesInStepsTest, ::testing::Range(0, 23));
+INSTANTIATE_TEST_SUITE_P(AllRules, RulesInStepsTest, ::testing::Range(0, 23),
+                         [](const auto& info) { return CaseName("rule", info.param); });
 
 }  // namespace
 }  // namespace swarm::test

@@ -11,6 +11,7 @@
 #include "rules/follow.h"
 #include "step/deferred_drawing.h"
 #include "step/step.h"
+#include "support/case_name.h"
 #include "support/null_presenter.h"
 #include "support/recording_canvas.h"
 #include "support/test_world.h"
@@ -88,7 +89,8 @@ TEST_P(UnreadPictureTest, MovesAgentsAndKeepsDrawingStateWithoutPainting) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRules, UnreadPictureTest, ::testing::Range(0, 23));
+INSTANTIATE_TEST_SUITE_P(AllRules, UnreadPictureTest, ::testing::Range(0, 23),
+                         [](const auto& info) { return CaseName("rule", info.param); });
 
 }  // namespace
 }  // namespace swarm::test

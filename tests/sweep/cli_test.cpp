@@ -26,6 +26,13 @@ class SweepProgram : public SweepFolder {
     return Capture(argv, output);
   }
   static size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+  static std::string TableOnly(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (line.empty() || line[0] != '#') out += line + "\n";
+    return out;
+  }
   // The lines that are not comments.
   static size_t TableLines(const std::string& text) {
     std::istringstream in(text);
@@ -53,7 +60,8 @@ TEST_F(SweepProgram, AStoppedSweepCarriesOnWhereItEndedAndMergesAsAnUnbrokenOne)
   EXPECT_EQ(Sweep("broken", {"-j", "1"}, out), 130) << out;
   ::unsetenv("FAKE_BATCH_STOP_SEED");
   EXPECT_NE(out.find("stopped"), std::string::npos) << out;
-  EXPECT_EQ(Listing("broken"), (Strings{"run-000000.csv", "run-000001.csv", "sweep-runs.txt"}));
+  EXPECT_EQ(Listing("broken"),
+            (Strings{".sweep-lock", "run-000000.csv", "run-000001.csv", "sweep-runs.txt"}));
 
   ::setenv("FAKE_BATCH_LOG", Path("calls.log").c_str(), 1);
   EXPECT_EQ(Sweep("broken", {"-j", "2"}, out), 0) << out;
@@ -127,8 +135,8 @@ TEST_F(SweepProgram, KilledOutrightItsRunsEndWithItAndARestartLeavesNoStrayFiles
                         "--steps", "30", "--every", "10"};
   ASSERT_EQ(Capture(same, out), 0) << out;
   EXPECT_NE(out.find("left by a sweep that was killed"), std::string::npos) << out;
-  EXPECT_EQ(Listing("r"), (Strings{"run-000000.csv", "run-000001.csv", "run-000002.csv", "run-000003.csv",
-                                   "sweep-runs.txt", "sweep.csv"}));
+  EXPECT_EQ(Listing("r"), (Strings{".sweep-lock", "run-000000.csv", "run-000001.csv", "run-000002.csv",
+                                   "run-000003.csv", "sweep-runs.txt", "sweep.csv"}));
 }
 
 TEST_F(SweepProgram, PrintedCommandsPastedIntoAShellGiveTheSweepsResults) {
@@ -140,8 +148,11 @@ TEST_F(SweepProgram, PrintedCommandsPastedIntoAShellGiveTheSweepsResults) {
   size_t n = 0;
   for (std::string line; std::getline(lines, line); ++n) ASSERT_EQ(Capture({"sh", "-c", line}, out), 0) << line << out;
   EXPECT_EQ(n, 8u);
+  // The same rows; the sweep's own result heads them with the run that made them.
   for (size_t id = 0; id < n; ++id)
-    EXPECT_EQ(Slurp(RunFilePath(Path("by hand"), id)), Slurp(RunFilePath(Path("swept"), id))) << id;
+    EXPECT_EQ(TableOnly(Slurp(RunFilePath(Path("by hand"), id))),
+              TableOnly(Slurp(RunFilePath(Path("swept"), id))))
+        << id;
 }
 
 TEST_F(SweepProgram, SlurmScriptsRunTaskByTaskMergeAsTheLocalSweep) {
@@ -178,6 +189,66 @@ TEST_F(SweepProgram, ABadValueListOrAnotherSweepsFolderStopsBeforeAnyRun) {
   ASSERT_EQ(Sweep("a", {}, out), 0) << out;
   EXPECT_EQ(Sweep("a", {"--steps", "40"}, out), 2);
   EXPECT_NE(out.find("holds the results of another sweep"), std::string::npos) << out;
+}
+
+// A results folder has one owner, a record of what made it and results that name their
+// run: anything else is refused before a run starts, saying how to go on.
+TEST_F(SweepProgram, AFolderInUseOrNotProvenToBeThisSweepsIsRefused) {
+  std::string out;
+  ASSERT_EQ(Sweep("kept", {}, out), 0) << out;
+  // Results whose record is gone, or copied into a fresh folder.
+  std::filesystem::create_directories(Path("copied"));
+  std::filesystem::copy_file(RunFilePath(Path("kept"), 1), RunFilePath(Path("copied"), 1));
+  std::filesystem::copy(Path("kept"), Path("swapped"), std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(RunFilePath(Path("kept"), 1), RunFilePath(Path("swapped"), 0),
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(LockResultsFolder(Path("busy"), false), "");  // held by this process until it ends
+  const struct {
+    const char* folder;
+    Strings extra;
+    const char* env;  // a variable set for the call
+    std::string said;
+  } cases[] = {
+      {"busy", {}, nullptr, "is in use by another swarm-sweep (pid " + std::to_string(::getpid())},
+      {"copied",
+       {},
+       nullptr,
+       "but no sweep-runs.txt saying which sweep made them: start a new results folder"},
+      {"swapped", {}, nullptr, "run-000000.csv was made by another run"},
+      {"kept", {}, "FAKE_BATCH_VERSION", "holds the results of another swarm-batch"},
+      {"fresh", {"--every", "40"}, nullptr, "--every 40 is more than --steps 30"},
+      {"fresh", {"--plot", "polarisation"}, nullptr, "--plot polarisation: not a measure swarm-batch writes"},
+      {"fresh", {"--vary", "TrackBarSize=3,x"}, nullptr, "the plan fails on swarm-batch before any run"},
+      {"fresh", {"--out", Path("fresh/run-000001.csv")}, nullptr, "is one of the results folder's own files"},
+      {"fresh", {"--out", SWEEP_FAKE_BATCH}, nullptr, "is also the input --batch"},
+      {"fresh", {"--out", "-"}, nullptr, "\"-\" names no file here"},
+      {"fresh", {"--plot", "milling", "--plot-file", "x.jpg"}, nullptr, ".png, .svg or .pdf, not .jpg"},
+  };
+  for (const auto& c : cases) {
+    if (c.env) ::setenv(c.env, "2", 1);
+    EXPECT_EQ(Sweep(c.folder, c.extra, out), 2) << c.folder << out;
+    if (c.env) ::unsetenv(c.env);
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("fresh/run-000000.csv")));
+  EXPECT_EQ(Slurp(RunFilePath(Path("copied"), 1)), Slurp(RunFilePath(Path("kept"), 1)));
+}
+
+TEST_F(SweepProgram, APlotNeverReplacesItsOwnTable) {
+  std::string out;
+  ASSERT_EQ(Sweep("s", {}, out), 0) << out;
+  std::filesystem::copy_file(Path("s/sweep.csv"), Path("table.png"));
+  const Strings cases[] = {
+      {"--plot-from", Path("s/sweep.csv"), "--plot-file", Path("s/sweep.csv")},
+      {"--plot-from", Path("table.png")},  // the default name: the table's with .png
+  };
+  for (const Strings& c : cases) {
+    Strings argv = {SWARM_SWEEP, "--plot", "polarization"};
+    argv.insert(argv.end(), c.begin(), c.end());
+    EXPECT_EQ(Capture(argv, out), 2) << out;
+    EXPECT_NE(out.find("is also the input --plot-from"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Slurp(Path("table.png")), Slurp(Path("s/sweep.csv")));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "sweep/summary_plot.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <cmath>
+#include <set>
 
+#include "sweep/summary_plot.h"
 #include "sweep_fixture.h"
 
 namespace swarm::sweep {
@@ -58,8 +58,12 @@ TEST(SweepSummary, FinalValuesAveragedOverSeedsPerOtherSetting) {
 }
 
 TEST(SweepSummary, WrongColumnsOrValuesAreNamed) {
-  Table notNumber = TwoRules();
-  notNumber.rows[0][5] = "high";
+  // One bad field each, in the row and column named: a measure, the plotted setting, a step.
+  auto with = [](size_t row, size_t col, const char* text) {
+    Table t = TwoRules();
+    t.rows[row][col] = text;
+    return t;
+  };
   Table noSweep = TwoRules();
   noSweep.header[0] = "id";
   const struct {
@@ -71,14 +75,26 @@ TEST(SweepSummary, WrongColumnsOrValuesAreNamed) {
       {TwoRules(), "speed", "TrackBarRadius", "\"speed\" is not a measure column of this sweep"},
       {TwoRules(), "polarization", "seed",
        "\"seed\" is not a varied setting of this sweep (varied: RadioGroupRules, TrackBarRadius)"},
-      {TwoRules(), "TrackBarRadius", "RadioGroupRules", "\"TrackBarRadius\" is not a measure column of this sweep"},
-      {notNumber, "polarization", "TrackBarRadius", "run 0: polarization \"high\" is not a number"},
-      {noSweep, "polarization", "TrackBarRadius", "not a sweep table: it needs the columns run, seed, ..., step"},
+      {TwoRules(), "TrackBarRadius", "RadioGroupRules",
+       "\"TrackBarRadius\" is not a measure column of this sweep"},
+      {with(0, 5, "high"), "polarization", "TrackBarRadius",
+       "row 1, column polarization: \"high\" is not a finite number (nor nan)"},
+      {with(2, 5, "inf"), "polarization", "TrackBarRadius",
+       "row 3, column polarization: \"inf\" is not a finite number (nor nan)"},
+      {with(3, 3, "nan"), "polarization", "TrackBarRadius",
+       "row 4, column TrackBarRadius: \"nan\" is not a finite number"},
+      {with(4, 3, "-inf"), "polarization", "TrackBarRadius",
+       "row 5, column TrackBarRadius: \"-inf\" is not a finite number"},
+      {with(5, 4, "10abc"), "polarization", "TrackBarRadius",
+       "row 6, column step: \"10abc\" is not a whole number of steps"},
+      {noSweep, "polarization", "TrackBarRadius",
+       "not a sweep table: it needs the columns run, seed, ..., step"},
   };
   for (const auto& c : cases) {
     std::vector<SummarySeries> series;
     long long finalStep = 0;
     EXPECT_EQ(Summarise(c.table, c.measure, c.against, series, finalStep), c.error);
+    EXPECT_EQ(SummariseOverTime(c.table, c.measure, c.against, series), c.error);
   }
 }
 
@@ -149,6 +165,89 @@ TEST_F(SweepPlot, PictureIsAPngOfTheChart) {
       EXPECT_NE(facts.yTitle.find(std::string(c.measure) + " at step 200"), std::string::npos) << facts.yTitle;
     }
   }
+}
+
+// The format follows the name: PNG, SVG and PDF, each vector where it can be and each
+// holding the table's "#" lines; any other name is refused.
+TEST_F(SweepPlot, FormatFollowsTheExtensionAndCarriesTheTablesProvenance) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "sweep_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  Table t = TwoRules();
+  t.comments = {"program: swarm-sweep 9", "command: swarm-sweep --seeds 1..2",
+                "axis TrackBarRadius: sight radius (px)"};
+  PlotFacts facts;
+  ASSERT_EQ(PlotTable(t, {"polarization", "TrackBarRadius", Path("p.svg"), false, Band::Ci95}, &facts), "");
+  const std::string svg = Slurp(Path("p.svg"));
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos) << "drawn as vectors, not one picture";
+  EXPECT_EQ(svg.find("<image"), std::string::npos);
+  EXPECT_NE(svg.find("# command: swarm-sweep --seeds 1..2"), std::string::npos);
+  EXPECT_EQ(facts.xTitle, "sight radius (px)");
+  EXPECT_NE(facts.title.find("95% confidence interval of the mean"), std::string::npos) << facts.title;
+
+  ASSERT_EQ(PlotTable(t, {"polarization", "TrackBarRadius", Path("p.pdf"), true, Band::Se}, &facts), "");
+  const std::string pdf = Slurp(Path("p.pdf"));
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("# program: swarm-sweep 9"), std::string::npos);
+  EXPECT_NE(facts.title.find("one standard error"), std::string::npos) << facts.title;
+
+  ASSERT_EQ(PlotTable(t, {"polarization", "TrackBarRadius", Path("p.png"), false, Band::Sd}, &facts), "");
+  QImage png;
+  ASSERT_TRUE(png.load(QString::fromStdString(Path("p.png")), "PNG"));
+  EXPECT_NE(png.text("Comment").toStdString().find("# command: swarm-sweep --seeds 1..2"), std::string::npos);
+
+  for (const char* other : {"p.jpg", "p", "p.PNG.txt"}) {
+    EXPECT_NE(PlotTable(t, {"polarization", "TrackBarRadius", Path(other), false, Band::Sd})
+                  .find(".png, .svg or .pdf"),
+              std::string::npos)
+        << other;
+    EXPECT_FALSE(std::filesystem::exists(Path(other))) << other;
+  }
+}
+
+// Many lines: the first kMaxPlotSeries are drawn, each with its own dash and marker,
+// and the caller is told how many were left out. A table read from its file draws the
+// same as the same table in memory.
+TEST_F(SweepPlot, ManyLinesStayApartAndTheRestAreCounted) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "sweep_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  Table t;
+  t.comments = {"steps: 20"};
+  t.header = {"run", "seed", "TrackBarRadius", "step", "polarization"};
+  int run = 0;
+  for (int radius = 1; radius <= 14; ++radius)
+    for (int seed = 1; seed <= 2; ++seed, ++run)
+      for (int step = 10; step <= 20; step += 10)
+        t.rows.push_back({std::to_string(run), std::to_string(seed), std::to_string(radius),
+                          std::to_string(step), std::to_string(0.05 * radius + 0.01 * seed)});
+  ASSERT_EQ(WriteFileAtomic(Path("t.csv"), CsvText(t)), "");
+  PlotFacts inMemory, fromFile;
+  std::string note;
+  ASSERT_EQ(PlotTable(t, {"polarization", "", Path("a.png"), true, Band::Sd}, &inMemory, &note), "");
+  EXPECT_NE(note.find("14 lines, the first 12 drawn (2 left out"), std::string::npos) << note;
+  ASSERT_EQ(PlotCsvFile(Path("t.csv"), {"polarization", "", Path("b.png"), true, Band::Sd}, &note, &fromFile),
+            "");
+  EXPECT_EQ(inMemory.lines, kMaxPlotSeries);
+  EXPECT_EQ(fromFile.lines, kMaxPlotSeries);
+  EXPECT_EQ(fromFile.title, inMemory.title);
+  EXPECT_EQ(fromFile.bandHigh, inMemory.bandHigh);
+  std::set<std::string> looks;  // dash and marker: what tells lines apart in grey
+  for (const std::string& style : inMemory.lineStyles) looks.insert(style.substr(style.find(' ') + 1));
+  EXPECT_EQ(looks.size(), kMaxPlotSeries);
+
+  // The file reader names the line and column of a field that is not a number.
+  std::string text = Slurp(Path("t.csv"));
+  text.replace(text.find("\n2,"), 3, "\nx,");
+  ASSERT_EQ(WriteFileAtomic(Path("bad.csv"), text.replace(text.rfind(",0."), 2, ",zz")), "");
+  const std::string e = PlotCsvFile(Path("bad.csv"), {"polarization", "", Path("c.png"), false, Band::Sd});
+  EXPECT_NE(e.find("bad.csv: line "), std::string::npos) << e;
+  EXPECT_NE(e.find("column polarization: \"zz"), std::string::npos) << e;
 }
 
 TEST(SweepPlotNames, ParametersReadAsWords) {

@@ -138,7 +138,9 @@ TEST_F(SweepRunner, MoreSeedsTakeTheFolderOverAndKeepEachResultWithItsRun) {
   // Each result holds its own run's seed and radius, to be found again after the move.
   for (const sweep::Run& r : Expand(plan))
   {
-    ASSERT_EQ(WriteFileAtomic(RunFilePath(dir, r.id), "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n"),
+    ASSERT_EQ(WriteFileAtomic(
+                  RunFilePath(dir, r.id),
+                  RunFileText(plan, r, "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n")),
               "");
   }
   std::filesystem::remove(RunFilePath(dir, 4));  // one not run yet
@@ -152,7 +154,9 @@ TEST_F(SweepRunner, MoreSeedsTakeTheFolderOverAndKeepEachResultWithItsRun) {
   EXPECT_EQ(missing, (std::vector<size_t>{3, 4, 6, 8, 9}));
   for (const sweep::Run& r : Expand(more)) {
     if (std::find(missing.begin(), missing.end(), r.id) != missing.end()) continue;
-    EXPECT_EQ(Slurp(RunFilePath(dir, r.id)), "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n") << r.id;
+    EXPECT_EQ(Slurp(RunFilePath(dir, r.id)),
+              RunFileText(more, r, "step,seed\n" + r.values[0] + "," + std::to_string(r.seed) + "\n"))
+        << r.id;
   }
   for (const std::string& name : Listing("")) EXPECT_NE(name.rfind(".keep", 0), 0u) << name;
   // The larger sweep's folder now refuses the smaller one.

@@ -21,7 +21,7 @@ plan=(--batch "$batch" --seeds 4,9 --rule 3 --population 60 --world 400x300
 "$sweep" "${plan[@]}" --results "$tmp/swept" -j 2 2>"$tmp/err" || fail "sweep: $(cat "$tmp/err")"
 merged="$tmp/swept/sweep.csv"
 table() { grep -v '^#' "$1"; }
-[ "$(table "$merged" | wc -l)" -eq $((1 + 8 * 4)) ] || fail "merged table has $(table "$merged" | wc -l) lines, wanted 33"
+[ "$(table "$merged" | wc -l)" -eq $((1 + 8 * 5)) ] || fail "merged table has $(table "$merged" | wc -l) lines, wanted 41 (steps 0 to 40 by 10)"
 table "$merged" | sed -n 1p | grep -q '^run,seed,TrackBarRadius,Independence,step,polarization,' ||
   fail "merged header: $(table "$merged" | sed -n 1p)"
 # The comments say what made the table: both programs, the plan and its fixed parameters.
@@ -59,6 +59,7 @@ for f in "$tmp"/swept/run-*.csv; do
   cmp -s <(table "$f") <(table "$tmp/pasted/$(basename "$f")") ||
     fail "$(basename "$f") differs when run from the printed command"
 done
-"$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err" || fail "merge: $(cat "$tmp/err")"
-cmp -s "$merged" "$tmp/pasted/sweep.csv" || fail "the merge of the pasted runs differs from the sweep's"
+# Run outside the sweep, they are no sweep's results: a merge finds no record of them.
+if "$sweep" "${plan[@]}" --results "$tmp/pasted" --merge 2>"$tmp/err"; then fail "results without a record merged"; fi
+grep -q "no sweep-runs.txt" "$tmp/err" || fail "merge: $(cat "$tmp/err")"
 echo "sweep rows equal the single runs"

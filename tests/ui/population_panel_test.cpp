@@ -211,6 +211,7 @@ TEST_F(PopulationPanel, PopulationBelowTheBarIsClamped) {
   for (const Case c : {Case{1, 3, 3}, Case{-5, 10, 3}}) {
     SCOPED_TRACE(c.inFile);
     platform.errors.clear();
+    platform.messages.clear();
     w().AgentTable[c.settled].X = -4321;
     const std::string path = WriteFile("clamp.txt", AgentFile(c.inFile, c.lines));
     Open(path);
@@ -218,6 +219,12 @@ TEST_F(PopulationPanel, PopulationBelowTheBarIsClamped) {
     EXPECT_EQ(form.Bar("TrackBarPopulation").Position(), c.settled);
     EXPECT_EQ(w().AgentTable[c.settled].X, -4321) << "first slot beyond the population";
     EXPECT_TRUE(platform.errors.empty()) << platform.errors[0];
+    // Loaded, and the user is told the file's count was not the one loaded.
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("the file says " + std::to_string(c.inFile)), std::string::npos)
+        << platform.messages[0];
+    EXPECT_NE(platform.messages[0].find(std::to_string(c.settled) + ", the "), std::string::npos)
+        << platform.messages[0];
     ExpectLoaded(Parse(path), c.settled);
   }
 }

@@ -2,17 +2,24 @@
 // what the page sends meanwhile delivered at the pump, journals what the window's
 // loop journals; a replay of that journal reaches the same session; files go through
 // the form's own dialogs.
+#include "web_core.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "measure/measure_csv.h"
 #include "ui/gestures.h"
-#include "web_core.h"
+#include "ui/journal.h"
 
 namespace swarm {
 namespace {
@@ -73,6 +80,38 @@ TEST_F(WebCoreTest, CommandsDuringARunArriveAtThePumpAndAreJournalledAsTheWindow
   EXPECT_EQ(Journal(*c), expected);
 }
 
+// The page's Measures export is the desktop's: swarm-batch's provenance (the journal as a
+// command, the steps shown), its column comments and columns; a clear keeps the later rows.
+TEST_F(WebCoreTest, MeasuresExportHasTheRunnersColumnsAndTheJournalAsItsCommand) {
+  auto c = Core(5);
+  c->Command("TrackBarPopulation", "40", {});
+  c->Command("ButtonRun", std::nullopt, {});
+  Passes(*c, 3);
+  c->SampleMeasures();
+  Send("RadioGroupRules", "8");
+  Passes(*c, 2);
+  c->SampleMeasures();
+  const std::string csv = c->MeasuresCsv(-1);
+  EXPECT_NE(csv.find("# command: swarm-batch --seed 5 --world 320x240 --control TrackBarPopulation=40 --run 3 "
+                     "--control RadioGroupRules=8 --pass 2\n"),
+            std::string::npos)
+      << csv;
+  // The steps the table ends at, not the iterations counter (two a step while running).
+  EXPECT_NE(csv.find("# steps: 5 at export\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("# column population: "), std::string::npos);
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);)
+    if (line[0] != '#') rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], MeasureCsv::HeaderLine().substr(0, MeasureCsv::HeaderLine().size() - 1));
+  EXPECT_EQ(rows[1].substr(0, 2), "3,");
+  EXPECT_EQ(rows[2].substr(rows[2].size() - 7), ",8,1,40");
+  // After a clear at step 3 only the later row is exported.
+  const std::string later = c->MeasuresCsv(3);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n') - std::count(later.begin(), later.end(), '\n'), 1);
+}
+
 TEST_F(WebCoreTest, AReplayOfTheJournalReachesTheSameSessionAndAnotherHashIsRefused) {
   auto c = Core(3);
   c->Command("TrackBarPopulation", "60", {});
@@ -117,6 +156,8 @@ TEST_F(WebCoreTest, SelectTakesThePagesColourAsItsAnswer) {
   EXPECT_EQ(c->Command("ButtonSelectColor", std::string("1193046"), {}), "");
   EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
   EXPECT_EQ(Journal(*c).back(), (std::vector<std::string>{"--set", "SelectedColor=1193046"}));
+  // The page's swatch shows the colour chosen.
+  EXPECT_EQ(nlohmann::json::parse(c->TakeStateJson())["controls"]["ShapeColor"]["colour"], 0x123456);
   const size_t entries = Journal(*c).size();
   EXPECT_NE(c->Command("ButtonSelectColor", std::string("16777216"), {}), "");
   EXPECT_EQ(c->GetWorld().SelectedColor, 0x123456);
@@ -227,6 +268,155 @@ TEST_F(WebCoreTest, OpenedFilesKeepThePickedNameAndAPartReadPopulationReplays) {
   // A link names files in the files folder only.
   for (const std::string bad : {"../escape.txt", "/etc/passwd", "sub/dir.txt", "", ".."})
     EXPECT_NE(d->PutFile(bad, "x"), "") << bad;
+}
+
+// Both writers of replay scripts (the journal's, and the page's with its note on the
+// files it opens) keep every name one argument, whatever it holds: run by sh with a
+// stand-in swarm-batch that records its arguments, nothing else runs and the names
+// arrive as they were.
+TEST_F(WebCoreTest, ReplayScriptsRunNothingButSwarmBatchWhateverTheNamesHold) {
+  const std::string dir = dir_ + "/sh";
+  std::filesystem::create_directories(dir);
+  const std::string fake = dir + "/fake-batch";
+  {
+    std::ofstream f(fake);
+    f << "#!/bin/sh\nprintf x >> \"$(dirname \"$0\")/runs\"\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done "
+         "> "
+         "\"$(dirname \"$0\")/argv\"\n";
+  }
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) controls += c;
+  const std::vector<std::string> hostile = {"x\ntouch CANARY\n#",
+                                            "$(touch CANARY)",
+                                            "`touch CANARY`",
+                                            "; touch CANARY",
+                                            "'; touch CANARY; '",
+                                            "\"; touch CANARY; \"",
+                                            "a\r\x1b[2J\x7f\ttouch CANARY",
+                                            controls + "touch CANARY",
+                                            "\\'$(touch CANARY)'\\",
+                                            "<img src=x onerror=\"touch CANARY\">\n$(touch CANARY)",
+                                            std::string(4096, 'n') + "\n touch CANARY #"};
+  auto readArgv = [&] {
+    std::ifstream f(dir + "/argv", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string a; std::getline(f, a, '\0');) args.push_back(a);
+    return args;
+  };
+  auto a = Core(5);
+  a->Command("TrackBarPopulation", "30", {});
+  std::string error;
+  const std::string population = a->SavePopulation(&error);
+  ASSERT_EQ(error, "");
+  int pageScripts = 0;
+  for (const std::string& name : hostile) {
+    std::vector<std::string> scripts;
+    swarm::Journal desktop;
+    desktop.Start(7, 320, 240);
+    desktop.Option("--load", name);
+    desktop.Option("--control", "EditFocus=" + name);
+    scripts.push_back(desktop.Script("ab"));
+    // The page takes a name a link carries only when it is a plain file name.
+    auto c = Core();
+    const bool plain = name.size() < 256 && name.find_first_of("/\\") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](unsigned char u) { return u < 0x20 || u == 0x7F; });
+    EXPECT_EQ(c->PutFile(name, population.substr(0, population.size() / 2)) == "", plain) << name;
+    if (plain) {
+      ASSERT_EQ(c->Replay({"--load-partial", name}), "") << name;
+      scripts.push_back(c->ReplayScript());
+      ++pageScripts;
+    }
+    for (const std::string& script : scripts) {
+      std::filesystem::remove(dir + "/runs");
+      std::filesystem::remove(dir + "/argv");
+      {
+        std::ofstream f(dir + "/replay.sh", std::ios::binary);
+        f << script;
+      }
+      const std::string command =
+          "cd '" + dir + "' && SWARM_BATCH='" + fake + "' sh replay.sh >/dev/null 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << script;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/CANARY")) << script;
+      std::ifstream runs(dir + "/runs");
+      std::string ran((std::istreambuf_iterator<char>(runs)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(ran, "x") << "swarm-batch runs once and alone";
+      const std::vector<std::string> args = readArgv();
+      ASSERT_GE(args.size(), 6u);
+      EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
+                (std::vector<std::string>{"--seed", "7", "--world", "320x240"}));
+      EXPECT_EQ(std::count(args.begin(), args.end(), name), 1) << script;
+      EXPECT_NE(std::find(args.begin(), args.end(), "--expect-session-sha256"), args.end());
+    }
+  }
+  EXPECT_GE(pageScripts, 5);
+  // In a comment, a name's line ends nowhere but at the comment's own end.
+  EXPECT_EQ(ShellCommentText("a\nb\\c\x7f"), "a\\x0Ab\\x5Cc\\x7F");
+}
+
+// A script is checked whole before its first option runs: refused, it changes nothing.
+TEST_F(WebCoreTest, AReplayIsCheckedWholeBeforeAnythingChanges) {
+  const std::string many = std::to_string(kMaxLinkSteps / 2 + 1);
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--steps", "5", "--frobnicate", "1"},
+        {"--steps", many, "--control", "RadioGroupRules=3", "--run", many},
+        {"--steps", "2", "--pump", "1", "--pass", std::to_string(kMaxLinkSteps)},
+        {"--steps", "1", "--load", "not-carried.txt"},
+        {"--steps", "1", "--expect-session-sha256", "not a hash"},
+        {"--control", "TrackBarPopulation=50", "--set"}}) {
+    auto c = Core();
+    const std::string before = c->SessionSha256();
+    EXPECT_NE(c->ReplayBegin(bad), "") << bad[0] << " " << bad.back();
+    EXPECT_EQ(c->SessionSha256(), before);
+    EXPECT_TRUE(Journal(*c).empty());
+  }
+}
+
+// Replayed in slices of a few steps, a run reaches the state and the journal it
+// reaches replayed at once, and says how far it came on the way.
+TEST_F(WebCoreTest, AReplayInSlicesReachesWhatItReachesAtOnce) {
+  auto a = Core(3);
+  a->Command("TrackBarPopulation", "40", {});
+  a->Command("ButtonStep", std::nullopt, {});
+  a->Command("ButtonStep", std::nullopt, {});
+  a->Command("RunOrStop", std::nullopt, {});
+  Passes(*a, 23);
+  Send("RadioGroupRules", "7");
+  Passes(*a, 9);
+  Send("RunOrStop");
+  a->Pass(0);
+  std::vector<std::string> args;
+  for (const auto& entry : Journal(*a)) args.insert(args.end(), entry.begin(), entry.end());
+  args.insert(args.end(), {"--expect-session-sha256", a->SessionSha256()});
+
+  auto b = Core(3);
+  ASSERT_EQ(b->ReplayBegin(args), "");
+  ReplayProgress p;
+  int64_t last = -1;
+  int slices = 0;
+  do {
+    p = b->ReplayContinue(5);
+    EXPECT_GT(p.Step, last);
+    EXPECT_LE(p.Step, p.Of);
+    last = p.Step;
+    ++slices;
+  } while (!p.Done);
+  EXPECT_EQ(p.Error, "");
+  EXPECT_EQ(p.Of, 2 + 23 + 10);
+  EXPECT_EQ(p.Step, p.Of);
+  EXPECT_GE(slices, 7);
+  EXPECT_EQ(b->SessionSha256(), a->SessionSha256());
+  EXPECT_EQ(Journal(*b), Journal(*a));
+
+  // Another hash: the replay runs to its end and says so, with both hashes.
+  auto c = Core(3);
+  args.back() = std::string(64, '0');
+  ASSERT_EQ(c->ReplayBegin(args), "");
+  do p = c->ReplayContinue(1000);
+  while (!p.Done);
+  EXPECT_TRUE(p.Mismatch);
+  EXPECT_NE(p.Error.find(a->SessionSha256()), std::string::npos) << p.Error;
+  EXPECT_NE(p.Error.find(std::string(64, '0')), std::string::npos) << p.Error;
 }
 
 TEST_F(WebCoreTest, TimersTickAsCommandsOnceTheirIntervalHasPassed) {

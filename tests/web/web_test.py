@@ -62,7 +62,7 @@ class Server:
         self.proc.wait()
 
 
-def browser(work, width, height):
+def browser(work, width, height, mobile=False):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for arg in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
@@ -75,7 +75,9 @@ def browser(work, width, height):
     driver.set_script_timeout(300)
     # The page's own size, whatever the browser's frame takes.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                           {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+    if mobile:
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
     return driver
 
 
@@ -108,8 +110,8 @@ def state(driver):
     return engine_call(driver, "return await new Promise((r) => { const f = (s) => r(s); e.onState(f); });")
 
 
-def wait_steps(driver, at_least):
-    for _ in range(600):
+def wait_steps(driver, at_least, tries=600):
+    for _ in range(tries):
         s = state(driver)
         if s["step"] >= at_least:
             return s
@@ -316,6 +318,343 @@ def test_page(driver, url, swarm_batch, work, shots):
     check(not errors, "no console errors after the checks %s" % (errors or ""))
 
 
+def axe_violations(driver):
+    """axe-core's serious and critical findings on the page as it is now (the npm package of web/)."""
+    with open(os.path.join(ROOT, "web/node_modules/axe-core/axe.min.js")) as f:
+        driver.execute_script(f.read())
+    found = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations.map((v) =>"
+        " [v.id, v.impact, v.nodes.length, v.nodes.slice(0, 3).map((n) => n.target.join(' '))])), (e) => done([['error', String(e)]]));")
+    return [v for v in found if v[1] in ("serious", "critical") or v[0] == "error"]
+
+
+def focused(driver):
+    return driver.execute_script("const a = document.activeElement; return [a.id, a.getAttribute('role') || a.tagName];")
+
+
+def test_keyboard_and_access(driver, url):
+    """Keyboard use by the usual rules, the menu as a menu, the swatch, refused values, Reset, Record, axe-core."""
+    open_page(driver, url + "?seed=9")
+    time.sleep(1)
+    body = driver.find_element(By.TAG_NAME, "body")
+    # Tab from the start of the page reaches the menu button, the world and then the panel, Run first among its buttons.
+    driver.execute_script("document.activeElement.blur();")
+    order = []
+    for _ in range(12):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        order.append(focused(driver)[0])
+    check(order[:2] == ["menu-button", "display"] and "ButtonRun" in order and "ButtonClear" not in order[:order.index("ButtonRun")]
+          if "ButtonRun" in order else False, "Tab goes menu button, world, then the panel from Run: %s" % order)
+    reachable = driver.execute_script("return ['Panel1', 'PanelNudgeLeft', 'PanelNudgeRight'].map((id) => document.getElementById(id).tabIndex);")
+    check(all(t >= 0 for t in reachable), "X, <<< and >>> are reached by Tab (tabIndex %s)" % reachable)
+    label = driver.execute_script("return document.getElementById('display').getAttribute('aria-label') || '';")
+    check("world" in label, "the world's canvas is labelled")
+
+    # The arrows move within a focused radio group, and do not steer.
+    rule = driver.find_element(By.ID, "RadioGroupRules-2")
+    rule.click()
+    time.sleep(0.3)
+    keys_before = engine_call(driver, "return (await e.call('journal')).journal.filter((j) => j.includes('--key')).length;")
+    ActionChains(driver).send_keys(Keys.ARROW_DOWN).perform()
+    time.sleep(0.4)
+    now = driver.execute_script("return document.querySelector('input[name=RadioGroupRules]:checked').value;")
+    keys_after = engine_call(driver, "return (await e.call('journal')).journal.filter((j) => j.includes('--key')).length;")
+    check(now == "3" and keys_after == keys_before and focused(driver)[0] == "RadioGroupRules-3",
+          "ArrowDown in the rules chooses the next rule, keeps the focus there and steers nobody (rule %s, focus %s)" % (now, focused(driver)))
+    # A panel update (a step) keeps the focused radio button.
+    engine_call(driver, "e.do('ButtonStep'); return 0;")
+    time.sleep(0.4)
+    check(focused(driver)[0] == "RadioGroupRules-3", "a panel update leaves the focus where it was")
+    # The world focused, the arrows steer.
+    driver.execute_script("document.getElementById('display').focus();")
+    ActionChains(driver).send_keys(Keys.ARROW_LEFT).perform()
+    time.sleep(0.3)
+    keys_now = engine_call(driver, "return (await e.call('journal')).journal.filter((j) => j.includes('--key')).length;")
+    check(keys_now == keys_after + 1, "with the world focused an arrow steers agent 0")
+    # Space presses the focused button: Step steps once and does not run.
+    step_before = state(driver)["step"]
+    driver.execute_script("document.getElementById('ButtonStep').focus();")
+    ActionChains(driver).send_keys(Keys.SPACE).perform()
+    time.sleep(0.5)
+    s = state(driver)
+    check(s["step"] == step_before + 1 and not s.get("running"), "Space on a focused Step button steps once (%d -> %d, running %s)"
+          % (step_before, s["step"], s.get("running")))
+
+    # The menu: opened from its button, its items focused and moved through with the arrows, Escape gives the focus back.
+    driver.find_element(By.ID, "menu-button").click()
+    time.sleep(0.3)
+    first = focused(driver)
+    ActionChains(driver).send_keys(Keys.ARROW_DOWN).perform()
+    second = driver.execute_script("return document.activeElement.textContent;")
+    roles = driver.execute_script("const p = document.getElementById('popup'); return [p.getAttribute('role'),"
+                                  " p.querySelectorAll('[role=menuitem]').length, p.querySelector('.popup-item').getAttribute('aria-disabled')];")
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    time.sleep(0.2)
+    check(roles[0] == "menu" and roles[1] > 10 and roles[2] == "true" and first[1] == "menuitem" and second.startswith("Step")
+          and focused(driver)[0] == "menu-button",
+          "the pop-up is a menu of focusable items, its title row not choosable; arrows move, Escape returns the focus (%s %s %s)"
+          % (roles, first, second))
+    # Enter on a focused item chooses it: Measures opens.
+    driver.find_element(By.ID, "menu-button").click()
+    time.sleep(0.2)
+    for _ in range(30):
+        if driver.execute_script("return document.activeElement.textContent;").startswith("Measures"):
+            break
+        ActionChains(driver).send_keys(Keys.ARROW_DOWN).perform()
+    ActionChains(driver).send_keys(Keys.ENTER).perform()
+    time.sleep(0.5)
+    check(driver.execute_script("const m = document.getElementById('measures'); return !!m && m.style.display !== 'none';"),
+          "Enter on the menu's Measures item opens Measures")
+    driver.execute_script("document.querySelectorAll('.window .close').forEach((b) => b.click());")
+
+    # The swatch shows the colour chosen.
+    engine_call(driver, "e.do('ButtonSelectColor', {value: String(0x0000ff)}); return 0;")
+    time.sleep(0.5)
+    swatch = driver.execute_script("return getComputedStyle(document.getElementById('ShapeColor')).backgroundColor;")
+    check(swatch == "rgb(255, 0, 0)", "the colour swatch shows the colour chosen (%s)" % swatch)
+
+    # Typed values that are refused say why and go back.
+    pop = driver.find_element(By.ID, "EditPop")
+    held = pop.get_attribute("value")
+    pop.click()
+    pop.send_keys(Keys.END, "9")
+    time.sleep(1.5)
+    note = driver.execute_script("const n = document.getElementById('control-note'); return n && n.style.display !== 'none' ? n.textContent : '';")
+    check(pop.get_attribute("value") == held and held in note, "a population the world cannot take goes back, saying why: %r" % note)
+    pop.send_keys("x")
+    note = driver.execute_script("return document.getElementById('control-note').textContent;")
+    check(pop.get_attribute("value") == held and "digits" in note, "letters are refused in a number box, saying why: %r" % note)
+    driver.execute_script("document.getElementById('display').focus();")
+
+    # Reset: the iterations box reads 0 at once.
+    engine_call(driver, "for (let i = 0; i < 5; i++) e.do('ButtonStep'); return 0;")
+    time.sleep(0.3)
+    driver.find_element(By.ID, "ButtonReset").click()
+    time.sleep(0.3)
+    check(driver.find_element(By.ID, "EditIterations").get_attribute("value") == "0", "after Reset the iterations box shows 0")
+
+    # Record gives a WebM whose duration is written in: the page's recorder on a small canvas that changes
+    # (headless chromium's software encoder takes seconds to start on a large one).
+    duration = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "(async () => { const { Recorder } = await import('./files.js');"
+        " const c = document.createElement('canvas'); c.width = 320; c.height = 240; const g = c.getContext('2d'); let n = 0;"
+        " const paint = setInterval(() => { g.fillStyle = n++ % 2 ? '#f00' : '#0f0'; g.fillRect(0, 0, 320, 240); }, 30);"
+        " const r = new Recorder(c); const why = r.start(); if (why) return why;"
+        " await new Promise((ok) => setTimeout(ok, 2500)); const blob = await r.stop(); clearInterval(paint);"
+        " const b = new Uint8Array(await blob.arrayBuffer());"
+        " for (let i = 0; i + 10 < b.length && i < 4096; i++) if (b[i] === 0x44 && b[i + 1] === 0x89) {"
+        "  const size = b[i + 2] & 0x7f; const v = new DataView(b.buffer, i + 3, size);"
+        "  return size === 8 ? v.getFloat64(0) : v.getFloat32(0); }"
+        " return 'no duration'; })().then(done, (e) => done(String(e)));")
+    check(isinstance(duration, (int, float)) and duration > 500, "Record gives a WebM with its duration (%s ms)" % duration)
+
+    found = axe_violations(driver)
+    check(not found, "axe-core finds no serious or critical violation at 1280x720 %s" % found)
+
+
+def test_narrow(work, url, shots):
+    """A 390x844 phone: the panel a sheet that folds, the page no wider than the screen, the menu on a button and a long press."""
+    driver = browser(work, 390, 844, mobile=True)
+    try:
+        open_page(driver, url + "?seed=3")
+        time.sleep(1)
+        widths = driver.execute_script("return [document.documentElement.scrollWidth, innerWidth, document.documentElement.scrollHeight, innerHeight];")
+        check(widths[0] <= 390 and widths[1] == 390 and widths[2] <= 844, "the page stays the phone's size (%s)" % widths)
+        box = driver.execute_script("const b = document.querySelector('.panel-box').getBoundingClientRect(); return [b.left, b.width, b.top, b.height];")
+        check(box[0] == 0 and box[1] <= 390 and box[2] > 300, "the panel is a sheet along the bottom (%s)" % box)
+        driver.save_screenshot(os.path.join(shots, "page-390x844.png"))
+        driver.find_element(By.ID, "sheet-handle").click()
+        time.sleep(0.3)
+        folded = driver.execute_script("return document.querySelector('.panel-box').getBoundingClientRect().height;")
+        check(folded < 60, "the sheet folds to its handle (%s px)" % folded)
+        driver.save_screenshot(os.path.join(shots, "page-390x844-folded.png"))
+        found = axe_violations(driver)
+        check(not found, "axe-core finds no serious or critical violation at 390x844 %s" % found)
+        # A long press on the world opens the menu.
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        from selenium.webdriver.common.actions.pointer_input import PointerInput
+        from selenium.webdriver.common.actions import interaction
+        actions = ActionBuilder(driver, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        actions.pointer_action.move_to_location(200, 200).pointer_down().pause(0.9).pointer_up()
+        actions.perform()
+        time.sleep(0.3)
+        check(driver.execute_script("return document.getElementById('popup').style.display !== 'none';"),
+              "a long press on the world opens the menu")
+        driver.save_screenshot(os.path.join(shots, "page-390x844-menu.png"))
+        # The world follows the window: a larger window shows it larger, whole.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {"width": 780, "height": 1688, "deviceScaleFactor": 1, "mobile": True})
+        time.sleep(0.5)
+        shown = driver.execute_script("const d = document.getElementById('display'); return [d.clientWidth, d.clientHeight, d.width, d.height];")
+        check(shown[0] == 780 and shown[1] <= 1688, "a larger window shows the world larger (%s)" % shown)
+    finally:
+        driver.quit()
+
+
+# A link made in the page from a run's fields (a JSON value, or text taken as it is).
+MAKE_LINK = ("const pack = async (text) => { const p = new Uint8Array(await new Response(new Blob([text]).stream()"
+             ".pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer()); let s = '';"
+             "for (let i = 0; i < p.length; i += 0x8000) s += String.fromCharCode(...p.subarray(i, i + 0x8000));"
+             "return '#run=' + btoa(s).replace(/\\+/g, '-').replace(/\\//g, '_').replace(/=+$/, ''); };")
+
+
+def open_link(driver, run):
+    """Opens a link of run (a dict, or JSON text) through the page's engine; its result."""
+    text = run if isinstance(run, str) else json.dumps(run)
+    return engine_call(driver, MAKE_LINK + "return await e.openLink(await pack(%s));" % json.dumps(text))
+
+
+def message_texts(driver):
+    return driver.execute_script("return [...document.querySelectorAll('#messages .message-text')].map((m) => m.textContent);")
+
+
+def close_messages(driver):
+    driver.execute_script("for (const b of document.querySelectorAll('#messages .message button')) b.click();")
+
+
+def test_links(driver, url, shots):
+    """Links from anyone: refused field by field with the world kept, replayed in view with
+    Cancel, and a plain word on what each did."""
+    open_page(driver, url + "?seed=7")
+    engine_call(driver, "e.do('TrackBarPopulation', {value: '60'}); e.do('ButtonStep'); return 0;")
+    time.sleep(0.3)
+    kept = engine_call(driver, "return (await e.call('journal')).sha256;")
+    seed = engine_call(driver, "return e.seed;")
+    good = {"v": 1, "seed": 7, "width": 320, "height": 240, "journal": [["--control", "TrackBarPopulation=30"], ["--steps", "3"]]}
+    deep = '{"v":1,"seed":7,"width":320,"height":240,"journal":' + "[" * 100000 + "]" * 100000 + "}"
+    refused = [
+        ("a file name holding a command", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]]),
+         "not a file the link carries"),
+        ("the same name carried as a file", dict(good, journal=[["--load-partial", "x\ntouch /tmp/PWNED\n#"]],
+                                                 files={"x\ntouch /tmp/PWNED\n#": "3\r\n"}), "by plain names"),
+        ("a name with a newline carried as a file", dict(good, journal=[["--load", "a\nb"]], files={"a\nb": "3\r\n"}),
+         "control character"),
+        ("endless steps", dict(good, journal=[["--steps", "2147483647"]]), "more than 100000 steps"),
+        ("endless passes", dict(good, journal=[["--run", "0"], ["--pass", "99999"], ["--pass", "99999"]]), "more than 100000"),
+        ("a world of 1000000", dict(good, width=1000000), "field width"),
+        ("a width of 0", dict(good, width=0), "1..16384"),
+        ("a width of -100", dict(good, width=-100), "field width"),
+        ("a width of \"wide\"", dict(good, width="wide"), "field width"),
+        ("a journal entry that is a number", dict(good, journal=[9714496]), "field journal, entry 1"),
+        ("a journal entry holding a number", dict(good, journal=[["--steps", 5]]), "not text"),
+        ("a journal entry holding an object", dict(good, journal=[["--steps", {"n": 1}]]), "nests deeper"),
+        ("a file that is a number", dict(good, files={"a.txt": 5}), "not the text of a file"),
+        ("another version", dict(good, v=2), "field v"),
+        ("a seed of -1", dict(good, seed=-1), "field seed"),
+        ("deep nesting", deep, "nests deeper"),
+        ("40 MB of text", None, "larger than 32 MB"),
+        ("a damaged link", "#run=!!!", "damaged"),
+    ]
+    for what, run, words in refused:
+        if run is None:
+            result = engine_call(driver, MAKE_LINK + "return await e.openLink(await pack(JSON.stringify({v: 1, seed: 7, width: 320,"
+                                 " height: 240, journal: [], files: {'a.txt': 'x'.repeat(40 << 20)}})));")
+        elif what == "a damaged link":
+            result = engine_call(driver, "return await e.openLink('#run=!!!');")
+        else:
+            result = open_link(driver, run)
+        now = engine_call(driver, "return [(await e.call('journal')).sha256, e.seed];")
+        check(not result.get("ok") and words in result.get("message", "") and now == [kept, seed],
+              "a link with %s is refused, saying why, and the world stays as it was: %s" % (what, result.get("message")))
+    # A world the browser may have no room for: refused or opened, never a dead page.
+    result = open_link(driver, dict(good, width=16384, height=16384))
+    alive = engine_call(driver, "e.do('ButtonStep'); return (await e.call('journal')).sha256.length;")
+    check(alive == 64 and result.get("message"), "a 16384x16384 link ends in a message and a working page: %s" % result.get("message"))
+    if not result.get("ok"):
+        check(engine_call(driver, "return e.seed;") == seed, "a refused link leaves the seed the menu shows")
+
+    # What a link did, in words: checked, not checked, or the two hashes.
+    result = open_link(driver, good)
+    check(result.get("ok") and "carries no hash: the run was not checked" in result["message"],
+          "a link without a hash says the run was not checked: %s" % result.get("message"))
+    driver.get(url + "?seed=7")
+    open_page(driver, url + "?seed=7")
+    engine_call(driver, "e.do('ButtonRun'); return 0;")
+    wait_steps(driver, 2378, tries=6000)
+    engine_call(driver, "e.do('ButtonStop'); return 0;")
+    time.sleep(0.5)
+    honest = engine_call(driver, "return await e.runLink();")
+    honest_sha = engine_call(driver, "return (await e.call('journal')).sha256;")
+    steps = state(driver)["step"]
+
+    # The honest link opened from the address: the replay in view, then the word.
+    driver.get(url + "?seed=1" + honest)
+    for _ in range(600):
+        if driver.execute_script("return !!document.getElementById('replay-progress')"):
+            break
+        time.sleep(0.05)
+    started = time.time()
+    shown = ""
+    for _ in range(600):
+        shown = driver.execute_script("const b = document.getElementById('replay-progress'); return b ? b.textContent : '';")
+        if "replaying: step" in shown:
+            break
+        time.sleep(0.05)
+    check("replaying: step" in shown and "Cancel" in shown, "the replay shows how far it came, with Cancel: %s" % shown)
+    check("#run=" not in driver.current_url, "the fragment is out of the address while the link replays")
+    driver.save_screenshot(os.path.join(shots, "link-replaying.png"))
+    # A step given meanwhile is dropped, not made once the replay has finished.
+    driver.execute_script("document.getElementById('ButtonStep').click();")
+    for _ in range(12000):
+        if not driver.execute_script("return !!document.getElementById('replay-progress')"):
+            break
+        time.sleep(0.05)
+    seconds = time.time() - started
+    texts = message_texts(driver)
+    check(any("Reproduced: SHA-256 checked" in t for t in texts), "an honest link says it reproduced: %s" % texts)
+    reached = engine_call(driver, "return [(await e.call('journal')).sha256, e.seed];")
+    check(reached == [honest_sha, 7] and state(driver)["step"] == steps,
+          "the honest link reaches its hash and seed, and the step given meanwhile was not made")
+    check("#run=" in driver.current_url, "a link that replayed is in the address again")
+    print("measure: an honest link of %d steps replays in %.1f s (from the first progress shown)" % (steps, seconds))
+    driver.save_screenshot(os.path.join(shots, "link-reproduced.png"))
+
+    # Cancel: answered within a slice, the world as it was, and a reload opens no link.
+    driver.get(url + "?seed=3")
+    open_page(driver, url + "?seed=3")
+    before = engine_call(driver, "return (await e.call('journal')).sha256;")
+    driver.execute_script("location.hash = arguments[0];", honest)
+    for _ in range(200):
+        if "replaying: step" in driver.execute_script(
+                "const b = document.getElementById('replay-progress'); return b ? b.textContent : '';"):
+            break
+        time.sleep(0.05)
+    time.sleep(0.5)
+    cancel_ms = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1]; const t = performance.now();"
+        "document.querySelector('#replay-progress button').click();"
+        "const poll = () => document.getElementById('replay-progress') ? setTimeout(poll, 1) : done(performance.now() - t); poll();")
+    texts = message_texts(driver)
+    check(any("cancelled" in t for t in texts), "Cancel stops the replay and says so: %s" % texts)
+    check(engine_call(driver, "return (await e.call('journal')).sha256;") == before, "a cancelled link leaves the world as it was")
+    print("measure: Cancel answered in %.0f ms" % cancel_ms)
+    driver.save_screenshot(os.path.join(shots, "link-cancelled.png"))
+    driver.refresh()
+    open_page(driver, driver.current_url)
+    time.sleep(1)
+    check(not driver.find_elements(By.ID, "replay-progress") and "#run=" not in driver.current_url,
+          "a reload after Cancel opens no link")
+
+    # A hash the replay does not reach: both hashes said.
+    other = json.loads(json.dumps(good))
+    other["sha256"] = "0" * 64
+    result = open_link(driver, other)
+    check(not result.get("ok") and "0" * 64 in result.get("message", "") and
+          engine_call(driver, "return (await e.call('journal')).sha256;") in result.get("message", ""),
+          "a link whose hash the replay does not reach gives both hashes: %s" % result.get("message"))
+    # Leaving a changed world asks first (beforeunload): chromium logs that it held the question back.
+    errors = [e for e in console_errors(driver) if e.get("source") != "intervention"]
+    check(not errors, "no console errors after the links %s" % (errors or ""))
+
+    # Opened as a file, the page says in view that it must be served, and how.
+    driver.get("file://" + os.path.join(os.path.dirname(shots), "index.html"))
+    time.sleep(1)
+    text = driver.find_element(By.ID, "loading").text
+    check("must be served" in text and "make web-serve" in text, "opened as a file, the page says to serve it: %s" % text)
+    driver.save_screenshot(os.path.join(shots, "file-url.png"))
+
+
 def screenshots(work, url, shots):
     os.makedirs(shots, exist_ok=True)
     for width, height in ((1920, 1080), (1280, 720)):
@@ -386,6 +725,28 @@ def speed(work, url, swarm_batch):
             engine_call(driver, "e.do('ButtonStop'); return 0;")
             print("speed: rule %d, 700 agents, render interval 1: page %s steps/s %s; native swarm-batch (drawing): %s" % (
                 rule, rates, error, native))
+            if rule in (2, 20):
+                # The same with Record on, started and stopped from the menu as a person would.
+                def menu_item(prefix):
+                    driver.find_element(By.ID, "menu-button").click()
+                    time.sleep(0.3)
+                    for item in driver.find_elements(By.CSS_SELECTOR, "#popup .popup-item"):
+                        if item.text.strip().startswith(prefix):
+                            item.click()
+                            return True
+                    return False
+                engine_call(driver, "e.do('ButtonRun'); return 0;")
+                started = menu_item("Record")
+                time.sleep(3)
+                recorded = []
+                for _ in range(4):
+                    time.sleep(1.1)
+                    recorded.append(page_rates(driver))
+                menu_item("Stop Recording")
+                engine_call(driver, "e.do('ButtonStop'); return 0;")
+                print("speed: rule %d, 700 agents, render interval 1, Record on (%s): steps/s %s, frames/s %s" % (
+                    rule, "started" if started else "NOT started", [round(a, 1) for a, _ in recorded],
+                    [round(b, 1) for _, b in recorded]))
     finally:
         driver.quit()
 
@@ -409,7 +770,19 @@ def main():
             test_page(driver, server.url, swarm_batch, work, os.path.join(site, "shots"))
         finally:
             driver.quit()
+        driver = browser(work, 1280, 720)
+        try:
+            test_keyboard_and_access(driver, server.url)
+        finally:
+            driver.quit()
+        driver = browser(work, 1280, 720)
+        try:
+            os.makedirs(os.path.join(site, "shots"), exist_ok=True)
+            test_links(driver, server.url, os.path.join(site, "shots"))
+        finally:
+            driver.quit()
         screenshots(work, server.url, os.path.join(site, "shots"))
+        test_narrow(work, server.url, os.path.join(site, "shots"))
     finally:
         server.stop()
         shutil.rmtree(work, ignore_errors=True)

@@ -136,9 +136,16 @@ export class Engine {
   async savePopulation() { return new TextEncoder().encode(this.dots.map((d) => d.join(' ')).join('\n') + '\n'); }
   async openPopulation(bytes) { return bytes.length ? '' : 'The population file is empty.'; }
   async measures() { return { names: MEASURES, rows: this.rows.slice() }; }
+  async measuresCsv(after) {
+    const rows = this.rows.filter((r) => r[0] > after);
+    return '# program: fake engine\n' + [MEASURES.join(','), ...rows.map((r) => r.join(','))].join('\n') + '\n';
+  }
   // Nothing the fake does is kept in a session: Exit never asks.
   async changedSinceSave() { return false; }
   async replayScript() { return '# fake\nswarm-batch --seed ' + this.seed + '\n'; }
   async runLink() { return 'seed=' + this.seed + '&world=' + this.width + 'x' + this.height + '&steps=' + this.step; }
   async openLink(fragment) { return fragment.includes('bad') ? { ok: false, message: 'The link does not reproduce: hash differs.' } : { ok: true, message: '' }; }
+  // A link's replay in the fake is over at once: no progress to report, nothing to cancel.
+  onReplaying() { return () => {}; }
+  cancelLink() {}
 }

@@ -65,8 +65,9 @@ class PageTest(unittest.TestCase):
         sent = self.sent_after(lambda: self.d.find_element(By.ID, 'ButtonReset').click())
         self.assertEqual(sent, [['ButtonReset', {}]])
         pop = self.d.find_element(By.ID, 'EditPop')
-        sent = self.sent_after(lambda: (pop.clear(), pop.send_keys('45')))
+        sent = self.sent_after(lambda: (self.js('arguments[0].focus(); arguments[0].select()', pop), pop.send_keys('45')))
         self.assertEqual([e for e in sent if 'value' in e[1]][-1], ['EditPop', {'value': '45'}])
+        self.js('document.activeElement.blur()')
         # A read-out takes no typing; one that acts on a click sends that click.
         self.assertEqual(self.d.find_element(By.ID, 'EditIterations').get_attribute('readonly'), 'true')
         sent = self.sent_after(lambda: self.d.find_element(By.ID, 'EditSetDirection').click())
@@ -122,13 +123,22 @@ class PageTest(unittest.TestCase):
                  (' ', ['RunOrStop', {}]), ('s', ['ButtonStep', {}])]
         for key, want in cases:
             self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(key).perform()), [want], key)
-        # An arrow on a focused slider steers agent 0 and leaves the slider where it was.
+        # A focused slider or radio group takes the arrows as its own, and nobody is steered; Space presses a
+        # focused button instead of running.
         bar = self.d.find_element(By.ID, 'TrackBarSize')
-        before = bar.get_attribute('value')
+        before = int(bar.get_attribute('value'))
         self.js('arguments[0].focus()', bar)
         self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ARROW_RIGHT).perform()),
-                         [['Key', {'key': 'Right'}]])
-        self.assertEqual(bar.get_attribute('value'), before)
+                         [['TrackBarSize', {'value': str(before + 1)}]])
+        self.js('document.getElementById("RadioGroupSpace-1").focus()')
+        moved = self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ARROW_DOWN).perform())
+        self.assertEqual(moved, [['RadioGroupSpace', {'value': '2'}]])
+        self.js('document.getElementById("ButtonStep").focus()')
+        self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(' ').perform()), [['ButtonStep', {}]])
+        # The world focused, the arrows steer again.
+        self.js('document.getElementById("display").focus()')
+        self.assertEqual(self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ARROW_DOWN).perform()),
+                         [['Key', {'key': 'Down'}]])
         # A letter typed into a text box is the box's, not a step.
         edit = self.d.find_element(By.ID, 'EditAgentToTrack')
         self.js('arguments[0].focus()', edit)
@@ -150,6 +160,33 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sent, [['ButtonStep', {}]])
         self.assertFalse(popup.is_displayed())
         self.js("window.swarmEngine.change({GroupBoxControls: {visible: true}})")
+
+    def test_the_menu_and_the_panel_work_from_the_keyboard(self):
+        # Tab goes through the panel as it reads, Run before the boxes beside and below it.
+        order = self.js('return [...document.querySelectorAll("#panel button, #panel input, #panel [tabindex]")].map((e) => e.id)')
+        self.assertLess(order.index('ButtonRun'), order.index('ButtonClear'))
+        self.assertLess(order.index('ButtonRun'), order.index('Panel1'))
+        # The menu button opens the pop-up as a menu with its first choosable item focused; the arrows move
+        # through the items, Enter chooses one, and the focus goes back to the button.
+        self.d.find_element(By.ID, 'menu-button').click()
+        popup = self.d.find_element(By.ID, 'popup')
+        self.assertEqual(popup.get_attribute('role'), 'menu')
+        self.assertEqual(self.js('return document.activeElement.dataset.command'), 'ButtonRun')
+        sent = self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ARROW_DOWN, Keys.ENTER).perform())
+        self.assertEqual(sent, [['ButtonStep', {}]])
+        self.assertFalse(popup.is_displayed())
+        self.assertEqual(self.js('return document.activeElement.id'), 'menu-button')
+        # A radio button keeps the focus through the core's updates of its group, items and all.
+        self.js('document.getElementById("RadioGroupRules-4").focus()')
+        self.js('window.swarmEngine.change({RadioGroupRules: {value: "4", items: window.swarmEngine.values.RadioGroupRules.items}})')
+        self.assertEqual(self.js('return document.activeElement.id'), 'RadioGroupRules-4')
+        # The red X and the nudges are buttons that Tab reaches and Enter presses.
+        for name in ('Panel1', 'PanelNudgeLeft', 'PanelNudgeRight'):
+            self.assertEqual(self.js('return document.getElementById(arguments[0]).tabIndex', name), 0)
+        self.js('document.getElementById("PanelNudgeLeft").focus()')
+        sent = self.sent_after(lambda: ActionChains(self.d).send_keys(Keys.ENTER).perform())
+        self.assertEqual(sent, [['PanelNudgeLeft', {}]])
+        self.js('document.activeElement.blur()')
 
     def test_the_panel_drags_by_its_background(self):
         box = self.d.find_element(By.ID, "GroupBoxControls")

@@ -156,7 +156,9 @@ test('the pop-up shows the command table\'s captions and keys in the desktop\'s 
   ];
   const items = popupItems(commands, {}, 'Seed 7');
   const top = items.filter((i) => !i.separator).map((i) => i.label);
-  assert.deepEqual(top.slice(0, 8), ['', 'Run', 'Step', 'Stop', 'Reset', 'Clear Screen', 'Exit', 'Controls']);
+  assert.deepEqual(top.slice(0, 8), ['Swarm Simulator', 'Run', 'Step', 'Stop', 'Reset', 'Clear Screen', 'Exit', 'Controls']);
+  // The first row is a title that cannot be chosen, not a blank item.
+  assert.equal(items[0].enabled, false);
   const find = (label) => items.find((i) => i.label === label);
   assert.equal(find('Run').shortcut, 'Space');
   assert.equal(find('Stop').shortcut, 'Space');

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,28 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, b
     return -1;
   }
   return pid;
+}
+
+int RunChild(const std::vector<std::string>& argv, std::string* output, std::string& error) {
+  const int fd = ::memfd_create("swarm-sweep-ask", MFD_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = StartChild(argv, ChildOutput{"", fd}, false, error);
+  int status = 0;
+  if (pid > 0)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  constexpr off_t kKeep = 4 << 20;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  off_t at = size > kKeep ? size - kKeep : 0;
+  output->clear();
+  char buf[4096];
+  for (ssize_t n; at < size && (n = ::pread(fd, buf, sizeof buf, at)) > 0; at += n) output->append(buf, n);
+  ::close(fd);
+  if (pid < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace swarm::sweep

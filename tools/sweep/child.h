@@ -21,4 +21,8 @@ struct ChildOutput {
 // with error saying why it could not start.
 pid_t StartChild(const std::vector<std::string>& argv, const ChildOutput& out, bool searchPath, std::string& error);
 
+// Runs argv to its end with its output and errors kept in *output (the last 4 MB).
+// Its exit status (a signal counts as -1), or -1 with error saying why it could not start.
+int RunChild(const std::vector<std::string>& argv, std::string* output, std::string& error);
+
 }  // namespace swarm::sweep

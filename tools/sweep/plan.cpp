@@ -60,8 +60,18 @@ std::string NormalValue(const std::string& value) {
   return out;
 }
 
-bool IsPopulation(const Varied& v) { return !v.isSetting && v.name == "TrackBarPopulation"; }
-bool IsRule(const Varied& v) { return !v.isSetting && v.name == "RadioGroupRules"; }
+// A group distance as swarm-batch takes it: a plain decimal number above 0.
+bool GroupDistance(const std::string& s) {
+  double d = 0;
+  if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) return false;
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  return ec == std::errc() && ptr == s.data() + s.size() && d > 0 && d < 1e9;
+}
+
+bool IsPopulation(const Varied& v) {
+  return !v.isSetting && !v.isGroupDistance && v.name == "TrackBarPopulation";
+}
+bool IsRule(const Varied& v) { return !v.isSetting && !v.isGroupDistance && v.name == "RadioGroupRules"; }
 
 }  // namespace
 
@@ -117,7 +127,8 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
   // One plan however it arrives: blanks around a value (and around the items of a list
   // of values) are dropped here, as a plan file's reader drops them, so the plan written
   // for a cluster's nodes is the plan the sweep itself runs.
-  const bool list = option == "vary" || option == "vary-set" || option == "seeds";
+  const bool list =
+      option == "vary" || option == "vary-set" || option == "vary-group-distance" || option == "seeds";
   const std::string value = list ? NormalValue(written) : Trim(written);
   auto bad = [&](const std::string& why) { return "--" + option + " " + value + ": " + why; };
   auto whole = [&](long long lo, long long hi, long long& out) {
@@ -126,6 +137,10 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
   long long n = 0;
   // Plans travel as plan files (to the nodes of a cluster), one option a line.
   if (value.find_first_of("\r\n") != std::string::npos) return bad("a value cannot span lines");
+  // A plan file reads a # after a blank as a comment: such a value would not come back.
+  for (size_t k = 0; k < value.size(); ++k)
+    if (value[k] == '#' && (k == 0 || value[k - 1] == ' ' || value[k - 1] == '\t'))
+      return bad("a value cannot hold a # at its start or after a blank (a plan file reads a comment there)");
   if (option == "seeds") {
     std::vector<std::string> items;
     if (std::string e = ExpandValues(value, items); !e.empty()) return bad(e);
@@ -166,13 +181,25 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
   } else if (option == "every") {
     if (!whole(1, kMaxSteps, n)) return bad("needs a whole number of steps in 1.." + std::to_string(kMaxSteps));
     plan.every = n;
-  } else if (option == "vary" || option == "vary-set") {
+  } else if (option == "group-distance") {
+    if (!GroupDistance(value)) return bad("needs a distance in pixels above 0");
+    plan.groupDistance = value;
+  } else if (option == "vary" || option == "vary-set" || option == "vary-group-distance") {
     Varied v;
     std::string written;
-    if (!SplitAssignment(value, v.name, written)) return bad("needs NAME=VALUES, for example TrackBarRadius=20,40,80");
+    if (option == "vary-group-distance") {
+      v.name = kGroupDistanceColumn;
+      v.isGroupDistance = true;
+      written = value;
+    } else if (!SplitAssignment(value, v.name, written)) {
+      return bad("needs NAME=VALUES, for example TrackBarRadius=20,40,80");
+    }
     v.isSetting = option == "vary-set";
     v.written = written;
     if (std::string e = ExpandValues(written, v.values); !e.empty()) return bad(e);
+    if (v.isGroupDistance)
+      for (const std::string& d : v.values)
+        if (!GroupDistance(d)) return bad("\"" + d + "\" is not a distance in pixels above 0");
     for (const Varied& other : plan.varied)
       if (other.name == v.name) return bad(v.name + " is varied twice");
     plan.varied.push_back(std::move(v));
@@ -210,8 +237,14 @@ std::string ReadPlanText(const std::string& text, const std::string& name, Plan&
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    // A # at the start or after a blank begins a comment.
+    for (size_t k = 0; k < line.size(); ++k)
+      if (line[k] == '#' && (k == 0 || line[k - 1] == ' ' || line[k - 1] == '\t')) {
+        line.resize(k);
+        break;
+      }
     line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty()) continue;
     const size_t space = line.find_first_of(" \t");
     std::string option = line.substr(0, space);
     const std::string value = space == std::string::npos ? std::string() : Trim(line.substr(space));
@@ -234,10 +267,30 @@ std::string PlanFileText(const Plan& plan) {
       << "--rule " << plan.rule << "\n"
       << "--steps " << plan.steps << "\n"
       << "--every " << plan.every << "\n";
+  if (!plan.groupDistance.empty()) out << "--group-distance " << plan.groupDistance << "\n";
   for (const Fixed& f : plan.fixed)
     out << (f.isSetting ? "--set " : "--control ") << f.name << (f.hasValue ? "=" + f.value : "") << "\n";
-  for (const Varied& v : plan.varied) out << (v.isSetting ? "--vary-set " : "--vary ") << v.name << "=" << v.written << "\n";
+  for (const Varied& v : plan.varied) {
+    if (v.isGroupDistance)
+      out << "--vary-group-distance " << v.written << "\n";
+    else
+      out << (v.isSetting ? "--vary-set " : "--vary ") << v.name << "=" << v.written << "\n";
+  }
   return out.str();
+}
+
+Run RunAt(const Plan& plan, size_t id) {
+  // Odometer over the varied values, the last varied turning fastest, then the seeds.
+  Run r;
+  r.id = id;
+  r.seed = plan.seeds[id % plan.seeds.size()];
+  r.values.resize(plan.varied.size());
+  size_t rest = id / plan.seeds.size();
+  for (size_t k = plan.varied.size(); k-- > 0;) {
+    r.values[k] = plan.varied[k].values[rest % plan.varied[k].values.size()];
+    rest /= plan.varied[k].values.size();
+  }
+  return r;
 }
 
 std::vector<Run> Expand(const Plan& plan) {
@@ -245,20 +298,7 @@ std::vector<Run> Expand(const Plan& plan) {
   const size_t total = RunCount(plan);
   if (total == 0 || total > kMaxRuns) return runs;
   runs.reserve(total);
-  // Odometer over the varied values, the last varied turning fastest, then the seeds.
-  std::vector<size_t> at(plan.varied.size(), 0);
-  for (size_t id = 0; id < total; ++id) {
-    Run r;
-    r.id = id;
-    r.seed = plan.seeds[id % plan.seeds.size()];
-    size_t rest = id / plan.seeds.size();
-    for (size_t k = plan.varied.size(); k-- > 0;) {
-      at[k] = rest % plan.varied[k].values.size();
-      rest /= plan.varied[k].values.size();
-    }
-    for (size_t k = 0; k < plan.varied.size(); ++k) r.values.push_back(plan.varied[k].values[at[k]]);
-    runs.push_back(std::move(r));
-  }
+  for (size_t id = 0; id < total; ++id) runs.push_back(RunAt(plan, id));
   return runs;
 }
 
@@ -269,6 +309,10 @@ std::vector<std::string> BatchArgs(const Plan& plan, const Run& run, const std::
     a.push_back("--max-agents");
     a.push_back(std::to_string(plan.maxAgents));
   }
+  std::string groupDistance = plan.groupDistance;
+  for (size_t k = 0; k < plan.varied.size(); ++k)
+    if (plan.varied[k].isGroupDistance) groupDistance = run.values[k];
+  if (!groupDistance.empty()) a.insert(a.end(), {"--group-distance", groupDistance});
   auto control = [&](const std::string& name, const std::string& value) {
     a.push_back("--control");
     a.push_back(name + "=" + value);
@@ -288,7 +332,7 @@ std::vector<std::string> BatchArgs(const Plan& plan, const Run& run, const std::
   }
   for (size_t k = 0; k < plan.varied.size(); ++k) {
     const Varied& v = plan.varied[k];
-    if (IsPopulation(v) || IsRule(v)) continue;
+    if (IsPopulation(v) || IsRule(v) || v.isGroupDistance) continue;
     a.push_back(v.isSetting ? "--set" : "--control");
     a.push_back(v.name + "=" + run.values[k]);
   }

@@ -21,6 +21,7 @@ struct Fixed {
 struct Varied {
   std::string name;                 // control or setting name, also the column name in the results
   bool isSetting = false;           // true: --set NAME=VALUE; false: --control NAME=VALUE
+  bool isGroupDistance = false;     // swarm-batch's --group-distance (column "group_distance")
   std::string written;                 // the values as the user wrote them, for messages and plan files
   std::vector<std::string> values;  // the expanded values, in the order written
 };
@@ -35,9 +36,13 @@ struct Plan {
   int rule = 2;          // RadioGroupRules unless varied
   long long steps = 1000;
   long long every = 100;       // one measure row every this many steps
+  std::string groupDistance;   // swarm-batch's --group-distance unless varied; "" for its default
   std::vector<Fixed> fixed;    // applied after population and rule, in the order given
   std::vector<Varied> varied;  // the first varies slowest; seeds vary fastest
 };
+
+// The column of a varied group distance in the merged table.
+inline constexpr const char* kGroupDistanceColumn = "group_distance";
 
 // One run of the sweep: a seed and one value of each varied setting.
 struct Run {
@@ -56,7 +61,8 @@ std::string ExpandValues(const std::string& written, std::vector<std::string>& o
 std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::string& value, bool& known);
 
 // Reads a plan file: one option per line, "--vary TrackBarRadius=20,40" or
-// "vary TrackBarRadius=20,40"; blank lines and lines starting with # are skipped.
+// "vary TrackBarRadius=20,40"; blank lines are skipped, and a # at the start of a
+// line or after a blank starts a comment that runs to the line's end.
 // Anything but a regular file of at most kMaxPlanBytes is refused before a byte is read.
 std::string ReadPlanFile(const std::string& path, Plan& plan);
 
@@ -68,6 +74,10 @@ std::string PlanFileText(const Plan& plan);
 
 // Every run of the plan, varied values nested in the order given, seeds innermost.
 std::vector<Run> Expand(const Plan& plan);
+
+// Run id of the plan (id < RunCount), built alone: a walk over a large plan needs no
+// table of every run.
+Run RunAt(const Plan& plan, size_t id);
 
 // Number of runs Expand would return, without building them.
 size_t RunCount(const Plan& plan);

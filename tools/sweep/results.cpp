@@ -1,5 +1,9 @@
 #include "sweep/results.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "io/atomic_file.h"
@@ -19,16 +24,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record's argument lines leave out the measures file: it names the folder,
-// which may be reached by another path on a cluster node.
-std::string RecordText(const Plan& plan, const std::vector<Run>& runs) {
+constexpr const char* kRecordName = "sweep-runs.txt";
+constexpr const char* kBatchLine = "# batch: ";
+
+std::string RecordText(const Plan& plan, const std::vector<Run>& runs, const std::string& batch) {
   std::string text = "# swarm-sweep runs: id, then the swarm-batch arguments but the measures file\n";
-  for (const Run& r : runs) {
-    std::vector<std::string> args = BatchArgs(plan, r, "");
-    args.erase(std::find(args.begin(), args.end(), "--measure"), std::find(args.begin(), args.end(), "--every"));
-    text += std::to_string(r.id) + " " + ShellCommand(args) + "\n";
-  }
+  std::istringstream planLines(PlanFileText(plan));
+  for (std::string line; std::getline(planLines, line);) text += "# plan: " + line + "\n";
+  if (!batch.empty()) text += kBatchLine + batch + "\n";
+  for (const Run& r : runs) text += std::to_string(r.id) + " " + RunArguments(plan, r) + "\n";
   return text;
+}
+
+// The run lines of a record (those that are not comments) and its batch line.
+void SplitRecord(const std::string& text, std::string& runs, std::string& batch) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kBatchLine, 0) == 0) batch = line.substr(std::strlen(kBatchLine));
+    if (line.empty() || line[0] == '#') continue;
+    runs += line + "\n";
+  }
+}
+
+std::string NewFolderAdvice(const std::string& dir) {
+  return "start a new results folder (--results NEW_FOLDER), or remove " + dir + " to start afresh";
 }
 
 std::string CsvField(const std::string& s) {
@@ -164,24 +183,94 @@ void SettleKeptResults(const std::string& dir, const std::string& record) {
 
 }  // namespace
 
-std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs) {
+std::string RunArguments(const Plan& plan, const Run& run) {
+  std::vector<std::string> args = BatchArgs(plan, run, "");
+  args.erase(std::find(args.begin(), args.end(), "--measure"),
+             std::find(args.begin(), args.end(), "--every"));
+  return ShellCommand(args);
+}
+
+std::string LockResultsFolder(const std::string& dir, bool shared) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return dir + ": " + ec.message();
-  const std::string record = (fs::path(dir) / "sweep-runs.txt").string();
-  const std::string want = RecordText(plan, runs);
-  std::ifstream in(record, std::ios::binary);
-  if (!in) return WriteFileAtomic(record, want);
-  std::ostringstream have;
-  have << in.rdbuf();
-  if (have.str() != want) {
+  const std::string path = (fs::path(dir) / ".sweep-lock").string();
+  // Held open until the process ends: the system lets the lock go with it, however it ends.
+  static int held = -1;
+  if (held >= 0) ::close(held);
+  held = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (held < 0) return path + ": " + std::strerror(errno);
+  if (::flock(held, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    char who[256] = {};
+    const ssize_t n = ::pread(held, who, sizeof who - 1, 0);
+    std::string holder = n > 0 ? std::string(who, static_cast<size_t>(n)) : std::string();
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    for (char& c : holder)
+      if (c < ' ' || c > '~') c = '?';
+    ::close(held);
+    held = -1;
+    return dir + " is in use by another swarm-sweep" + (holder.empty() ? "" : " (" + holder + ")") +
+           ": wait for it to end, or " + NewFolderAdvice(dir);
+  }
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string me = "pid " + std::to_string(::getpid()) + " on " + (host[0] ? host : "this host") + "\n";
+  // Chunks share the lock: the last one to come names itself.
+  if (::ftruncate(held, 0) == 0) (void)!::pwrite(held, me.data(), me.size(), 0);
+  return {};
+}
+
+namespace {
+
+// The "# command:" line among the comments at the head of a result, or "" without one.
+std::string CommandOfRunFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (int k = 0; k < 64 && std::getline(in, line) && !line.empty() && line[0] == '#'; ++k)
+    if (line.rfind("# command: swarm-batch ", 0) == 0) return line.substr(23);
+  return {};
+}
+
+bool IsRunFileName(const std::string& name) {
+  return name.size() == RunFileName(0).size() && name.rfind("run-", 0) == 0 &&
+         name.compare(name.size() - 4, 4, ".csv") == 0 &&
+         name.find_first_not_of("0123456789", 4) == name.size() - 4;
+}
+
+}  // namespace
+
+std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs,
+                               const std::string& batch, bool shared) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return dir + ": " + ec.message();
+  const std::string record = (fs::path(dir) / kRecordName).string();
+  const std::string want = RecordText(plan, runs, batch);
+  std::string have;
+  if (std::string why = ReadWholeFile(record, kMaxResultsCsvBytes, &have); !why.empty()) {
+    if (fs::exists(fs::symlink_status(record, ec))) return record + ": " + why;
+    // No record: results already there came from nothing this sweep can check.
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (IsRunFileName(entry.path().filename().string()))
+        return dir + " holds results (" + entry.path().filename().string() + " ...) but no " + kRecordName +
+               " saying which sweep made them: " + NewFolderAdvice(dir);
+    return WriteFileAtomic(record, want);
+  }
+  std::string haveRuns, haveBatch, wantRuns, wantBatch;
+  SplitRecord(have, haveRuns, haveBatch);
+  SplitRecord(want, wantRuns, wantBatch);
+  if (!batch.empty() && !haveBatch.empty() && haveBatch != batch)
+    return dir + " holds the results of another swarm-batch (" + haveBatch + "; this sweep runs " + batch +
+           "): " + NewFolderAdvice(dir);
+  if (haveRuns != wantRuns) {
     // A larger sweep holding every run of the folder's own takes the folder over.
     std::map<std::string, size_t> before, after;
-    if (!ReadRecord(have.str(), before) || !ReadRecord(want, after) ||
-        !std::all_of(before.begin(), before.end(), [&](const auto& run) { return after.count(run.first) != 0; }))
-      return dir + " holds the results of another sweep (its sweep-runs.txt lists other runs): choose another "
-                   "results folder, or remove this one to start afresh";
-    const std::string prefix = KeepPrefix(want);
+    if (shared || !ReadRecord(haveRuns, before) || !ReadRecord(wantRuns, after) ||
+        !std::all_of(before.begin(), before.end(),
+                     [&](const auto& run) { return after.count(run.first) != 0; }))
+      return dir + " holds the results of another sweep (its " + kRecordName +
+             " lists other runs): " + NewFolderAdvice(dir);
+    const std::string prefix = KeepPrefix(wantRuns);
     for (const auto& [args, oldId] : before) {
       const std::string from = RunFilePath(dir, oldId);
       if (!fs::is_regular_file(from, ec)) continue;
@@ -189,9 +278,33 @@ std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const s
       if (ec) return from + ": " + ec.message();
     }
     if (std::string e = WriteFileAtomic(record, want); !e.empty()) return e;
+  } else if (!batch.empty() && haveBatch.empty() && !shared) {
+    if (std::string e = WriteFileAtomic(record, want); !e.empty()) return e;
   }
-  SettleKeptResults(dir, want);
+  SettleKeptResults(dir, wantRuns);
+  // Each result kept names the run that made it: one copied in or left by another
+  // sweep is never passed off as this one's.
+  for (const Run& r : runs) {
+    const std::string path = RunFilePath(dir, r.id);
+    if (!fs::exists(fs::symlink_status(path, ec))) continue;
+    const std::string made = CommandOfRunFile(path);
+    if (made != RunArguments(plan, r))
+      return path +
+             (made.empty() ? " names no run (no \"# command:\" line)"
+                           : " was made by another run (" + made + ")") +
+             ", not run " + std::to_string(r.id) + " of " + kRecordName + ": " + NewFolderAdvice(dir);
+  }
   return {};
+}
+
+std::string RunFileText(const Plan& plan, const Run& run, const std::string& measures) {
+  std::string text = "# command: swarm-batch " + RunArguments(plan, run) + "\n";
+  std::istringstream in(measures);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("# command: ", 0) == 0) line = "# runner " + line.substr(2);
+    text += line + "\n";
+  }
+  return text;
 }
 
 std::string CheckRunTable(const Table& t, const std::string& name) {
@@ -218,10 +331,15 @@ std::vector<std::string> SweepComments(const Plan& plan, const std::string& prog
   c.push_back("rule: " + std::to_string(plan.rule));
   c.push_back("steps: " + std::to_string(plan.steps));
   c.push_back("every: " + std::to_string(plan.every));
+  if (!plan.groupDistance.empty()) c.push_back("group distance (fixed): " + plan.groupDistance);
   for (const Fixed& f : plan.fixed)
     c.push_back(std::string(f.isSetting ? "setting " : "control ") + f.name + ": " + (f.hasValue ? f.value : "clicked"));
   for (const Varied& v : plan.varied)
-    c.push_back(std::string("varied ") + (v.isSetting ? "setting " : "control ") + v.name + ": " + v.written);
+    c.push_back(std::string("varied ") +
+                (v.isGroupDistance ? "option "
+                 : v.isSetting     ? "setting "
+                                   : "control ") +
+                v.name + ": " + v.written);
   c.push_back("column run: the run's id in the sweep; seed: its seed; then each varied value, then the runner's "
               "columns");
   for (const std::string& line : firstRun.comments) {
@@ -230,7 +348,53 @@ std::vector<std::string> SweepComments(const Plan& plan, const std::string& prog
         line.rfind("agents measured: ", 0) == 0)
       c.push_back(line);
   }
+  for (const std::string& line : firstRun.comments)
+    if (line.rfind("run ", 0) == 0) c.push_back(line);
   return c;
+}
+
+std::vector<std::string> AxisComments(const Plan& plan, const std::string& controlsJson,
+                                      const std::string& settingsJson) {
+  std::map<std::string, std::string> meaning;
+  for (const std::string* text : {&controlsJson, &settingsJson}) {
+    const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array()) continue;
+    for (const auto& item : list)
+      if (item.is_object() && item.contains("name") && item.contains("meaning") && item["name"].is_string() &&
+          item["meaning"].is_string())
+        meaning[item["name"].get<std::string>()] = item["meaning"].get<std::string>();
+  }
+  std::vector<std::string> out;
+  for (const Varied& v : plan.varied) {
+    if (v.isGroupDistance) {
+      out.push_back("axis " + v.name + ": group distance (px)");
+      continue;
+    }
+    const auto it = meaning.find(v.name);
+    if (it == meaning.end()) continue;
+    // "Sight radius: how far (pixels, ...)": the quantity before the colon, the unit
+    // as the meaning names it.
+    const std::string& m = it->second;
+    const size_t colon = m.find_first_of(":,;");
+    if (colon == std::string::npos || colon == 0 || colon > 40) continue;
+    std::string quantity = m.substr(0, colon);
+    quantity[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(quantity[0])));
+    std::string unit;
+    if (m.find("thousandths of a pixel per step") != std::string::npos)
+      unit = "px/1000 steps";
+    else if (m.find("pixels per step") != std::string::npos)
+      unit = "px/step";
+    else if (m.find("pixels") != std::string::npos)
+      unit = "px";
+    else if (m.find("degrees") != std::string::npos)
+      unit = "degrees";
+    else if (m.find("thousandths of a radian") != std::string::npos)
+      unit = "mrad";
+    else if (m.find("per cent") != std::string::npos || m.find('%') != std::string::npos)
+      unit = "%";
+    out.push_back("axis " + v.name + ": " + quantity + (unit.empty() ? "" : " (" + unit + ")"));
+  }
+  return out;
 }
 
 std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& runs) {
@@ -245,6 +409,7 @@ std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& run
 std::string MergeResults(const std::string& dir, const Plan& plan, const std::vector<Run>& runs, Table& out) {
   out = Table();
   std::vector<size_t> absent;
+  std::vector<std::string> runLines;
   for (const Run& r : runs) {
     const std::string path = RunFilePath(dir, r.id);
     std::error_code ec;
@@ -266,6 +431,21 @@ std::string MergeResults(const std::string& dir, const Plan& plan, const std::ve
                !std::equal(t.header.begin(), t.header.end(), out.header.begin() + lead)) {
       return path + ": its columns differ from those of the runs before it";
     }
+    // Each run's own record (its whole command and the files it read) goes with the merged table;
+    // its measures file by its name alone, since the folder may be reached by another path.
+    // The runner's own command line is the one that rebuilds the run; the "command:" line above
+    // it is the sweep's claim on the file, without the measures file.
+    for (std::string line : t.comments) {
+      if (line.rfind("runner command: ", 0) == 0) {
+        line.erase(0, 7);
+      } else if (line.rfind("read ", 0) != 0) {
+        continue;
+      }
+      const size_t from = line.find(" --measure "), to = line.find(" --every ", from);
+      if (line.rfind("command: ", 0) == 0 && from != std::string::npos && to != std::string::npos)
+        line.replace(from + 11, to - from - 11, RunFileName(r.id));
+      runLines.push_back("run " + std::to_string(r.id) + " " + line);
+    }
     for (auto& row : t.rows) {
       std::vector<std::string> merged = {std::to_string(r.id), std::to_string(r.seed)};
       merged.insert(merged.end(), r.values.begin(), r.values.end());
@@ -273,6 +453,7 @@ std::string MergeResults(const std::string& dir, const Plan& plan, const std::ve
       out.rows.push_back(std::move(merged));
     }
   }
+  out.comments.insert(out.comments.end(), runLines.begin(), runLines.end());
   if (!absent.empty()) {
     std::string ids;
     for (size_t k = 0; k < absent.size() && k < 10; ++k) {

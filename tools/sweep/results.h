@@ -34,12 +34,31 @@ std::string WriteFileAtomic(const std::string& path, const std::string& content)
 std::string RunFileName(size_t id);
 std::string RunFilePath(const std::string& dir, size_t id);
 
-// The record of the sweep that owns dir: one line per run, its id and its swarm-batch
-// arguments. A folder made for another sweep is refused, so results of different
-// set-ups never mix; a new folder gets the record. A sweep that holds every run of
-// the folder's one and more (more seeds, more values) takes the folder over: the
-// results kept move to their ids in the larger sweep. Returns an error, or "".
-std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs);
+// Makes dir (when missing) and takes its lock for the life of the process: one
+// sweep at a time owns a results folder. shared: a chunk of a job array, which runs
+// beside the other chunks of the same plan. Held by another sweep, it is refused with
+// who holds it (pid and host). Returns an error, or "".
+std::string LockResultsFolder(const std::string& dir, bool shared);
+
+// What a run's result records of the call that made it: its swarm-batch arguments but
+// the measures file (which names the folder, reached by another path on a cluster node).
+std::string RunArguments(const Plan& plan, const Run& run);
+
+// The record of the sweep that owns dir: the plan, the swarm-batch program and its
+// version ("" leaves the program unchecked, as a merge does), then one line per run,
+// its id and its arguments. A folder made for another sweep, or by another swarm-batch,
+// is refused, so results of different set-ups never mix; a new folder gets the record,
+// and a folder without one that already holds results is refused. A sweep that holds
+// every run of the folder's one and more (more seeds, more values) takes the folder
+// over: the results kept move to their ids in the larger sweep. Then each kept result's
+// own "# command:" line is checked against its run. Returns an error, or "".
+std::string ClaimResultsFolder(const std::string& dir, const Plan& plan, const std::vector<Run>& runs,
+                               const std::string& batch = "", bool shared = false);
+
+// The text a finished run's result holds: the "# command:" line of its run first, then
+// what the runner wrote (its own command line, naming a working file, is kept as
+// "# runner command:").
+std::string RunFileText(const Plan& plan, const Run& run, const std::string& measures);
 
 // Checks a finished measures file: a header starting with "step" and at least one row.
 std::string CheckRunTable(const Table& t, const std::string& name);
@@ -48,6 +67,12 @@ std::string CheckRunTable(const Table& t, const std::string& name);
 // its fixed parameters one per line, and what the runner said of its columns
 // (from the first run's own comments).
 std::vector<std::string> SweepComments(const Plan& plan, const std::string& program, const Table& firstRun);
+
+// The axis names of the varied columns, from swarm-batch's listings of its controls
+// and settings (--list-controls --json): "axis TrackBarRadius: sight radius (px)", one
+// comment line each; none for a name the listings do not explain.
+std::vector<std::string> AxisComments(const Plan& plan, const std::string& controlsJson,
+                                      const std::string& settingsJson);
 
 // Runs whose result is not yet in dir.
 std::vector<Run> MissingRuns(const std::string& dir, const std::vector<Run>& runs);

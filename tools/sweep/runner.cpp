@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 
+#include "io/atomic_file.h"
+#include "sim/limits.h"
 #include "sweep/child.h"
 #include "sweep/results.h"
 
@@ -86,20 +88,6 @@ std::string ExitText(int status) {
   return "ended with status " + std::to_string(status);
 }
 
-// The measures file made durable, then given its final name.
-std::string Publish(const std::string& partial, const std::string& final) {
-  const int fd = ::open(partial.c_str(), O_RDONLY);
-  if (fd < 0) return partial + ": " + std::strerror(errno);
-  const int synced = ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  if (synced != 0) return partial + ": " + std::strerror(err);
-  std::error_code ec;
-  fs::rename(partial, final, ec);
-  if (ec) return final + ": " + ec.message();
-  return {};
-}
-
 }  // namespace
 
 std::string WorkTag() {
@@ -164,12 +152,14 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
   const auto started = std::chrono::steady_clock::now();
   const std::string tag = WorkTag();
   auto lastLine = std::chrono::steady_clock::now();
+  std::string shown;  // the progress line last drawn
 
   const bool bar = options.progress == Progress::Bar;
   auto say = [&](const std::string& text) {
     if (!options.messages) return;
     if (bar) *options.messages << "\r\033[K";
     *options.messages << text << "\n";
+    shown.clear();  // the bar was wiped for the message
   };
   // forced: a line now, else only once progressEvery has passed since the last.
   auto progress = [&](bool forced = true) {
@@ -186,9 +176,12 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       left = "about " + Duration(elapsed / settled * (todo.size() - settled)) + " left";
     }
-    *options.messages << (bar ? "\r\033[K" : "") << "swarm-sweep: " << done << "/" << options.total
-                      << " runs done, " << report.failures.size() << " failed, " << left << (bar ? "" : "\n")
-                      << std::flush;
+    const std::string text = "swarm-sweep: " + std::to_string(done) + "/" + std::to_string(options.total) +
+                             " runs done, " + std::to_string(report.failures.size()) + " failed, " + left;
+    // The bar is drawn again only when what it says has changed.
+    if (bar && text == shown) return;
+    shown = text;
+    *options.messages << (bar ? "\r\033[K" : "") << text << (bar ? "" : "\n") << std::flush;
   };
   auto fail = [&](const Active& a, const std::string& why) {
     report.failures.push_back({a.run.id, a.command, why});
@@ -216,9 +209,9 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       std::vector<std::string> argv = BatchArgs(plan, a.run, a.partial);
       argv.insert(argv.begin(), options.batch);
       // The command to report writes the run's final file, so that it can be pasted as it stands.
-      std::vector<std::string> shown = BatchArgs(plan, a.run, RunFilePath(options.resultsDir, a.run.id));
-      shown.insert(shown.begin(), options.batch);
-      a.command = ShellCommand(shown);
+      std::vector<std::string> pasted = BatchArgs(plan, a.run, RunFilePath(options.resultsDir, a.run.id));
+      pasted.insert(pasted.begin(), options.batch);
+      a.command = ShellCommand(pasted);
       std::string error;
       OpenLog(a);
       const pid_t pid =
@@ -258,10 +251,15 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
     active.erase(it);
     std::error_code ec;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      // The result is written whole under its final name, headed by the run that made it.
       Table t;
-      std::string e = ReadCsv(a.partial, t);
+      std::string text;
+      std::string e = ReadWholeFile(a.partial, kMaxResultsCsvBytes, &text);
+      if (!e.empty()) e = a.partial + ": " + e;
+      if (e.empty()) e = ParseCsv(text, a.partial, t);
       if (e.empty()) e = CheckRunTable(t, a.partial);
-      if (e.empty()) e = Publish(a.partial, RunFilePath(options.resultsDir, a.run.id));
+      if (e.empty())
+        e = WriteFileAtomic(RunFilePath(options.resultsDir, a.run.id), RunFileText(plan, a.run, text));
       if (e.empty()) {
         ++report.finished;
       } else {

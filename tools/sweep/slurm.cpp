@@ -78,7 +78,7 @@ std::string WriteSlurmScripts(const Plan& plan, const SlurmOptions& o, SlurmScri
                       "exec " + ShellCommand(task) +
                       " --run-chunk \"$SLURM_ARRAY_TASK_ID\" -j \"${SLURM_CPUS_PER_TASK:-1}\"\n";
   std::vector<std::string> merge = common;
-  merge.insert(merge.end(), {"--merge", "--out", o.out});
+  merge.insert(merge.end(), {"--merge", "--batch", o.batch, "--out", o.out});
   merge.insert(merge.end(), o.mergeArgs.begin(), o.mergeArgs.end());
   std::string mergeText = "#!/bin/bash\n"
                           "# swarm-sweep: merges the results of the job array once all its tasks have succeeded.\n"

@@ -1,127 +1,41 @@
 #include "sweep/summary_plot.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QAreaSeries>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
+#include <QImageWriter>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QScatterSeries>
+#include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "sweep/results.h"
 
 namespace swarm::sweep {
-
-namespace {
-
-// The mean and sample spread of the values that are numbers (a measure may be undefined).
-SummaryPoint Summarised(double x, const std::vector<double>& values) {
-  SummaryPoint p;
-  p.x = x;
-  double sum = 0;
-  for (double v : values)
-    if (std::isfinite(v)) sum += v, ++p.n;
-  p.mean = p.n ? sum / p.n : std::numeric_limits<double>::quiet_NaN();
-  double squares = 0;
-  for (double v : values)
-    if (std::isfinite(v)) squares += (v - p.mean) * (v - p.mean);
-  p.spread = p.n > 1 ? std::sqrt(squares / (p.n - 1)) : 0;
-  p.values = values;
-  return p;
-}
-
-bool ParseReal(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-int Column(const Table& t, const std::string& name) {
-  const auto it = std::find(t.header.begin(), t.header.end(), name);
-  return it == t.header.end() ? -1 : static_cast<int>(it - t.header.begin());
-}
-
-}  // namespace
-
-std::string Summarise(const Table& merged, const std::string& measure, const std::string& against,
-                      std::vector<SummarySeries>& out, long long& finalStep) {
-  out.clear();
-  finalStep = 0;
-  const int runCol = Column(merged, "run"), seedCol = Column(merged, "seed"), stepCol = Column(merged, "step");
-  if (runCol != 0 || seedCol != 1 || stepCol < 2) return "not a sweep table: it needs the columns run, seed, ..., step";
-  const int x = Column(merged, against);
-  if (x < 2 || x >= stepCol) {
-    std::string names;
-    for (int k = 2; k < stepCol; ++k) {
-      if (!names.empty()) names += ", ";
-      names += merged.header[k];
-    }
-    return "\"" + against + "\" is not a varied setting of this sweep (varied: " + (names.empty() ? "none" : names) + ")";
-  }
-  const int m = Column(merged, measure);
-  if (m <= stepCol) return "\"" + measure + "\" is not a measure column of this sweep";
-
-  // Each run's last row: the highest step.
-  struct Last {
-    long long step = -1;
-    const std::vector<std::string>* row = nullptr;
-  };
-  std::map<std::string, Last> last;
-  std::vector<std::string> order;  // runs in the order met
-  for (const auto& row : merged.rows) {
-    long long step = 0;
-    const std::string& s = row[stepCol];
-    if (std::from_chars(s.data(), s.data() + s.size(), step).ec != std::errc())
-      return "run " + row[runCol] + ": step \"" + s + "\" is not a whole number";
-    auto [it, added] = last.try_emplace(row[runCol]);
-    if (added) order.push_back(row[runCol]);
-    if (step > it->second.step) it->second = {step, &row};
-  }
-  if (last.empty()) return "the sweep table has no rows";
-
-  std::map<std::string, std::map<double, std::vector<double>>> groups;  // label -> x -> final values
-  std::vector<std::string> labels;
-  for (const std::string& id : order) {
-    const Last& l = last[id];
-    const auto& row = *l.row;
-    finalStep = std::max(finalStep, l.step);
-    std::string label;
-    for (int k = 2; k < stepCol; ++k)
-      if (k != x) {
-        if (!label.empty()) label += ' ';
-        label += merged.header[k] + "=" + row[k];
-      }
-    double xv = 0, v = 0;
-    if (!ParseReal(row[x], xv)) return "run " + id + ": " + against + " \"" + row[x] + "\" is not a number";
-    const std::string& text = row[m];
-    if (text == "nan" || text == "-nan" || text == "NaN") {
-      v = std::numeric_limits<double>::quiet_NaN();
-    } else if (!ParseReal(text, v)) {
-      return "run " + id + ": " + measure + " \"" + text + "\" is not a number";
-    }
-    if (!groups.count(label)) labels.push_back(label);
-    groups[label][xv].push_back(v);
-  }
-  for (const std::string& label : labels) {
-    SummarySeries series{label, {}};
-    for (const auto& [xv, values] : groups[label]) {
-      series.points.push_back(Summarised(xv, values));
-    }
-    out.push_back(std::move(series));
-  }
-  return {};
-}
 
 bool MeasureRange(const std::string& measure, double& lo, double& hi) {
   static const std::map<std::string, std::pair<double, double>> ranges = {
@@ -164,10 +78,17 @@ std::string ReadableName(const std::string& name) {
   return words + " (" + name + ")";
 }
 
-std::string FixedParameters(const Table& merged) {
+std::string AxisName(const std::vector<std::string>& comments, const std::string& name) {
+  const std::string key = "axis " + name + ": ";
+  for (const std::string& c : comments)
+    if (c.rfind(key, 0) == 0 && c.size() > key.size()) return c.substr(key.size());
+  return ReadableName(name);
+}
+
+std::string FixedParameters(const std::vector<std::string>& comments) {
   std::map<std::string, std::string> c;
   std::vector<std::string> fixed;
-  for (const std::string& line : merged.comments) {
+  for (const std::string& line : comments) {
     const size_t colon = line.find(": ");
     if (colon == std::string::npos) continue;
     const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
@@ -176,27 +97,104 @@ std::string FixedParameters(const Table& merged) {
   }
   std::string out;
   auto add = [&](const std::string& text) { out += (out.empty() ? "" : ", ") + text; };
-  if (c.count("rule")) add("rule " + c["rule"]);
-  if (c.count("population")) add("population " + c["population"]);
+  // A varied rule or population is no fixed parameter.
+  if (c.count("rule") && !c.count("varied control RadioGroupRules")) add("rule " + c["rule"]);
+  if (c.count("population") && !c.count("varied control TrackBarPopulation"))
+    add("population " + c["population"]);
   if (c.count("world")) add("world " + c["world"]);
   if (c.count("steps")) add(c["steps"] + " steps");
+  if (c.count("group distance (fixed)")) add("group distance " + c["group distance (fixed)"]);
   for (const std::string& f : fixed) add(f);
   return out;
 }
 
 namespace {
 
-// Draws series (x, mean, spread, the seeds' values) into a PNG: the band and the seeds'
-// points held inside the measure's range, the axes fitted to what is drawn.
-std::string DrawSeries(const std::vector<SummarySeries>& series, const std::string& measure, const std::string& xName,
-                       const std::string& yName, const std::string& title, const std::string& pngPath,
-                       bool seedPoints, PlotFacts* facts) {
+// Colours told apart by colour-blind eyes (Okabe and Ito), each line also with a dash
+// and a marker of its own: the first kMaxPlotSeries lines differ in those two alone,
+// so they stay apart printed in grey.
+const QColor kPalette[] = {QColor(0, 0, 0),      QColor(230, 159, 0), QColor(86, 180, 233),
+                           QColor(0, 158, 115),  QColor(0, 114, 178), QColor(213, 94, 0),
+                           QColor(204, 121, 167)};
+const Qt::PenStyle kDashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+const QScatterSeries::MarkerShape kMarkers[] = {QScatterSeries::MarkerShapeCircle,
+                                                QScatterSeries::MarkerShapeRectangle,
+                                                QScatterSeries::MarkerShapeTriangle};
+const char* const kDashNames[] = {"solid", "dash", "dot", "dash-dot"};
+const char* const kMarkerNames[] = {"circle", "square", "triangle"};
+
+// The most runs drawn one point each, and the most points one line is drawn through.
+constexpr size_t kMaxRunPoints = 5000;
+constexpr size_t kMaxLinePoints = 2000;
+
+struct Drawing {
+  std::string measure, xName, yName, title, file;
+  std::vector<std::string> provenance;  // the table's "#" lines
+  bool seedPoints = false;
+};
+
+// The picture in the format its name asks for, with the table's "#" lines inside.
+std::string Encode(QChartView& view, const Drawing& d, QByteArray& bytes) {
+  const std::string ext = d.file.substr(d.file.find_last_of('.') + 1);
+  QString provenance;
+  for (const std::string& line : d.provenance) provenance += QString::fromStdString("# " + line + "\n");
+  const QString title = QString::fromStdString(d.title);
+  const QPixmap picture = view.grab();  // lays the chart out at the view's size
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (ext == "png") {
+    QImage image = picture.toImage();
+    image.setText("Title", title);
+    image.setText("Software", "swarm-sweep");
+    if (!provenance.isEmpty()) image.setText("Comment", provenance);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return d.file + ": the picture could not be encoded as PNG";
+    return {};
+  }
+  const QRect area(QPoint(0, 0), view.size());
+  if (ext == "svg") {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(area.size());
+    svg.setViewBox(area);
+    svg.setTitle(title);
+    svg.setDescription(provenance);
+    QPainter painter(&svg);
+    view.render(&painter, QRectF(area), area);
+    return painter.end() ? std::string() : d.file + ": the picture could not be encoded as SVG";
+  }
+  QPdfWriter pdf(&buffer);
+  pdf.setTitle(title);
+  pdf.setCreator("swarm-sweep");
+  pdf.setResolution(96);
+  pdf.setPageSize(QPageSize(QSizeF(area.width() * 0.75, area.height() * 0.75), QPageSize::Point));
+  pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+  // The provenance as the document's description, where PDF readers show it.
+  QString xmp =
+      "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" +
+      title.toHtmlEscaped() +
+      "</rdf:li></rdf:Alt></dc:title><dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
+      provenance.toHtmlEscaped() +
+      "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+  pdf.setDocumentXmpMetadata(xmp.toUtf8());
+  QPainter painter(&pdf);
+  view.render(&painter, QRectF(QPointF(0, 0), QSizeF(pdf.width(), pdf.height())), area);
+  return painter.end() ? std::string() : d.file + ": the picture could not be encoded as PDF";
+}
+
+// Draws series (x, mean, band, the seeds' values): the band and the seeds' points held
+// inside the measure's range, the axes fitted to what is drawn with room at both ends.
+std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& d, PlotFacts* facts) {
   PlotFacts seen;
   seen.bandLow = INFINITY;
   seen.bandHigh = -INFINITY;
   if (!QApplication::instance()) return "drawing the plot needs a QApplication";
+  if (std::string e = PlotFormatProblem(d.file); !e.empty()) return e;
   double lo = -INFINITY, hi = INFINITY;
-  MeasureRange(measure, lo, hi);
+  MeasureRange(d.measure, lo, hi);
   auto clip = [&](double v) { return std::clamp(v, lo, hi); };
 
   QChartView view;  // owns the chart, and through it the axes and series, on every way out
@@ -208,24 +206,41 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
   auto* yAxis = new QValueAxis();
   chart->addAxis(xAxis, Qt::AlignBottom);
   chart->addAxis(yAxis, Qt::AlignLeft);
-  const QList<QColor> palette = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
-                                 QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75)};
-  for (size_t k = 0; k < series.size(); ++k) {
-    const QColor colour = palette[static_cast<int>(k % palette.size())];
+  chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+  // Each run's own value as a point, where they are few enough to see (and to draw:
+  // a chart item each); past that the mean and band alone, and the title says so.
+  size_t runPoints = 0;
+  for (const SummarySeries& s : series)
+    for (const SummaryPoint& p : s.points) runPoints += p.values.size();
+  const bool seedPoints = d.seedPoints && runPoints <= kMaxRunPoints;
+  for (size_t k = 0; k < series.size() && k < kMaxPlotSeries; ++k) {
+    const QColor colour = kPalette[k % std::size(kPalette)];
+    const size_t dash = k % std::size(kDashes), marker = (k / std::size(kDashes)) % std::size(kMarkers);
+    seen.lineStyles.push_back(colour.name().toStdString() + " " + kDashNames[dash] + " " +
+                              kMarkerNames[marker]);
     auto* upper = new QLineSeries();
     auto* lower = new QLineSeries();
     auto* mean = new QLineSeries();
+    auto* marks = new QScatterSeries();
     auto* seeds = new QScatterSeries();
-    for (const SummaryPoint& p : series[k].points) {
+    const auto& points = series[k].points;
+    // A marker on every point of a short line, on about ten of a long one; a line of
+    // more points than the picture has pixels across is drawn through every stride-th.
+    const size_t every = std::max<size_t>(1, points.size() / 10);
+    const size_t stride = (points.size() + kMaxLinePoints - 1) / kMaxLinePoints;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (i % stride != 0 && i + 1 != points.size()) continue;
+      const SummaryPoint& p = points[i];
       if (!std::isfinite(p.mean)) continue;
       const double top = clip(p.mean + p.spread), bottom = clip(p.mean - p.spread);
       upper->append(p.x, top);
       lower->append(p.x, bottom);
       mean->append(p.x, p.mean);
+      if (i % every == 0 || i + 1 == points.size()) marks->append(p.x, p.mean);
       xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
       ymin = std::min(ymin, bottom), ymax = std::max(ymax, top);
       seen.bandLow = std::min(seen.bandLow, bottom), seen.bandHigh = std::max(seen.bandHigh, top);
-      xs.push_back(p.x);
+      if (points.size() <= 64) xs.push_back(p.x);
       if (!seedPoints) continue;
       for (double v : p.values) {
         if (!std::isfinite(v)) continue;
@@ -238,42 +253,56 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
     upper->setParent(band);  // an area series only borrows its edges
     lower->setParent(band);
     QColor fill = colour;
-    fill.setAlpha(50);
+    fill.setAlpha(45);
     band->setBrush(fill);
     band->setPen(Qt::NoPen);
-    mean->setPen(QPen(colour, 2));
-    mean->setPointsVisible(seedPoints);
-    mean->setName(QString::fromStdString(series[k].label.empty() ? "mean" : series[k].label));
+    QPen pen(colour, 2);
+    pen.setStyle(kDashes[dash]);
+    mean->setPen(pen);
+    marks->setMarkerShape(kMarkers[marker]);
+    marks->setMarkerSize(9);
+    marks->setColor(colour);
+    marks->setBorderColor(colour);
+    marks->setName(QString::fromStdString(series[k].label.empty() ? "mean" : series[k].label));
     QColor dot = colour;
-    dot.setAlpha(150);
+    dot.setAlpha(110);
     seeds->setColor(dot);
     seeds->setBorderColor(Qt::transparent);
     seeds->setMarkerSize(5);
-    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds}) {
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds, marks}) {
       chart->addSeries(s);
       s->attachAxis(xAxis);
       s->attachAxis(yAxis);
     }
-    for (QLegendMarker* marker : chart->legend()->markers(band)) marker->setVisible(false);
-    for (QLegendMarker* marker : chart->legend()->markers(seeds)) marker->setVisible(false);
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds})
+      for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
+    ++seen.lines;
   }
-  if (!std::isfinite(xmin)) return "\"" + measure + "\" has no numeric value in any run";
-  // The horizontal axis runs from the first value to the last, with a tick at each
-  // value where they are few and evenly spaced.
+  if (!std::isfinite(xmin)) return "\"" + d.measure + "\" has no numeric value in any run";
+  // The horizontal axis runs a little beyond the first value and the last, so that no
+  // marker is cut in half; a tick at each value where they are few and evenly spaced.
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   if (xmax > xmin) {
-    xAxis->setRange(xmin, xmax);
+    const double pad = (xmax - xmin) * 0.03;
+    xAxis->setRange(xmin - pad, xmax + pad);
     bool even = xs.size() >= 2 && xs.size() <= 11;
     for (size_t i = 2; even && i < xs.size(); ++i)
       even = std::fabs((xs[i] - xs[i - 1]) - (xs[1] - xs[0])) <= 1e-9 * (xmax - xmin);
-    xAxis->setTickCount(even ? static_cast<int>(xs.size()) : 6);
+    if (even) {
+      xAxis->setTickType(QValueAxis::TicksDynamic);
+      xAxis->setTickAnchor(xs[0]);
+      xAxis->setTickInterval(xs[1] - xs[0]);
+    } else {
+      xAxis->setTickCount(6);
+    }
   } else {
     xAxis->setRange(xmin - 1, xmax + 1);
     xAxis->setTickCount(3);
   }
-  // The vertical axis: a bounded measure shows its whole range; another one its data,
-  // with a margin that never crosses its bounds.
+  // The vertical axis: a bounded measure shows its whole range (and a little room for
+  // the markers at its ends); another one its data, with a margin that never crosses
+  // its bounds.
   double y0 = ymin, y1 = ymax;
   if (std::isfinite(lo) && std::isfinite(hi)) {
     y0 = lo, y1 = hi;
@@ -289,28 +318,33 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const std::stri
     yAxis->applyNiceNumbers();
     yAxis->setRange(std::max(lo, yAxis->min()), std::min(hi, yAxis->max()));
   }
+  if (facts) seen.yMin = yAxis->min(), seen.yMax = yAxis->max();
+  if (std::isfinite(lo) && std::isfinite(hi)) {
+    const double room = (hi - lo) * 0.02;
+    yAxis->setRange(lo - room, hi + room);
+    // Ticks at the measure's own round numbers, not at the room's edges.
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(lo);
+    yAxis->setTickInterval((hi - lo) / 5);
+  }
   xAxis->setLabelFormat("%g");
   yAxis->setLabelFormat("%.3g");
-  xAxis->setTitleText(QString::fromStdString(xName));
-  yAxis->setTitleText(QString::fromStdString(yName));
+  xAxis->setTitleText(QString::fromStdString(d.xName));
+  yAxis->setTitleText(QString::fromStdString(d.yName));
   chart->setBackgroundRoundness(0);
-  chart->setTitle(QString::fromStdString(title).toHtmlEscaped().replace("\n", "<br>"));
+  chart->setTitle(QString::fromStdString(d.title).toHtmlEscaped().replace("\n", "<br>"));
   chart->legend()->setVisible(series.size() > 1);
   chart->legend()->setAlignment(Qt::AlignRight);
   if (facts) {
-    seen.xMin = xAxis->min(), seen.xMax = xAxis->max(), seen.yMin = yAxis->min(), seen.yMax = yAxis->max();
-    seen.title = title, seen.xTitle = xName, seen.yTitle = yName;
+    seen.xMin = xmin, seen.xMax = xmax;
+    seen.title = d.title, seen.xTitle = d.xName, seen.yTitle = d.yName;
     *facts = seen;
   }
-
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(1000, 640);
-  const QPixmap picture = view.grab();
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "PNG")) return pngPath + ": the picture could not be encoded as PNG";
-  return WriteFileAtomic(pngPath, png.toStdString());
+  QByteArray bytes;
+  if (std::string e = Encode(view, d, bytes); !e.empty()) return e;
+  return WriteFileAtomic(d.file, bytes.toStdString());
 }
 
 std::string MeasureWords(const std::string& measure) {
@@ -322,61 +356,82 @@ std::string MeasureWords(const std::string& measure) {
 std::string SeedCount(const std::vector<SummarySeries>& series) {
   size_t seeds = 0;
   for (const auto& s : series)
-    for (const auto& p : s.points) seeds = std::max(seeds, p.n);
+    for (const auto& p : s.points) seeds = std::max(seeds, p.values.empty() ? p.n : p.values.size());
   return std::to_string(seeds) + (seeds == 1 ? " seed" : " seeds");
+}
+
+std::string Draw(const PlotData& g, const PlotRequest& r, PlotFacts* facts, std::string* note) {
+  const std::vector<SummarySeries>& series = g.series;
+  const std::vector<std::string>& comments = g.comments;
+  const long long finalStep = g.finalStep;
+  Drawing d;
+  d.measure = r.measure;
+  d.file = r.file;
+  d.provenance = comments;
+  const std::string band = BandWords(r.band);
+  if (r.overTime) {
+    d.title = MeasureWords(r.measure) + " over time for each " + AxisName(comments, g.against) +
+              ": mean and " + band + " over " + SeedCount(series);
+    d.xName = "step";
+    d.yName = MeasureWords(r.measure);
+  } else {
+    d.title = MeasureWords(r.measure) + " at step " + std::to_string(finalStep) + " against " +
+              AxisName(comments, g.against) + ": mean, " + band + " and each run over " + SeedCount(series);
+    d.xName = AxisName(comments, g.against);
+    d.yName = MeasureWords(r.measure) + " at step " + std::to_string(finalStep);
+    d.seedPoints = true;
+  }
+  std::string told;
+  if (g.dropped > 0)
+    told = std::to_string(kMaxPlotSeries + g.dropped) + " lines, the first " +
+           std::to_string(kMaxPlotSeries) + " drawn (" + std::to_string(g.dropped) +
+           " left out: choose fewer with --against or a smaller sweep)";
+  if (!r.overTime) {
+    size_t runPoints = 0;
+    for (const SummarySeries& s : series)
+      for (const SummaryPoint& p : s.points) runPoints += p.values.size();
+    if (runPoints > kMaxRunPoints)
+      told +=
+          (told.empty() ? "" : "; ") + std::to_string(runPoints) + " runs: too many to draw each as a point";
+  }
+  size_t longest = 0;
+  for (const SummarySeries& s : series) longest = std::max(longest, s.points.size());
+  if (longest > kMaxLinePoints)
+    told += (told.empty() ? "" : "; ") + std::to_string(longest) +
+            " points on a line: drawn through one in " +
+            std::to_string((longest + kMaxLinePoints - 1) / kMaxLinePoints);
+  if (g.undefined > 0)
+    told += (told.empty() ? "" : "; ") + std::to_string(g.undefined) + " undefined (nan) values of " +
+            r.measure + " left out";
+  if (!told.empty()) d.title += "\n" + told;
+  if (const std::string fixed = FixedParameters(comments); !fixed.empty()) d.title += "\n" + fixed;
+  if (note) *note = told;
+  return DrawSeries(series, d, facts);
 }
 
 }  // namespace
 
-std::string PlotSummary(const Table& merged, const std::string& measure, const std::string& against,
-                        const std::string& pngPath, PlotFacts* facts) {
-  std::vector<SummarySeries> series;
-  long long finalStep = 0;
-  if (std::string e = Summarise(merged, measure, against, series, finalStep); !e.empty()) return e;
-  std::string title = MeasureWords(measure) + " at step " + std::to_string(finalStep) + " against " +
-                      ReadableName(against) + ": mean, one standard deviation and each run over " + SeedCount(series);
-  if (const std::string fixed = FixedParameters(merged); !fixed.empty()) title += "\n" + fixed;
-  return DrawSeries(series, measure, ReadableName(against), MeasureWords(measure) + " at step " + std::to_string(finalStep),
-                    title, pngPath, true, facts);
+std::string PlotTable(const Table& merged, const PlotRequest& r, PlotFacts* facts, std::string* note) {
+  PlotData data;
+  if (std::string e = ReadPlotTable(merged, r, data); !e.empty()) return e;
+  return Draw(data, r, facts, note);
 }
 
-std::string SummariseOverTime(const Table& merged, const std::string& measure, const std::string& against,
-                              std::vector<SummarySeries>& out) {
-  out.clear();
-  // Checks the columns as the summary does.
-  std::vector<SummarySeries> check;
-  long long finalStep = 0;
-  if (std::string e = Summarise(merged, measure, against, check, finalStep); !e.empty()) return e;
-  const int stepCol = Column(merged, "step"), m = Column(merged, measure);
-  std::vector<std::string> labels;
-  std::map<std::string, std::map<double, std::vector<double>>> groups;  // label -> step -> values over seeds
-  for (const auto& row : merged.rows) {
-    std::string label;
-    for (int k = 2; k < stepCol; ++k) label += (label.empty() ? "" : " ") + merged.header[k] + "=" + row[k];
-    double step = 0, v = 0;
-    if (!ParseReal(row[stepCol], step)) return "step \"" + row[stepCol] + "\" is not a number";
-    if (!ParseReal(row[m], v)) v = std::numeric_limits<double>::quiet_NaN();
-    if (!groups.count(label)) labels.push_back(label);
-    groups[label][step].push_back(v);
-  }
-  for (const std::string& label : labels) {
-    SummarySeries series{label, {}};
-    for (const auto& [step, values] : groups[label]) {
-      series.points.push_back(Summarised(step, values));
-    }
-    out.push_back(std::move(series));
-  }
-  return {};
+std::string PlotCsvFile(const std::string& csvPath, const PlotRequest& r, std::string* note,
+                        PlotFacts* facts) {
+  PlotData data;
+  if (std::string e = ReadPlotFile(csvPath, r, data); !e.empty()) return e;
+  return Draw(data, r, facts, note);
+}
+
+std::string PlotSummary(const Table& merged, const std::string& measure, const std::string& against,
+                        const std::string& path, PlotFacts* facts) {
+  return PlotTable(merged, {measure, against, path, false, Band::Sd}, facts);
 }
 
 std::string PlotOverTime(const Table& merged, const std::string& measure, const std::string& against,
-                         const std::string& pngPath, PlotFacts* facts) {
-  std::vector<SummarySeries> series;
-  if (std::string e = SummariseOverTime(merged, measure, against, series); !e.empty()) return e;
-  std::string title = MeasureWords(measure) + " over time for each " + ReadableName(against) +
-                      ": mean and one standard deviation over " + SeedCount(series);
-  if (const std::string fixed = FixedParameters(merged); !fixed.empty()) title += "\n" + fixed;
-  return DrawSeries(series, measure, "step", MeasureWords(measure), title, pngPath, false, facts);
+                         const std::string& path, PlotFacts* facts) {
+  return PlotTable(merged, {measure, against, path, true, Band::Sd}, facts);
 }
 
 }  // namespace swarm::sweep

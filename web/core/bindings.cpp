@@ -69,6 +69,7 @@ class Core {
   }
   void sampleMeasures() { core_.SampleMeasures(); }
   std::string measures() const { return core_.MeasuresJson(); }
+  std::string measuresCsv(double after) const { return core_.MeasuresCsv(after); }
   std::string replayScript() { return core_.ReplayScript(); }
   std::string journal() const { return core_.JournalJson(); }
   std::string sessionSha256() { return core_.SessionSha256(); }
@@ -86,8 +87,32 @@ class Core {
     return core_.PutFile(path, bytes);
   }
   std::string replay(const std::string& argsJson) {
-    return core_.Replay(nlohmann::json::parse(argsJson).get<std::vector<std::string>>());
+    std::vector<std::string> args;
+    if (std::string why = Args(argsJson, &args); !why.empty()) return why;
+    return core_.Replay(args);
   }
+  // A replay in slices (WebCore::ReplayBegin, ReplayContinue): the refusal, else empty;
+  // then {step, of, done, mismatch, error} for each slice.
+  std::string replayBegin(const std::string& argsJson) {
+    std::vector<std::string> args;
+    if (std::string why = Args(argsJson, &args); !why.empty()) return why;
+    try {
+      return core_.ReplayBegin(args);
+    } catch (const std::exception& e) {
+      return std::string("the replay could not start: ") + e.what();
+    }
+  }
+  std::string replayContinue(double budget) {
+    const swarm::ReplayProgress p =
+        core_.ReplayContinue(budget >= 1 && budget < 1e15 ? static_cast<int64_t>(budget) : 1);
+    return nlohmann::json({{"step", p.Step},
+                           {"of", p.Of},
+                           {"done", p.Done},
+                           {"mismatch", p.Mismatch},
+                           {"error", p.Error}})
+        .dump();
+  }
+  void showAllAgain() { core_.ShowAllAgain(); }
 
  private:
   val Saved(std::string bytes) {
@@ -96,6 +121,16 @@ class Core {
     out.set("bytes", val(emscripten::typed_memory_view(saved_.size(), reinterpret_cast<const uint8_t*>(saved_.data()))));
     out.set("error", error_);
     return out;
+  }
+
+  // The script's options from JSON: a list of strings, else the reason.
+  static std::string Args(const std::string& argsJson, std::vector<std::string>* args) {
+    try {
+      *args = nlohmann::json::parse(argsJson).get<std::vector<std::string>>();
+      return {};
+    } catch (const std::exception&) {
+      return "the replay's options are not a list of texts";
+    }
   }
 
   WebCore core_;
@@ -129,10 +164,14 @@ EMSCRIPTEN_BINDINGS(swarm_web) {
       .function("openPopulation", &Core::openPopulation)
       .function("sampleMeasures", &Core::sampleMeasures)
       .function("measures", &Core::measures)
+      .function("measuresCsv", &Core::measuresCsv)
       .function("replayScript", &Core::replayScript)
       .function("journal", &Core::journal)
       .function("sessionSha256", &Core::sessionSha256)
       .function("openedFiles", &Core::openedFiles)
       .function("putFile", &Core::putFile)
-      .function("replay", &Core::replay);
+      .function("replay", &Core::replay)
+      .function("replayBegin", &Core::replayBegin)
+      .function("replayContinue", &Core::replayContinue)
+      .function("showAllAgain", &Core::showAllAgain);
 }

@@ -9,12 +9,15 @@
 #include <sstream>
 #include <utility>
 
+#include "build_commit.h"
 #include "io/atomic_file.h"
 #include "io/number_text.h"
+#include "measure/measure_csv.h"
 #include "render/raster_canvas.h"
 #include "ui/control_meaning.h"
 #include "ui/form_description.h"
 #include "ui/journal.h"
+#include "ui/provenance.h"
 #include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
@@ -224,6 +227,8 @@ std::string WebCore::ControlStateJson(const Control& c) const {
   } else {
     j["value"] = "";
   }
+  // The swatch shows the colour Select chose.
+  if (c.Kind() == ControlKind::Shape) j["colour"] = c.Colour;
   return j.dump();
 }
 
@@ -447,7 +452,8 @@ void WebCore::SampleMeasures() {
     if (measureRows_.back().Step == step) return;
     if (step < measureRows_.back().Step) measureRows_.clear();
   }
-  measureRows_.push_back({step, world_->IterationCount, measurer_.Measure(*world_)});
+  measureRows_.push_back({step, world_->IterationCount, measurer_.Measure(*world_), world_->RuleIndex,
+                          world_->SpaceMode, world_->Population});
   // As many rows as the Measures window keeps.
   constexpr size_t kHistory = 2000;
   if (measureRows_.size() > kHistory) measureRows_.erase(measureRows_.begin());
@@ -464,7 +470,26 @@ std::string WebCore::MeasuresJson() const {
     }
     rows.push_back(row);
   }
-  return json({{"names", names}, {"rows", rows}}).dump();
+  // What the plot's title says, as the desktop's: the rule, the population and the seed.
+  const RadioGroup& rules = form_->Ui().RadioGroupRules;
+  const int32_t rule = world_->RuleIndex;
+  const std::string ruleName = rule >= 0 && rule < static_cast<int32_t>(rules.Items.size())
+                                   ? rules.Items[static_cast<size_t>(rule)]
+                                   : std::to_string(rule);
+  const std::string title = "Rule " + ruleName + ", " + std::to_string(world_->Population) +
+                            " agents, seed " + std::to_string(form_->Seed());
+  return json({{"names", names}, {"rows", rows}, {"title", title}}).dump();
+}
+
+std::string WebCore::MeasuresCsv(double after) const {
+  std::vector<swarm::MeasureRow> rows;
+  for (const MeasureRow& r : measureRows_)
+    if (static_cast<double>(r.Step) > after)
+      rows.push_back({r.Step, r.Values, r.Rule, r.Space, r.Population});
+  RunOrigin origin =
+      JournalOrigin(*form_, std::string("swarmsim web ") + SWARM_VERSION + " (commit " + SWARM_COMMIT + ")");
+  origin.Steps = std::to_string(rows.empty() ? 0 : rows.back().Step) + " at export";
+  return MeasureCsv::TableText(CommentLines(ProvenanceFields(origin, *form_, *world_)), 0, rows);
 }
 
 std::string WebCore::ReplayScript() {
@@ -480,8 +505,9 @@ std::string WebCore::ReplayScript() {
       names.push_back(entry[p + 1]);
   }
   if (names.empty()) return script;
+  // The names are the picker's or a link's: in a comment, no character of theirs may end the line.
   std::string note = "# It opens files picked in the page, read from the current folder:";
-  for (const std::string& name : names) note += " " + ShellQuoted(name);
+  for (const std::string& name : names) note += " " + ShellCommentText(ShellQuoted(name));
   return script.insert(script.find("\nexec ") + 1, note + "\n");
 }
 

@@ -7,13 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "measure/measures.h"
@@ -23,6 +24,8 @@
 #include "ui/form.h"
 #include "ui/headless_driver.h"
 #include "ui/headless_platform.h"
+#include "ui/journal.h"
+#include "ui/replay_runner.h"
 
 namespace swarm {
 
@@ -63,6 +66,21 @@ class WebPlatform : public HeadlessPlatform {
   // the handler's question is answered with it once.
   std::optional<Colour> ColourAnswer;
   std::optional<Colour> AskColour(Colour) override { return std::exchange(ColourAnswer, std::nullopt); }
+};
+
+// Steps and passes one run link may ask for, all its options together. A link is
+// replayed in the page before the person can use it, at a few hundred steps a second
+// with many agents: 100,000 is several minutes of that, the longest anyone waits for a
+// page; a longer run is for its replay script and swarm-batch.
+constexpr int64_t kMaxLinkSteps = 100000;
+
+// How far a replay in slices has come.
+struct ReplayProgress {
+  int64_t Step = 0;       // steps and passes made so far
+  int64_t Of = 0;         // all the replay asks for
+  bool Done = false;      // nothing more to run (Error says whether it failed)
+  bool Mismatch = false;  // it ran to the end and reached another session than the run's
+  std::string Error;      // why it stopped, else empty
 };
 
 class WebCore {
@@ -123,6 +141,10 @@ class WebCore {
   // The measures as the Measures window samples them (step, iteration, values).
   void SampleMeasures();
   std::string MeasuresJson() const;
+  // The samples after step `after` as the desktop's Measures window exports them: the
+  // same provenance (the journal as a swarm-batch command, the files read), the same
+  // column comments and columns as swarm-batch --measure.
+  std::string MeasuresCsv(double after) const;
 
   // The journal as a replay script ending with its hash; its entries as JSON.
   std::string ReplayScript();
@@ -138,6 +160,15 @@ class WebCore {
   // swarm-batch does; the first error, else empty. --expect-session-sha256 fails with
   // the replay's own words when the state reached differs.
   std::string Replay(const std::vector<std::string>& args);
+  // The same in slices: ReplayBegin checks every option and value (options a journal
+  // holds, whole numbers, kMaxLinkSteps, files the core holds) before anything changes
+  // and refuses the script with the reason; ReplayContinue then runs about budget steps
+  // and passes (at least one option) and says how far it came.
+  std::string ReplayBegin(const std::vector<std::string>& args);
+  ReplayProgress ReplayContinue(int64_t budget);
+  // The page shows this world again in full (every control, the picture): after a
+  // replay in another core was cancelled or failed.
+  void ShowAllAgain();
 
   // What runs when a handler lets messages run: the worker's commands held back meanwhile.
   void SetPump(std::function<void()> pump) { platform_->OnPump = std::move(pump); }
@@ -155,6 +186,19 @@ class WebCore {
   std::string WithAnswer(const std::string& command, const std::string& bytes, const std::string& name);
   void NoteRunStarted(size_t entriesBefore);
   void TickTimers(double nowMs);
+  std::string ReplayOption(const std::vector<std::string>& item);
+
+  // A replay under way: its top-level options, the next one, and what remains of a
+  // long run of steps or passes that goes in slices.
+  struct ReplayState {
+    std::deque<ReplayItem> Items;
+    size_t Next = 0;
+    int64_t Remaining = 0;  // of Items[Next] (a plain --steps, --run or --pass), when split
+    bool Started = false;   // Items[Next] already ran its first slice
+    ReplayProgress Progress;
+    std::unique_ptr<ReplayRunner> Runner;
+  };
+  std::unique_ptr<ReplayState> replay_;
 
   std::string files_;
   std::string saved_;
@@ -173,6 +217,7 @@ class WebCore {
     int64_t Step;
     int32_t Iteration;
     Measures Values;
+    int32_t Rule, Space, Population;
   };
   std::vector<MeasureRow> measureRows_;
 };

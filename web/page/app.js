@@ -68,6 +68,12 @@ function askToQuit(question) {
   });
 }
 
+// A control that takes keys itself: Space presses it, the arrows move within it.
+function ownsKeys(target) {
+  return target instanceof Element && target.id !== 'display' &&
+    Boolean(target.closest('input, button, textarea, select, [role=button], [role=menuitem], [role=radio], [tabindex]'));
+}
+
 function isTyping(target) {
   return target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly || target instanceof HTMLTextAreaElement && !target.readOnly;
 }
@@ -79,7 +85,8 @@ export async function startPage(Engine) {
   try {
     engine = await Engine.start({ seed, width: innerWidth, height: innerHeight });
   } catch (e) {
-    loading.textContent = 'The simulation could not start: ' + (e.message ?? e);
+    loading.textContent = 'The simulation could not start: ' + String(e?.message ?? e) +
+        '. Reload the page; if it fails again, the page\'s files may be missing or not served (make web builds them, make web-serve serves them).';
     loading.classList.add('failed');
     console.error(e);
     return;
@@ -92,6 +99,11 @@ export async function startPage(Engine) {
 
   const display = document.getElementById('display');
   const overlay = document.getElementById('overlay');
+  display.tabIndex = 0;
+  display.setAttribute('role', 'application');
+  display.setAttribute('aria-label', 'The world: the agents moving under the chosen rule. With the focus here the arrow ' +
+    'keys steer agent 0; the right button, a long press or the Menu button opens the menu.');
+  overlay.setAttribute('aria-hidden', 'true');
   const g = display.getContext('2d');
   const sound = new Sound();
   const recorder = new Recorder(display);
@@ -106,9 +118,14 @@ export async function startPage(Engine) {
     unsavedTimer = setTimeout(async () => { if (!exited) unsaved = await engine.changedSinceSave(); }, 400);
   };
 
+  // While a link is replayed, what is given on the page is not kept for later: it would
+  // act on a world about to be replaced.
+  let replaying = false;
   const send = (name, input = {}) => {
-    if (exited) return undefined;
+    if (exited || replaying) return undefined;
     recheckUnsaved();
+    // Reset counts from 0 again: the box says so at once, not only with the next picture's count.
+    if (name === 'ButtonReset' || name === 'Reset1') panel.apply({ EditIterations: { value: '0' } });
     return engine.do(name, input);
   };
 
@@ -203,8 +220,10 @@ export async function startPage(Engine) {
   };
   const run = (name, input = {}) => {
     const own = pageCommands[name];
+    if (replaying) return;
     if (own) {
-      Promise.resolve(own()).catch((e) => showMessage({ kind: 'error', text: String(e.message ?? e) }));
+      Promise.resolve(own()).catch(
+          (e) => showMessage({kind: 'error', text: 'That could not be done: ' + String(e?.message ?? e)}));
       return;
     }
     send(name, input);
@@ -229,6 +248,37 @@ export async function startPage(Engine) {
     measures: () => measures.show(), savePicture, record, recording: () => recorder.recording, copyLink,
     help: () => help.show(), about, midi: midiItems(),
   }, `Seed ${engine.seed ?? seed}`));
+  const menuButton = document.createElement('button');
+  menuButton.id = 'menu-button';
+  menuButton.type = 'button';
+  menuButton.textContent = '\u2630 Menu';
+  menuButton.setAttribute('aria-haspopup', 'menu');
+  menuButton.addEventListener('click', () => {
+    if (exited) return;
+    const at = menuButton.getBoundingClientRect();
+    showPopup(at.right, at.bottom + 2);
+    popup.focusFirst();
+  });
+  document.body.insertBefore(menuButton, document.body.firstChild);
+  // The first visit says where to begin, until the first key or click.
+  let firstVisit = false;
+  try { firstVisit = localStorage.getItem('swarm.firstHintSeen') !== '1'; } catch { /* storage refused */ }
+  if (firstVisit) {
+    const hint = document.createElement('div');
+    hint.id = 'first-hint';
+    hint.className = 'hint';
+    hint.setAttribute('role', 'status');
+    hint.textContent = 'F1 for help, Space to run, right-click (or long-press) the world or \u2630 Menu for the menu.';
+    document.body.appendChild(hint);
+    const gone = () => {
+      hint.remove();
+      try { localStorage.setItem('swarm.firstHintSeen', '1'); } catch { /* storage refused */ }
+      document.removeEventListener('keydown', gone, true);
+      document.removeEventListener('pointerdown', gone, true);
+    };
+    document.addEventListener('keydown', gone, true);
+    document.addEventListener('pointerdown', gone, true);
+  }
   document.addEventListener('contextmenu', (e) => {
     // A text box keeps the browser's own menu for copy and paste.
     if (isTyping(e.target) || e.target.closest('.window, .message')) return;
@@ -237,6 +287,23 @@ export async function startPage(Engine) {
   });
 
   // --- the picture ---
+  // The world fills the window as the desktop's fills the screen: drawn at its own size and
+  // shown scaled to the window, larger or smaller, whole; the pointer is read back in the world's pixels.
+  const fitDisplay = () => {
+    if (!display.width || !display.height) return;
+    const w = document.documentElement.clientWidth || innerWidth, h = document.documentElement.clientHeight || innerHeight;
+    const scale = Math.min(w / display.width, h / display.height);
+    for (const c of [display, overlay]) {
+      c.style.width = Math.round(display.width * scale) + 'px';
+      c.style.height = Math.round(display.height * scale) + 'px';
+    }
+  };
+  window.addEventListener('resize', fitDisplay);
+  const worldPoint = (e) => {
+    const sx = display.clientWidth ? display.width / display.clientWidth : 1;
+    const sy = display.clientHeight ? display.height / display.clientHeight : 1;
+    return { x: Math.round(e.offsetX * sx), y: Math.round(e.offsetY * sy) };
+  };
   let frame = null, drawn = 0, queued = false, scratch = null;
   const draw = () => {
     queued = false;
@@ -247,8 +314,7 @@ export async function startPage(Engine) {
     if (display.width !== width || display.height !== height) {
       display.width = overlay.width = width;
       display.height = overlay.height = height;
-      display.style.width = overlay.style.width = width + 'px';
-      display.style.height = overlay.style.height = height + 'px';
+      fitDisplay();
     }
     let image;
     try {
@@ -343,12 +409,23 @@ export async function startPage(Engine) {
     sound.unlock();
     // The wheel's press is a gesture here, not the browser's scrolling.
     if (e.button === 1) e.preventDefault();
-    send('Gesture', { code: mouseStateCode(e), x: Math.round(e.offsetX), y: Math.round(e.offsetY) });
+    send('Gesture', { code: mouseStateCode(e), ...worldPoint(e) });
   });
+  // A long press of a finger or pen opens the menu, as the right button does.
+  let press = null;
+  display.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'mouse') return;
+    clearTimeout(press?.timer);
+    press = { x: e.clientX, y: e.clientY, timer: setTimeout(() => { press = null; if (!exited) showPopup(e.clientX, e.clientY); }, 550) };
+  });
+  display.addEventListener('pointermove', (e) => {
+    if (press && Math.hypot(e.clientX - press.x, e.clientY - press.y) > 10) { clearTimeout(press.timer); press = null; }
+  });
+  for (const end of ['pointerup', 'pointercancel']) display.addEventListener(end, () => { clearTimeout(press?.timer); press = null; });
   // Moves go as the desktop sends them: at most one a frame, the latest.
   let cursor = null, cursorQueued = false;
   display.addEventListener('mousemove', (e) => {
-    cursor = { x: Math.round(e.offsetX), y: Math.round(e.offsetY) };
+    cursor = worldPoint(e);
     if (cursorQueued) return;
     cursorQueued = true;
     requestAnimationFrame(() => { cursorQueued = false; if (cursor) send('Cursor', cursor); cursor = null; });
@@ -362,8 +439,11 @@ export async function startPage(Engine) {
     sound.unlock();
     if (e.defaultPrevented || popup.open || e.target.closest?.('.window, .message')) return;
     const arrow = arrowKey(e);
+    // A focused control keeps its keys: the arrows move within a radio group or slider, Space presses a button.
+    const owned = ownsKeys(e.target);
     if (arrow) {
-      // The arrows steer agent 0 and go no further: no slider or box moves with them.
+      if (owned) return;
+      // With the world (or nothing) focused the arrows steer agent 0 and go no further.
       e.preventDefault();
       send('Key', { key: arrow });
       return;
@@ -375,8 +455,8 @@ export async function startPage(Engine) {
     }
     for (const { name, sc } of shortcuts) {
       if (!matchesShortcut(sc, e)) continue;
-      // Letters and Space typed into a text box are the box's.
-      if (!sc.ctrl && !sc.alt && isTyping(e.target)) return;
+      // Letters and Space typed into a text box are the box's; Space on a button presses it.
+      if (!sc.ctrl && !sc.alt && (isTyping(e.target) || owned)) return;
       e.preventDefault();
       run(name);
       return;
@@ -397,8 +477,52 @@ export async function startPage(Engine) {
   showTitle();
 
   // --- a link that carries a run ---
-  if (location.hash.length > 1) {
-    const result = await engine.openLink(location.hash.slice(1));
-    if (!result?.ok) showMessage({ kind: 'error', text: result?.message || 'This link does not reproduce its run.' });
-  }
+  // The fragment is taken out of the address once read, so a reload during the replay,
+  // or after a link that failed or was cancelled, starts afresh; a link that replayed is
+  // put back, so the address is again the link of what is shown.
+  const openRunLink = async (fragment) => {
+    history.replaceState(null, '', location.pathname + location.search);
+    replaying = true;
+    const box = document.createElement('div');
+    box.className = 'message info';
+    box.id = 'replay-progress';
+    box.setAttribute('role', 'status');
+    const text = document.createElement('div');
+    text.className = 'message-text';
+    text.textContent = 'Opening the link...';
+    const cancel = document.createElement('button');
+    cancel.textContent = 'Cancel';
+    cancel.onclick = () => {
+      cancel.disabled = true;
+      text.textContent = 'Cancelling...';
+      engine.cancelLink();
+    };
+    box.append(text, cancel);
+    messages.appendChild(box);
+    const progress = (p) => {
+      if (!p.done && p.of > 0 && !cancel.disabled) text.textContent = `replaying: step ${p.step} of ${p.of}`;
+    };
+    const stopListening = engine.onReplaying(progress);
+    let result;
+    try {
+      result = await engine.openLink(fragment);
+    } catch (e) {
+      result = {
+        ok: false,
+        message: 'This link could not be opened: ' + String(e?.message ?? e) + '. The world is as it was.'
+      };
+    }
+    stopListening();
+    box.remove();
+    replaying = false;
+    if (result?.ok) history.replaceState(null, '', '#' + fragment.replace(/^#/, ''));
+    showMessage(
+        {kind: result?.ok ? 'info' : 'error', text: result?.message || 'This link could not be opened.'});
+  };
+  // Any fragment is taken for a link: one that holds no run says so.
+  const linked = () => (location.hash.length > 1 ? location.hash : '');
+  window.addEventListener('hashchange', () => {
+    if (linked() && !replaying) openRunLink(linked());
+  });
+  if (linked()) await openRunLink(linked());
 }

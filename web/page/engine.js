@@ -18,20 +18,12 @@ function base64url(bytes) {
   return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
-function fromBase64url(text) {
-  const b = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-  const bytes = new Uint8Array(b.length);
-  for (let i = 0; i < b.length; i++) bytes[i] = b.charCodeAt(i);
-  return bytes;
-}
-
 async function pipe(bytes, stream) {
   const out = new Response(new Blob([bytes]).stream().pipeThrough(stream));
   return new Uint8Array(await out.arrayBuffer());
 }
 
 const deflate = (bytes) => pipe(bytes, new CompressionStream('deflate-raw'));
-const inflate = (bytes) => pipe(bytes, new DecompressionStream('deflate-raw'));
 
 export class Engine {
   // Starts the core in a worker: a world of width x height (the display's size) from seed.
@@ -42,8 +34,13 @@ export class Engine {
     engine.width = width | 0 || 900;
     engine.height = height | 0 || 900;
     const started = engine.started();
+    // A worker that cannot load (its file missing, the page not served) says so once.
+    const failed = new Promise((resolve, reject) => {
+      engine.onFailed = reject;
+    });
     engine.worker.postMessage({ type: 'start', seed: engine.seed, width: engine.width, height: engine.height });
-    const [first, help] = await Promise.all([started, loadHelp()]);
+    const [first, help] = await Promise.all([Promise.race([started, failed]), loadHelp()]);
+    engine.onFailed = null;
     engine.help = help;
     engine.form = first.form;
     engine.commands = first.commands;
@@ -52,14 +49,24 @@ export class Engine {
 
   constructor() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url));
-    this.listeners = { state: [], frame: [], notes: [], message: [] };
+    this.listeners = {state: [], frame: [], notes: [], message: [], replaying: []};
     this.pending = new Map();
     this.nextId = 1;
     this.form = null;
     this.commands = [];
     this.help = [];
     this.worker.onmessage = (e) => this.receive(e.data);
-    this.worker.onerror = (e) => this.emit('message', { kind: 'error', text: 'The simulation stopped: ' + e.message });
+    this.worker.onerror = (e) => {
+      const why = e.message ? ` (${e.message})` : '';
+      if (this.onFailed)
+        this.onFailed(new Error('the simulation\'s worker could not be started' + why));
+      else
+        this.emit('message', {
+          kind: 'error',
+          text: 'The simulation stopped after a failure in its worker' + why +
+              '. Reload the page to start again.'
+        });
+    };
     // A hidden page paints no frames: the worker sends none meanwhile.
     if (typeof document !== 'undefined') {
       document.addEventListener('visibilitychange', () =>
@@ -81,6 +88,11 @@ export class Engine {
           this.onStarted = null;
         }
         return;
+      case 'failed':
+        if (this.onFailed) this.onFailed(new Error(msg.message));
+        return;
+      case 'replaying':
+        return this.emit('replaying', msg);
       case 'state': return this.emit('state', msg.state);
       case 'frame': {
         // The page calls release once it has painted the frame (painted true) or passed
@@ -114,6 +126,12 @@ export class Engine {
   onFrame(fn) { this.listeners.frame.push(fn); }
   onNotes(fn) { this.listeners.notes.push(fn); }
   onMessage(fn) { this.listeners.message.push(fn); }
+  // A run link's replay under way: { step, of }, then { done: true }. Returns what stops
+  // fn hearing of it again.
+  onReplaying(fn) {
+    this.listeners.replaying.push(fn);
+    return () => { this.listeners.replaying = this.listeners.replaying.filter((f) => f !== fn); };
+  }
 
   // One command through the core's command table (journalled there).
   do(name, { value, code, x, y, key } = {}) {
@@ -148,6 +166,8 @@ export class Engine {
   openPopulation(bytes, { name } = {}) { return this.call('openPopulation', bytes, name ?? ''); }
 
   measures() { return this.call('measures'); }
+  // The samples after step `after` as a CSV with swarm-batch's provenance and columns.
+  async measuresCsv(after) { return (await this.call('measuresCsv', after)).text; }
   // Whether the world differs from the session last saved or opened (or the start).
   changedSinceSave() { return this.call('changedSinceSave'); }
   replayScript() { return this.call('replayScript'); }
@@ -171,28 +191,26 @@ export class Engine {
     return '#run=' + base64url(packed);
   }
 
-  // Replays a run link in place of the current run; ok is false, with the reason, when
-  // the link is damaged or the replay does not reach the state it was made at.
+  // Replays a run link in place of the current run, in the worker, which checks every
+  // field first (link.js). Resolves { ok, message } and, when the replayed world took
+  // the place of the one shown, its seed and size; checked says whether the link's hash
+  // was compared. A link refused, failed or cancelled leaves the current world as it was.
   async openLink(fragment) {
-    let run;
-    try {
-      const data = String(fragment).replace(/^#?run=/, '');
-      run = JSON.parse(new TextDecoder().decode(await inflate(fromBase64url(data))));
-      if (run.v !== 1 || !Array.isArray(run.journal)) throw new Error('not a run of this version');
-      run.files = { ...(run.files ?? {}) };
-      for (const [name, text] of Object.entries(run.files64 ?? {})) run.files[name] = fromBase64url(text);
-    } catch (e) {
-      return { ok: false, message: 'This link does not hold a run: ' + e.message };
-    }
     const id = this.nextId++;
-    const error = await new Promise((resolve) => {
+    const result = await new Promise((resolve) => {
       this.pending.set(id, resolve);
-      this.worker.postMessage({ type: 'openRun', id, run });
+      this.worker.postMessage({type: 'openRun', id, fragment: String(fragment)});
     });
-    this.seed = run.seed >>> 0;
-    this.width = run.width;
-    this.height = run.height;
-    if (error) return { ok: false, message: 'This link does not reproduce its run: ' + error };
-    return { ok: true, message: 'The run of the link is replayed: the same state, checked by its SHA-256.' };
+    if (result && result.seed !== undefined) {
+      this.seed = result.seed >>> 0;
+      this.width = result.width;
+      this.height = result.height;
+    }
+    return result;
+  }
+
+  // Stops a link's replay under way; its openLink resolves with cancelled.
+  cancelLink() {
+    this.worker.postMessage({type: 'cancelReplay'});
   }
 }

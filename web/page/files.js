@@ -37,30 +37,51 @@ export function stampedName(stem, ext, now = new Date()) {
   return `${stem}-${now.getFullYear()}${p(now.getMonth() + 1)}${p(now.getDate())}-${p(now.getHours())}${p(now.getMinutes())}${p(now.getSeconds())}.${ext}`;
 }
 
+// The encodings tried in order: VP8 keeps up with a running world where VP9 (which
+// compresses better) slows the page the most; plain WebM is whatever the browser has.
+export const FILM_TYPES = ['video/webm;codecs=vp8', 'video/webm;codecs=vp9', 'video/webm'];
+
+// The recording with its duration written in: MediaRecorder leaves it out, so players
+// show no length and cannot seek. The fix is fix-webm-duration's (vendor/), when loaded.
+export function withDuration(blob, ms) {
+  const fix = globalThis.ysFixWebmDuration;
+  if (typeof fix !== 'function' || !(ms > 0)) return Promise.resolve(blob);
+  return new Promise((resolve) => {
+    try {
+      fix(blob, ms, resolve, { logger: false });
+    } catch {
+      resolve(blob);
+    }
+  });
+}
+
 // Records the canvas with the browser's MediaRecorder into a WebM.
 export class Recorder {
-  constructor(canvas) { this.canvas = canvas; this.rec = null; }
+  constructor(canvas) { this.canvas = canvas; this.rec = null; this.type = ''; }
 
   get recording() { return this.rec !== null; }
 
-  // '' when started, else why not.
-  start(fps = 30) {
+  // '' when started, else why not. types: the encodings to try, the first the browser has.
+  start(fps = 30, types = FILM_TYPES) {
     if (!this.canvas.captureStream || typeof MediaRecorder === 'undefined') return 'This browser cannot record the display (no MediaRecorder).';
-    const type = ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm'].find((t) => MediaRecorder.isTypeSupported(t));
+    const type = types.find((t) => MediaRecorder.isTypeSupported(t));
     if (!type) return 'This browser cannot record WebM video.';
     const chunks = [];
+    this.type = type;
     this.rec = new MediaRecorder(this.canvas.captureStream(fps), { mimeType: type });
     this.rec.ondataavailable = (e) => { if (e.data.size) chunks.push(e.data); };
     this.done = new Promise((resolve) => { this.rec.onstop = () => resolve(new Blob(chunks, { type: 'video/webm' })); });
+    this.startedAt = performance.now();
     this.rec.start(1000);
     return '';
   }
 
-  // The recording as a WebM blob.
+  // The recording as a WebM blob, its duration written in.
   async stop() {
     if (!this.rec) return null;
     this.rec.stop();
     this.rec = null;
-    return this.done;
+    const ms = performance.now() - this.startedAt;
+    return withDuration(await this.done, ms);
   }
 }

@@ -7,6 +7,11 @@ import { captionText, cssColour, flattenForm, hasGeometry, inheritedColour, pane
 const GRIP = 48;  // pixels of the panel a drag or a small window always leaves on the page
 const BAR = 15;   // room a scroll bar takes
 
+// The page's own size: on a phone a box wider than the page would have the browser zoom
+// out (innerWidth grows with it); the layout's width stays the screen's.
+const pageWidth = () => document.documentElement.clientWidth || innerWidth;
+const pageHeight = () => document.documentElement.clientHeight || innerHeight;
+
 function el(tag, cls, parent) {
   const e = document.createElement(tag);
   if (cls) e.className = cls;
@@ -58,13 +63,59 @@ export class Panel {
       if (r.kind === 'group' || r.kind === 'radio') containers.set(r.name, view.body ?? view.el);
       this.views.set(r.name, view);
     }
+    // Tab follows the panel as it is read, row by row from the top left (Run first), not the
+    // order the boxes were built in (groups first).
+    if (this.designed) {
+      const at = (k) => this.byName.get(k.id);
+      for (const box of containers.values()) {
+        const kids = [...box.children].filter((k) => at(k)?.top !== null && at(k)?.top !== undefined);
+        kids.sort((a, b) => at(a).top - at(b).top || at(a).left - at(b).left);
+        for (const k of kids) box.appendChild(k);
+      }
+    }
     this.visible = root.visible !== false;
     this.left = root.left ?? 24;
     this.top = root.top ?? 32;
     this.noSound = null;
+    // On a narrow screen the panel is a sheet along the bottom, folded and unfolded by its handle.
+    this.narrow = window.matchMedia?.('(max-width: 760px)') ?? { matches: false, addEventListener() {} };
+    this.handle = el('button', 'sheet-handle', this.box);
+    this.handle.type = 'button';
+    this.handle.id = 'sheet-handle';
+    this.handle.addEventListener('click', () => this.fold(!this.folded));
+    this.box.insertBefore(this.handle, this.panel);
+    this.fold(false);
+    this.box.setAttribute('role', 'region');
+    this.box.setAttribute('aria-label', 'Controls');
     this.fitToWindow(true);
     this.dragging();
     window.addEventListener('resize', () => this.fitToWindow(false));
+    this.narrow.addEventListener('change', () => this.layoutBox());
+  }
+
+  fold(folded) {
+    this.folded = folded;
+    this.box.classList.toggle('folded', folded);
+    this.handle.textContent = folded ? '\u25b4 Controls' : '\u25be Controls';
+    this.handle.setAttribute('aria-expanded', String(!folded));
+  }
+
+  // While the panel is hidden, and until it has once been brought back, how to bring it back.
+  showHiddenHint() {
+    let learnt = false;
+    try { learnt = localStorage.getItem('swarm.panelShownAgain') === '1'; } catch { /* storage refused */ }
+    if (!this.visible && !learnt) {
+      if (!this.hint) {
+        this.hint = el('div', 'hint', document.body);
+        this.hint.id = 'panel-hidden-hint';
+        this.hint.setAttribute('role', 'status');
+        this.hint.textContent = 'The controls are hidden: wheel-click or long-press the world, or choose Menu \u25b8 Controls \u25b8 Visible, to show them.';
+      }
+      this.hint.style.display = '';
+    } else if (this.hint && this.hint.style.display !== 'none') {
+      this.hint.style.display = 'none';
+      if (this.visible) try { localStorage.setItem('swarm.panelShownAgain', '1'); } catch { /* storage refused */ }
+    }
   }
 
   colourOf(r) {
@@ -110,8 +161,16 @@ export class Panel {
 
   radio(r, parent) {
     const { e, title } = this.framed(r, parent, 'group radio');
-    let inputs = [];
+    // A radio group for assistive technology, named by its caption; the arrows move within it.
+    e.setAttribute('role', 'radiogroup');
+    title.id = r.name + '-caption';
+    e.setAttribute('aria-labelledby', title.id);
+    let inputs = [], shown = '';
     const fill = (items) => {
+      // The same items again (every state of the group carries them) keep their buttons, and the focus.
+      const key = JSON.stringify(items);
+      if (key === shown) return;
+      shown = key;
       for (const old of e.querySelectorAll('label.radio-item')) old.remove();
       inputs = items.map((text, i) => {
         const item = el('label', 'radio-item', e);
@@ -142,6 +201,7 @@ export class Panel {
   trackbar(r, parent) {
     const e = el('input', 'trackbar', parent);
     e.type = 'range';
+    e.setAttribute('aria-label', this.nameFor(r));
     e.min = r.min;
     e.max = r.max;
     e.step = 1;
@@ -175,19 +235,46 @@ export class Panel {
     if (r.colour >= 0) e.style.background = cssColour(r.colour);
     // A press on a box that acts on a click (the sweeps of headings and speeds) is that click.
     if (r.clickable) e.addEventListener('mousedown', (ev) => { if (ev.button === 0) this.send(r.name, {}); });
+    e.setAttribute('aria-label', this.nameFor(r));
+    // What the core holds for the box: text it did not take goes back to this, saying why.
+    let held = e.value, typed = e.value, check = null;
+    const snapBack = (why) => {
+      clearTimeout(check);
+      if (e.value === held) return;
+      this.note(e, why);
+      e.value = typed = held;
+    };
     if (r.readOnly) {
       e.readOnly = true;
     } else {
       e.addEventListener('input', () => {
-        if (r.digitsOnly && /\D/.test(e.value)) e.value = e.value.replace(/\D/g, '');
+        if (r.digitsOnly && /\D/.test(e.value)) {
+          // Letters never reach the box, as on the desktop; the box says so.
+          const refused = e.value;
+          e.value = typed;
+          this.note(e, `"${refused}" is refused: this box takes a whole number, digits only.`);
+          return;
+        }
+        typed = e.value;
+        clearTimeout(check);
+        // An empty box waits for the number being typed; left empty, it goes back.
+        if (e.value === '') return;
         this.send(r.name, { value: e.value });
+        // The core answers a value it does not take by keeping its own: the box follows it.
+        check = setTimeout(() => {
+          if (e.value === typed && e.value !== held) snapBack(`${e.value} is not taken here (${this.rangeText(r) || 'out of range'}): back to ${held}.`);
+        }, 700);
+      });
+      e.addEventListener('blur', () => {
+        if (e.value === '') snapBack(`A number is needed here: back to ${held}.`);
       });
     }
     const show = (s) => {
       this.common(e, s);
+      if ('value' in s) held = String(s.value);
       // Text being typed is not overwritten by the core's echo of it.
       if ('value' in s && !(document.activeElement === e && !e.readOnly) && e.value !== String(s.value)) {
-        e.value = s.value;
+        e.value = typed = s.value;
         if (e.readOnly) e.title = (e.scrollWidth > e.clientWidth ? s.value + '\n' : '') + r.hint;
       }
     };
@@ -198,6 +285,7 @@ export class Panel {
     const e = el('button', 'button', parent);
     e.type = 'button';
     e.textContent = captionText(r.caption);
+    if (!/[A-Za-z0-9]/.test(e.textContent)) e.setAttribute('aria-label', this.nameFor(r));
     place(e, r);
     e.addEventListener('click', () => {
       if (!this.pageCommand(r.name)) this.send(r.name, {});
@@ -210,8 +298,18 @@ export class Panel {
     e.textContent = captionText(r.caption);
     place(e, r);
     if (r.colour >= 0) e.style.background = cssColour(r.colour);
+    // A button for the keyboard too: Tab reaches it, Enter and Space press it.
+    e.tabIndex = 0;
+    e.setAttribute('role', 'button');
+    e.setAttribute('aria-label', this.nameFor(r));
     e.addEventListener('click', () => {
       if (!this.pageCommand(r.name)) this.send(r.name, {});
+    });
+    e.addEventListener('keydown', (ev) => {
+      if (ev.key !== 'Enter' && ev.key !== ' ') return;
+      ev.preventDefault();
+      ev.stopPropagation();
+      e.click();
     });
     return { row: r, el: e, show: (s) => this.common(e, s, e) };
   }
@@ -239,6 +337,7 @@ export class Panel {
   memo(r, parent) {
     const e = el('textarea', 'memo', parent);
     e.readOnly = true;
+    e.setAttribute('aria-label', this.nameFor(r));
     e.value = r.value;
     place(e, r);
     return { row: r, el: e, show: (s) => {
@@ -257,6 +356,36 @@ export class Panel {
       if ('left' in s) e.style.left = s.left + 'px';
       if ('top' in s) e.style.top = s.top + 'px';
     } };
+  }
+
+  // The name a control is read out by: its meaning from the core, else its caption, else its name.
+  nameFor(r) {
+    const caption = captionText(r.caption).trim();
+    const meaning = String(r.hint ?? '').split(/[.:\n]/)[0].trim();
+    return meaning || (/[A-Za-z0-9]/.test(caption) ? caption : '') || r.name;
+  }
+
+  // "1 to 700" for a box whose slider (the row just before it, as the table lays them out) sets the range.
+  rangeText(r) {
+    const i = this.rows.indexOf(r);
+    const bar = this.rows.slice(Math.max(0, i - 2), i).reverse().find((x) => x.kind === 'trackbar' && x.parent === r.parent);
+    const view = bar && this.views.get(bar.name)?.el;
+    return view ? `${view.min} to ${view.max}` : '';
+  }
+
+  // A short note beside a control, for a few seconds, read out as it appears.
+  note(target, text) {
+    if (!this.noteEl) {
+      this.noteEl = el('div', 'control-note', document.body);
+      this.noteEl.id = 'control-note';
+      this.noteEl.setAttribute('role', 'status');
+    }
+    const at = target.getBoundingClientRect();
+    this.noteEl.textContent = text;
+    Object.assign(this.noteEl.style, { display: '', left: Math.max(0, Math.min(at.left, innerWidth - 260)) + 'px',
+      top: Math.min(at.bottom + 4, innerHeight - 40) + 'px' });
+    clearTimeout(this.noteTimer);
+    this.noteTimer = setTimeout(() => { this.noteEl.style.display = 'none'; }, 4000);
   }
 
   // The core's changed controls, shown; nothing goes back to the core from here.
@@ -289,8 +418,8 @@ export class Panel {
   fitToWindow(first) {
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
     if (first) {
-      this.left = Math.max(0, Math.min(this.left, innerWidth - w - BAR));
-      this.top = Math.max(0, Math.min(this.top, innerHeight - h));
+      this.left = Math.max(0, Math.min(this.left, pageWidth() - w - BAR));
+      this.top = Math.max(0, Math.min(this.top, pageHeight() - h));
     } else {
       this.keepOnPage();
     }
@@ -299,18 +428,26 @@ export class Panel {
 
   keepOnPage() {
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
-    this.left = Math.min(Math.max(this.left, GRIP - w), innerWidth - GRIP);
-    this.top = Math.min(Math.max(this.top, GRIP - h), innerHeight - GRIP);
+    this.left = Math.min(Math.max(this.left, GRIP - w), pageWidth() - GRIP);
+    this.top = Math.min(Math.max(this.top, GRIP - h), pageHeight() - GRIP);
   }
 
   // The box holding the panel ends at the window's right and bottom edges, and scrolls when the panel reaches past them.
   layoutBox() {
     const b = this.box.style;
     b.display = this.visible ? '' : 'none';
+    this.showHiddenHint();
+    const sheet = this.narrow.matches;
+    this.box.classList.toggle('sheet', sheet);
+    if (sheet) {
+      // The sheet's place and size are the style sheet's: the whole width, the lower part of the screen.
+      for (const k of ['left', 'top', 'width', 'height']) b[k] = '';
+      return;
+    }
     b.left = this.left + 'px';
     b.top = this.top + 'px';
     const w = this.panel.offsetWidth, h = this.panel.offsetHeight;
-    const roomX = Math.max(GRIP, innerWidth - this.left), roomY = Math.max(GRIP, innerHeight - this.top);
+    const roomX = Math.max(GRIP, pageWidth() - this.left), roomY = Math.max(GRIP, pageHeight() - this.top);
     let across = w > roomX, down = h > roomY;
     if (across && !down) down = h + BAR > roomY;
     if (down && !across) across = w + BAR > roomX;
@@ -322,7 +459,7 @@ export class Panel {
   dragging() {
     const interactive = 'input,button,textarea,select,.clickpanel,label.radio-item,label.check,#no-sound';
     this.panel.addEventListener('pointerdown', (e) => {
-      if (e.button !== 0 || e.target.closest(interactive)) return;
+      if (e.button !== 0 || e.target.closest(interactive) || this.narrow.matches) return;
       const at = this.panel.getBoundingClientRect();
       const x = Math.round(e.clientX - at.left), y = Math.round(e.clientY - at.top);
       this.dragOrigin = { x, y };

@@ -30,7 +30,7 @@ export function tickLabel(v, step) {
   return v.toFixed(decimals);
 }
 
-// Splits the engine's table into the step column and the measures.
+// Splits the engine's table into the step column and the measures (and the title it gives).
 export function columns(table) {
   const names = table?.names ?? [];
   const rows = table?.rows ?? [];
@@ -40,7 +40,7 @@ export function columns(table) {
   names.forEach((n, i) => {
     if (i !== at) measures.push({ name: String(n), values: rows.map((r) => Number(r[i])) });
   });
-  return { steps, measures };
+  return { steps, measures, title: String(table?.title ?? '') };
 }
 
 function label(name) {
@@ -65,7 +65,7 @@ export class MeasuresWindow {
     w.className = 'window';
     w.style.display = 'none';
     w.innerHTML = `<div class="window-title">Measures<button class="close" title="Close (Esc)">\u00d7</button></div>
-      <canvas class="plot" width="660" height="330" title="The measures of the flock over the steps of the run; tick a measure below to plot it"></canvas>
+      <canvas class="plot" width="660" height="370" title="The measures of the flock over the steps of the run; tick a measure below to plot it"></canvas>
       <div class="step-label" title="The last step sampled">Step -</div>
       <div class="readout"></div>
       <div class="buttons"><button data-act="csv" title="Write every sampled step of every measure to a CSV file">Export CSV...</button>
@@ -79,7 +79,13 @@ export class MeasuresWindow {
     w.querySelector('.close').onclick = () => this.hide();
     w.querySelector('[data-act=close]').onclick = () => this.hide();
     w.querySelector('[data-act=clear]').onclick = () => { this.clearedAt = this.table.steps.at(-1) ?? -Infinity; this.draw(); };
-    w.querySelector('[data-act=csv]').onclick = () => this.download(new Blob([this.csv()], { type: 'text/csv' }), 'measures.csv');
+    w.querySelector('[data-act=csv]').onclick = async () => {
+      try {
+        this.download(new Blob([await this.csv()], { type: 'text/csv' }), 'measures.csv');
+      } catch (e) {
+        this.stepLabel.textContent = 'Export failed: ' + (e.message ?? e);
+      }
+    };
     w.querySelector('[data-act=png]').onclick = () => this.canvas.toBlob((b) => this.download(b, 'measures.png'), 'image/png');
     w.addEventListener('keydown', (e) => { if (e.key === 'Escape') this.hide(); });
     dragBy(w.querySelector('.window-title'), w);
@@ -157,9 +163,14 @@ export class MeasuresWindow {
     measures.forEach((m, i) => { if (values[i]) values[i].textContent = format(m.name, m.values.at(-1)); });
     this.stepLabel.textContent = steps.length ? 'Step ' + steps.at(-1) : 'Step -';
     const c = this.canvas, g = c.getContext('2d');
-    const W = c.width, H = c.height, L = 48, R = 56, T = 12, B = 34;
+    // Room above for the title the help promises, below for the axis and the legend.
+    const W = c.width, H = c.height, L = 48, R = 56, T = 28, B = 58;
     g.fillStyle = '#fff';
     g.fillRect(0, 0, W, H);
+    g.fillStyle = '#000';
+    g.font = 'bold 12px sans-serif';
+    g.textAlign = 'center';
+    g.fillText(this.table.title || 'Measures', W / 2, 16);
     g.font = '11px sans-serif';
     const xs = niceTicks(steps[0] ?? 0, steps.at(-1) ?? 1, 7, true);
     let lo = Infinity, hi = -Infinity;
@@ -180,7 +191,7 @@ export class MeasuresWindow {
       g.beginPath(); g.moveTo(px(s) + 0.5, T); g.lineTo(px(s) + 0.5, H - B); g.stroke();
       g.fillText(String(Math.round(s)), px(s), H - B + 14);
     }
-    g.fillText('step', (L + W - R) / 2, H - 4);
+    g.fillText('step', (L + W - R) / 2, H - B + 28);
     for (let v = 0; v <= 1.0001; v += left.step) {
       g.beginPath(); g.moveTo(L, py(v, left) + 0.5); g.lineTo(W - R, py(v, left) + 0.5); g.stroke();
       g.textAlign = 'right'; g.fillText(v.toFixed(1), L - 4, py(v, left) + 4);
@@ -210,13 +221,25 @@ export class MeasuresWindow {
       });
       g.stroke();
     });
+    // The legend: a swatch and the name of each measure plotted, in rows along the bottom.
+    g.textAlign = 'left';
+    let x = L, y = H - 10;
+    measures.forEach((m, i) => {
+      if (!this.plotted.has(m.name)) return;
+      const text = label(m.name), width = 26 + g.measureText(text).width;
+      if (x + width > W - 4 && x > L) { x = L; y -= 14; }
+      g.fillStyle = COLOURS[i % COLOURS.length];
+      g.fillRect(x, y - 5, 16, 3);
+      g.fillStyle = '#333';
+      g.fillText(text, x + 20, y);
+      x += width;
+    });
   }
 
+  // The samples shown, as the desktop exports them: the core writes the table with
+  // swarm-batch's provenance lines and columns.
   csv() {
-    const { steps, measures } = this.visibleRows();
-    const lines = [['step', ...measures.map((m) => m.name)].join(',')];
-    steps.forEach((s, k) => lines.push([s, ...measures.map((m) => (Number.isFinite(m.values[k]) ? m.values[k] : ''))].join(',')));
-    return lines.join('\n') + '\n';
+    return this.engine.measuresCsv(Number.isFinite(this.clearedAt) ? this.clearedAt : -1);
   }
 }
 

@@ -8,8 +8,8 @@
 // the next picture is on its way while the last is painted. The page hands each frame's
 // buffer back once painted (or passed over), and a later frame is copied into it: a
 // fresh 8 MB buffer for every frame costs far more than the copy.
-/* global importScripts, SwarmCore */
-importScripts('swarm-core.js');
+/* global importScripts, SwarmCore, SwarmLink */
+importScripts('swarm-core.js', 'link.js');
 
 let Module = null;
 let core = null;
@@ -42,16 +42,28 @@ function newCore(seed, width, height) {
   rate.stepsAt = 0;
 }
 
+// A call's answer, or { error } with a sentence of ours when the core threw.
+function guarded(fn) {
+  try {
+    return fn();
+  } catch (e) {
+    return {error: 'The simulation failed on this: ' + SwarmLink.describe(e)};
+  }
+}
+
 // One command or call, now: commands through the core's table, calls answered by id.
 function deliver(item) {
   if (item.type === 'do') {
     const hasValue = item.value !== undefined && item.value !== null;
-    const error = core.command(item.name, hasValue, hasValue ? String(item.value) : '', item.code | 0, item.x | 0,
-      item.y | 0, item.key || '');
-    if (error) post({ type: 'message', message: { kind: 'error', text: error } });
+    const error = guarded(
+        () => core.command(
+            item.name, hasValue, hasValue ? String(item.value) : '', item.code | 0, item.x | 0, item.y | 0,
+            item.key || ''));
+    const text = typeof error === 'string' ? error : error.error;
+    if (text) post({type: 'message', message: {kind: 'error', text}});
     return;
   }
-  reply(item.id, call(item.method, item.args || []));
+  reply(item.id, guarded(() => call(item.method, item.args || [])));
 }
 
 function bytesOf(saved) {
@@ -68,6 +80,7 @@ function call(method, args) {
       measuring = true;
       core.sampleMeasures();
       return JSON.parse(core.measures());
+    case 'measuresCsv': return { text: core.measuresCsv(Number(args[0])) };
     case 'replayScript': return core.replayScript();
     case 'changedSinceSave': return core.changedSinceSave();
     case 'journal': return { journal: JSON.parse(core.journal()), sha256: core.sessionSha256(),
@@ -103,18 +116,20 @@ function flush(now) {
     core.sampleMeasures();
     lastMeasure = now;
   }
-  if (frameDue(now)) {
-    const view = core.takeFrame();
-    if (view) {
-      // Copied out of the module's memory once, then handed over without another copy.
-      let pixels = spares.pop();
-      if (!pixels || pixels.length !== view.length) pixels = new Uint8ClampedArray(view.length);
-      pixels.set(view);
-      inHand += 1;
-      lastFrameAt = now;
-      post({ type: 'frame', width: core.width(), height: core.height(), pixels }, [pixels.buffer]);
-    }
-  }
+  sendFrame(core, now);
+}
+
+function sendFrame(from, now) {
+  if (!frameDue(now)) return;
+  const view = from.takeFrame();
+  if (!view) return;
+  // Copied out of the module's memory once, then handed over without another copy.
+  let pixels = spares.pop();
+  if (!pixels || pixels.length !== view.length) pixels = new Uint8ClampedArray(view.length);
+  pixels.set(view);
+  inHand += 1;
+  lastFrameAt = now;
+  post({type: 'frame', width: from.width(), height: from.height(), pixels}, [pixels.buffer]);
 }
 
 // The next loop, after delay milliseconds or as soon as the page's messages have had
@@ -136,6 +151,10 @@ function loop() {
   clearTimeout(timer);
   timer = null;
   if (!core) return;
+  if (replay) {
+    replaySlice();
+    return;
+  }
   let now = performance.now();
   if (core.running()) {
     if (now < wakeAt) { schedule(wakeAt - now); return; }
@@ -159,27 +178,142 @@ function loop() {
   else schedule(16);
 }
 
-// A run link's state again: the same seed and world, the journal replayed, the hash checked.
-function openRun(run) {
-  newCore(run.seed, run.width, run.height);
-  for (const [path, bytes] of Object.entries(run.files || {})) {
-    const refused = core.putFile(path, bytes);
-    if (refused) return refused;
+// A run link's state again: the same seed and world, the journal replayed in a core of
+// its own, in slices of about kReplaySliceMs, each followed by the page's messages (so
+// Cancel answers within a slice), the hash checked at the end. The current core stays
+// as it is until the replay has finished; a link refused, failed or cancelled leaves it
+// so. Commands given meanwhile are not kept for later: they would act on a world about
+// to be replaced.
+const kReplaySliceMs = 25;
+let replay = null;  // { id, core, run, budget, cancelled, lastProgress }
+
+async function openRun(id, fragment) {
+  const answer = (result) => reply(id, result);
+  if (replay)
+    return answer({ok: false, message: 'Another link is being replayed: wait for it, or cancel it.'});
+  let run, fresh;
+  try {
+    run = await SwarmLink.decodeRunLink(fragment);
+    fresh = SwarmLink.beginRunReplay(Module, run);
+  } catch (e) {
+    const why =
+        e instanceof SwarmLink.LinkError ? e.message : 'it could not be read: ' + SwarmLink.describe(e);
+    return answer({ok: false, message: 'This link cannot be opened: ' + why + '. The world is as it was.'});
   }
-  const args = run.journal.flat();
-  if (run.sha256) args.push('--expect-session-sha256', run.sha256);
-  const error = core.replay(JSON.stringify(args));
-  return error;
+  replay = {id, core: fresh, run, budget: 1, cancelled: false, lastProgress: 0};
+  post({type: 'replaying', step: 0, of: 0});
+  schedule(0);
+}
+
+function replaySlice() {
+  const r = replay;
+  let p = {step: 0, of: 0, done: false, error: ''};
+  try {
+    if (!r.cancelled) {
+      const t = performance.now();
+      p = SwarmLink.continueRunReplay(r.core, r.budget);
+      // Slices of about the same time whatever a step costs.
+      const spent = performance.now() - t;
+      r.budget =
+          Math.max(1, Math.min(r.budget * 4, Math.round(r.budget * kReplaySliceMs / Math.max(spent, 0.5))));
+    }
+  } catch (e) {
+    p = {done: true, error: 'the core failed on it: ' + SwarmLink.describe(e)};
+  }
+  const now = performance.now();
+  if (!r.cancelled && !p.done) {
+    if (now - r.lastProgress > 100) {
+      r.lastProgress = now;
+      post({type: 'replaying', step: p.step, of: p.of});
+      sendFrame(r.core, now);
+    }
+    schedule(0);
+    return;
+  }
+  replay = null;
+  const run = r.run;
+  const kept = !r.cancelled && (!p.error || p.mismatch);
+  if (kept) {
+    // The replayed world takes the place of the one shown; the notes its replay played
+    // are not sounded all at once afterwards.
+    r.core.takeNotes();
+    if (core) core.delete();
+    core = r.core;
+    queue = [];
+    wakeAt = 0;
+    rate.stepsAt = 0;
+    post({type: 'started', width: core.width(), height: core.height(), reopened: true});
+  } else {
+    r.core.delete();
+    core.showAllAgain();
+  }
+  const size = `${run.width}x${run.height}`;
+  let result;
+  if (r.cancelled) {
+    result = {
+      ok: false,
+      cancelled: true,
+      message: 'The link\'s replay was cancelled. The world is as it was.'
+    };
+  } else if (p.mismatch) {
+    result = {
+      ok: false,
+      mismatch: true,
+      seed: run.seed,
+      width: run.width,
+      height: run.height,
+      message: 'This link does not reproduce its run: ' +
+          p.error.replace(/^(.*?: )?this replay does not reproduce the run: /, '') +
+          '. The world shown is the one this page reached.'
+    };
+  } else if (p.error) {
+    result = {
+      ok: false,
+      message: 'This link\'s run could not be replayed: ' + p.error + '. The world is as it was.'
+    };
+  } else if (run.sha256) {
+    result = {
+      ok: true,
+      checked: true,
+      seed: run.seed,
+      width: run.width,
+      height: run.height,
+      message: `Reproduced: SHA-256 checked. Seed ${run.seed}, world ${size}, ${p.of} steps and passes.`
+    };
+  } else {
+    result = {
+      ok: true,
+      checked: false,
+      seed: run.seed,
+      width: run.width,
+      height: run.height,
+      message: `The link's run is replayed (seed ${run.seed}, world ${
+          size}), but this link carries no hash: the run was not checked.`
+    };
+  }
+  post({type: 'replaying', done: true});
+  reply(r.id, result);
+  lastFrameAt = -1e9;
+  flush(performance.now());
+  schedule(16);
 }
 
 self.onmessage = async (e) => {
   const msg = e.data;
   switch (msg.type) {
     case 'start': {
-      Module = await SwarmCore({ print: () => {}, printErr: (t) => console.warn(t) });
-      // The pump of a pass or of a handler delivers what waits.
-      Module.onPump = pump;
-      newCore(msg.seed, msg.width, msg.height);
+      try {
+        Module = await SwarmCore({print: () => {}, printErr: (t) => console.warn(t)});
+        // The pump of a pass or of a handler delivers what waits.
+        Module.onPump = pump;
+        newCore(msg.seed, msg.width, msg.height);
+      } catch (e) {
+        post({
+          type: 'failed',
+          message: 'the simulation\'s core could not be loaded (' + SwarmLink.describe(e) + ')'
+        });
+        return;
+      }
       post({ type: 'started', form: JSON.parse(core.form()), commands: JSON.parse(core.commands()),
         width: core.width(), height: core.height() });
       loop();
@@ -194,16 +328,27 @@ self.onmessage = async (e) => {
     case 'visible':
       visible = !!msg.visible;
       return;
-    case 'openRun': {
-      const error = openRun(msg.run);
-      post({ type: 'started', form: JSON.parse(core.form()), commands: JSON.parse(core.commands()),
-        width: core.width(), height: core.height(), reopened: true });
-      reply(msg.id, error);
-      flush(performance.now());
+    case 'openRun':
+      openRun(msg.id, msg.fragment);
       return;
-    }
+    case 'cancelReplay':
+      if (replay) {
+        replay.cancelled = true;
+        schedule(0);
+      }
+      return;
     case 'do':
     case 'call':
+      if (replay) {
+        // A command would act on the world about to be replaced: it is dropped, not kept
+        // for later; a call is answered by the world shown, which a file opened would change.
+        if (msg.type === 'call') {
+          const busy = 'a link is being replayed: wait for it, or cancel it';
+          const changes = msg.method === 'openSession' || msg.method === 'openPopulation';
+          reply(msg.id, changes ? busy : guarded(() => call(msg.method, msg.args || [])));
+        }
+        return;
+      }
       if (core.running()) queue.push(msg);
       else deliver(msg);
       // A command may have started a run: its passes begin now.

@@ -14,6 +14,7 @@
 #include "render/raster_canvas.h"
 #include "rules/bodies.h"
 #include "step/step.h"
+#include "support/case_name.h"
 #include "support/null_presenter.h"
 #include "support/test_world.h"
 
@@ -244,7 +245,14 @@ TEST_P(WholeRunsOfShape, MatchInEveryColourSchemeAndPenWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WholeRunsOfShape,
                          testing::Values(kShapeFixedTriangle, kShapeVariableTriangle, kShapeSquare,
-                                         kShapeThinLine));
+                                         kShapeThinLine),
+                         [](const auto& info) {
+                           const auto s = info.param;
+                           return std::string(s == kShapeFixedTriangle      ? "fixed_triangle"
+                                              : s == kShapeVariableTriangle ? "variable_triangle"
+                                              : s == kShapeSquare           ? "square"
+                                                                            : "thin_line");
+                         });
 
 TEST(RasterCanvasAgainstPainter, WholeRunsWithTheSunAndPlanets) {
   // The sun and its planets (ellipses), painted in every agent's turn.
