@@ -99,6 +99,7 @@ struct Batch {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   int32_t width = 900, height = 900;
   bool bruteForce = false;
+  int32_t maxAgents = kDefaultCapacity;  // --max-agents
   bool alwaysDraw = false;
   double groupDistance = 0;  // what links agents into "groups"; 0 the sight radius
   std::optional<std::string> measureFile;
@@ -222,6 +223,14 @@ int TakeSeed(Batch& b, const std::string& a, const std::vector<std::string>& val
 int TakeWorld(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   if (values.empty() || !ParseWorld(values[0], &b.width, &b.height))
     return Fail(a, "needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
+  return kGoOn;
+}
+
+int TakeMaxAgents(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  int64_t n = 0;
+  if (values.empty() || !ParseIntIn(values[0], kMinCapacity, kMaxCapacity, &n))
+    return Fail(a, "needs a whole number of agents in " + RangeText(kMinCapacity, kMaxCapacity));
+  b.maxAgents = static_cast<int32_t>(n);
   return kGoOn;
 }
 
@@ -467,6 +476,9 @@ const OptionRow kOptions[] = {
    "  --list-settings        the same for the settings --set takes\n"},
   {"--seed", 1, "", Scope::Global, Reads::Yes, TakeSeed, ""},
   {"--world", 1, "", Scope::Global, Reads::Yes, TakeWorld, ""},
+  {"--max-agents", 1, "", Scope::Global, Reads::No, TakeMaxAgents,
+   "  --max-agents N         the most agents the world takes, 3..1000000 (default 700):\n"
+   "                         the population bar and every population reach N\n"},
   {"--brute-force", 0, "", Scope::Global, Reads::Yes, TakeBruteForce,
    "  --brute-force          the reference paths: every pair scanned, every shape\n"
    "                         painted by QPainter (same results, slower)\n"},
@@ -771,7 +783,7 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
     auto platform = std::make_unique<BatchPlatform>(b.picture.get());
     b.platform = platform.get();
     b.driver =
-        std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce},
+        std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce, b.maxAgents},
                                          b.picture ? &b.picture->Bitmap() : nullptr, std::move(platform));
   }
   b.measurer.SetGroupDistance(b.groupDistance);

@@ -40,7 +40,8 @@ void Usage() {
          "plan (also read from a --plan file, one option per line):\n"
          "  --seeds LIST           seeds: 1..10, 1..100:10 or 3,7,11 (default 1)\n"
          "  --world WxH            world size (default 900x900)\n"
-         "  --population P         TrackBarPopulation (default 300)\n"
+         "  --max-agents N         the most agents each run's world takes, 3..1000000 (default 700)\n"
+         "  --population P         TrackBarPopulation (default 300, at most --max-agents)\n"
          "  --rule R               RadioGroupRules (default 2)\n"
          "  --steps N              steps of each run (default 1000)\n"
          "  --every K              one measure row every K steps (default 100)\n"
@@ -457,6 +458,9 @@ int main(int argc, char** argv) {
   if (o.out.empty()) o.out = (fs::path(o.results) / "sweep.csv").string();
   if (o.batch.empty()) o.batch = (fs::path(SelfPath()).parent_path() / "swarm-batch").string();
   if (o.runChunk && o.merge) return Usage("--run-chunk and --merge exclude each other");
+  if (plan.population > plan.maxAgents)
+    return Usage("--population " + std::to_string(plan.population) + ": more than --max-agents " +
+                 std::to_string(plan.maxAgents));
   if (o.submit && !o.slurm) return Usage("--submit goes with --slurm");
   if (plan.every > plan.steps)
     return Usage("--every " + std::to_string(plan.every) + " is more than --steps " +

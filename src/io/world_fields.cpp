@@ -8,7 +8,7 @@ namespace {
 
 using G = FieldGroup;
 constexpr FieldRange kAny{};
-constexpr int32_t kLastLive = kMaxPopulation - 1;
+constexpr int32_t kLastLive = kDefaultCapacity - 1;
 constexpr FieldRange kWorldSide{1, kMaxWorldSide};
 constexpr FieldRange kLiveAgent{0, kLastLive};
 constexpr FieldRange kRgb{0, 0xFFFFFF};
@@ -21,8 +21,8 @@ constexpr FieldRange kMeasure{0, kMaxWorldSide / 2};
 constexpr WorldField kFields[] = {
     {"WorldWidth", G::Settings, &World::WorldWidth, kWorldSide},
     {"WorldHeight", G::Settings, &World::WorldHeight, kWorldSide},
-    {"Population", G::Settings, &World::Population, {kMinPopulation, kMaxPopulation}},
-    {"PrevPopulation", G::Settings, &World::PrevPopulation, {kMinPopulation, kMaxPopulation}},
+    {"Population", G::Settings, &World::Population, {kMinPopulation, kDefaultCapacity}, RealKind::Any, Follows::Capacity},
+    {"PrevPopulation", G::Settings, &World::PrevPopulation, {kMinPopulation, kDefaultCapacity}, RealKind::Any, Follows::Capacity},
     {"RuleIndex", G::Settings, &World::RuleIndex, {kRuleIgnoreEveryone, kLastRule}},
     {"SightRadius", G::Settings, &World::SightRadius, {1, 800}},
     {"Independence", G::Settings, &World::Independence, {1, 2000}},
@@ -51,12 +51,12 @@ constexpr WorldField kFields[] = {
     {"KeyboardMode", G::Settings, &World::KeyboardMode, {0, 1}},
     {"Instrument1", G::Settings, &World::Instrument1, {0, 127}},
     {"Instrument2", G::Settings, &World::Instrument2, {0, 127}},
-    {"Player1Agent", G::Settings, &World::Player1Agent, kLiveAgent},
-    {"Player2Agent", G::Settings, &World::Player2Agent, kLiveAgent},
+    {"Player1Agent", G::Settings, &World::Player1Agent, kLiveAgent, RealKind::Any, Follows::Capacity},
+    {"Player2Agent", G::Settings, &World::Player2Agent, kLiveAgent, RealKind::Any, Follows::Capacity},
     {"Agent0FollowsCursor", G::Settings, &World::Agent0FollowsCursor, kAny},
     {"CursorFixed", G::Settings, &World::CursorFixed, kAny},
     {"TrackOn", G::Settings, &World::TrackOn, kAny},
-    {"TrackedAgent", G::Settings, &World::TrackedAgent, kLiveAgent},
+    {"TrackedAgent", G::Settings, &World::TrackedAgent, kLiveAgent, RealKind::Any, Follows::Capacity},
     {"AutoRun", G::Settings, &World::AutoRun, kAny},
     {"LaunchVelocity", G::Settings, &World::LaunchVelocity, kAny},
     {"LaunchSpeed", G::Settings, &World::LaunchSpeed, kAny, RealKind::Finite},
@@ -78,7 +78,7 @@ constexpr WorldField kFields[] = {
     {"SumDY", G::Counters, &World::SumDY, kAny},
     {"AvgDX", G::Counters, &World::AvgDX, kAny},
     {"AvgDY", G::Counters, &World::AvgDY, kAny},
-    {"NearestIndex", G::Counters, &World::NearestIndex, {0, kSlotCount - 1}},
+    {"NearestIndex", G::Counters, &World::NearestIndex, {0, kDefaultSlotCount - 1}, RealKind::Any, Follows::Slots},
     {"NearestDistance", G::Counters, &World::NearestDistance, kAny},
     {"CurrentColor", G::Counters, &World::CurrentColor, kAny},
     {"PreviousColor", G::Counters, &World::PreviousColor, kAny},
@@ -95,5 +95,18 @@ constexpr WorldField kFields[] = {
 }  // namespace
 
 std::span<const WorldField> WorldFields() { return kFields; }
+
+namespace {
+
+FieldRange Moved(FieldRange r, Follows top, const World& w) {
+  if (r.Lo > r.Hi) return r;  // not settable stays so
+  if (top == Follows::Capacity) r.Hi += w.Capacity() - kDefaultCapacity;
+  if (top == Follows::Slots) r.Hi += w.SlotCount() - kDefaultSlotCount;
+  return r;
+}
+
+}  // namespace
+
+FieldRange KeptRange(const WorldField& f, const World& w) { return Moved(f.Kept, f.Top, w); }
 
 }  // namespace swarm

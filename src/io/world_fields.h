@@ -26,13 +26,23 @@ struct FieldRange {
   int64_t Hi = INT32_MAX;
 };
 
+// What the top of a range follows: nothing, the world's capacity (a range of
+// live agents) or its slots (an index into the table). Such a range is written
+// for the default world and moved by as much as the world's capacity or slots
+// exceed the default's.
+enum class Follows { Nothing, Capacity, Slots };
+
 struct WorldField {
   const char* Name;
   FieldGroup Group;
   std::variant<int32_t World::*, bool World::*, Real World::*, double World::*> Field;
   FieldRange Kept;   // whole numbers: what a session may hold
   RealKind Kind = RealKind::Any;
+  Follows Top = Follows::Nothing;
 };
+
+// What a session of the world w may hold in f.
+FieldRange KeptRange(const WorldField& f, const World& w);
 
 // In the order a session writes them.
 std::span<const WorldField> WorldFields();

@@ -101,6 +101,9 @@ class Measurer {
   std::vector<int32_t> agent_;                  // the world's index of each agent measured
   std::vector<int32_t> sightOrder_, sightParent_, sightSize_, sightCount_;
   std::vector<std::array<double, 3>> sightSum_;  // sum of the velocities in each agent's sight
+  std::vector<int32_t> sightRank_;               // each agent's place in sightOrder_
+  std::vector<std::array<int64_t, 3>> sightCells_;  // (cell row, cell column, agent), sorted
+  std::vector<int32_t> sightPartners_;              // one agent's partners in sight, by rank
   std::vector<Node> nodes_;
 };
 

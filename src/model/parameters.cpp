@@ -156,23 +156,23 @@ const Parameter* ParameterOfControl(std::string_view control) {
   return nullptr;
 }
 
-int32_t MaxPopulation() { return kMaxPopulation; }
+int32_t MaxPopulation() { return kDefaultCapacity; }
 
 int64_t RangeLo(const Parameter& p) { return p.Lo; }
 
-int64_t RangeHi(const Parameter& p) {
+int64_t RangeHi(const Parameter& p, int32_t capacity) {
   switch (p.Top) {
     case RangeTop::MaxPopulation:
-      return MaxPopulation();
+      return capacity;
     case RangeTop::LastAgent:
-      return MaxPopulation() - 1;
+      return capacity - 1;
     case RangeTop::Fixed:
       break;
   }
   return p.Hi;
 }
 
-std::string RangeDescription(const Parameter& p) {
+std::string RangeDescription(const Parameter& p, int32_t capacity) {
   if (p.Type == T::Real) return "any finite number";
   if (p.Type == T::Boolean) return "0/1";
   std::string out;
@@ -180,12 +180,13 @@ std::string RangeDescription(const Parameter& p) {
     for (const int32_t v : p.ItemValues) out += (out.empty() ? "" : ", ") + std::to_string(v);
     out = "one of " + out;
   } else {
-    out = RangeText(RangeLo(p), RangeHi(p));
+    out = RangeText(RangeLo(p), RangeHi(p, capacity));
   }
   return *p.Unit ? out + " " + p.Unit : out;
 }
 
-std::string ParseParameterValue(const Parameter& p, const std::string& text, ParameterValue* out) {
+std::string ParseParameterValue(const Parameter& p, const std::string& text, ParameterValue* out,
+                                int32_t capacity) {
   const std::string what = std::string(p.Field) + "=" + text + ": ";
   switch (p.Type) {
     case T::Boolean:
@@ -202,13 +203,13 @@ std::string ParseParameterValue(const Parameter& p, const std::string& text, Par
     case T::Integer:
       break;
   }
-  if (!ParseIntIn(text, RangeLo(p), RangeHi(p), &out->Whole))
-    return what + "not a whole number in " + RangeDescription(p);
+  if (!ParseIntIn(text, RangeLo(p), RangeHi(p, capacity), &out->Whole))
+    return what + "not a whole number in " + RangeDescription(p, capacity);
   if (!p.ItemValues.empty() &&
       std::find(p.ItemValues.begin(), p.ItemValues.end(), out->Whole) == p.ItemValues.end())
-    return what + "not " + RangeDescription(p);
+    return what + "not " + RangeDescription(p, capacity);
   if (p.Link == L::DepthBar && out->Whole >= -1 && out->Whole <= 1)
-    return what + "not a whole number in " + RangeDescription(p) + " outside -1..1";
+    return what + "not a whole number in " + RangeDescription(p, capacity) + " outside -1..1";
   if (p.Link == L::CyanBar && out->Whole % 0x010100 != 0)
     return what + "not a level x 0x010100 (" + std::to_string(0x010100) + "), level 0..255";
   return {};

@@ -60,13 +60,14 @@ const Parameter* FindParameter(std::string_view name);
 // The parameter a panel control (or the box that shows its value) sets; null when none.
 const Parameter* ParameterOfControl(std::string_view control);
 
-// The largest population a world holds.
+// The largest population a world of the default capacity holds.
 int32_t MaxPopulation();
-// The whole numbers p accepts (its range; 0..1 for a boolean).
+// The whole numbers p accepts (its range; 0..1 for a boolean) in a world that holds at
+// most capacity agents (--max-agents).
 int64_t RangeLo(const Parameter& p);
-int64_t RangeHi(const Parameter& p);
+int64_t RangeHi(const Parameter& p, int32_t capacity = kDefaultCapacity);
 // "1..800 pixels", "0/1", "any finite number".
-std::string RangeDescription(const Parameter& p);
+std::string RangeDescription(const Parameter& p, int32_t capacity = kDefaultCapacity);
 
 // A value read from text and checked against the range: the whole number (0/1 for a
 // boolean) or the real. Empty error on success, else one naming the value and the range.
@@ -74,7 +75,8 @@ struct ParameterValue {
   int64_t Whole = 0;
   Real Number = 0;
 };
-std::string ParseParameterValue(const Parameter& p, const std::string& text, ParameterValue* out);
+std::string ParseParameterValue(const Parameter& p, const std::string& text, ParameterValue* out,
+                                int32_t capacity = kDefaultCapacity);
 
 // The value as text that ParseParameterValue reads back.
 std::string ParameterText(const World& w, const Parameter& p);

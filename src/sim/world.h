@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "num/real.h"
 #include "num/real_convert.h"
@@ -139,10 +140,19 @@ struct Generator {
 };
 
 struct World {
-  World();
+  // A world for up to maxAgents live agents (kMinCapacity..kMaxCapacity, held
+  // into that range): every slot and scratch array is made here, once.
+  explicit World(int32_t maxAgents = kDefaultCapacity);
+
+  // The most live agents this world takes: the top of the population's range
+  // for every front-end, file and check.
+  int32_t Capacity() const { return MaxAgents; }
+  // Slots in the table: SlotCountFor(Capacity()).
+  int32_t SlotCount() const { return static_cast<int32_t>(AgentTable.size()); }
 
   // --- agents and bodies ---
-  std::array<Agent, kSlotCount> AgentTable{};
+  int32_t MaxAgents = kDefaultCapacity;  // the capacity the world was made with
+  std::vector<Agent> AgentTable;         // SlotCount() slots; only 0..Population-1 are live
   Agent SingleSun{};     // rule 18
   Agent TwinSunA{};      // rule 19
   Agent TwinSunB{};      // rule 19
@@ -153,7 +163,7 @@ struct World {
   // --- settings ---
   int32_t WorldWidth = 900;          // world width in pixels (the monitor's)
   int32_t WorldHeight = 900;         // world height in pixels
-  int32_t Population = 300;          // live slots, 3..700
+  int32_t Population = 300;          // live slots, 3..Capacity()
   int32_t PrevPopulation = 100;      // population before the last bar change
   int32_t RuleIndex = kRuleAverageInSight;  // behavioural rule in force, 0..kLastRule
   int32_t SightRadius = 200;         // half side of the sight box
@@ -244,7 +254,7 @@ struct World {
 int32_t RandomInt(World& w, int32_t n);
 
 // Number of live slots to visit: Population, held to the size of the table.
-inline int32_t LiveCount(const World& w) { return std::clamp(w.Population, 0, kSlotCount); }
+inline int32_t LiveCount(const World& w) { return std::clamp(w.Population, 0, w.SlotCount()); }
 
 // (i + Population) mod Population: i taken round the ring of live agents.
 int32_t WrapIndex(const World& w, int32_t i);

@@ -79,6 +79,7 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const
       questions_(std::make_unique<JournalledQuestions>(platform, journal_)),
       ask_(*questions_),
       ui_(BuildControls(description)) {
+  later_.SizeFor(w_);
   ConnectHandlers();
 }
 
@@ -149,6 +150,8 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
 
 // A bar or radio group that holds a parameter as it is takes its range and its
 // value at start from the parameter table, and the box beside it shows that value.
+// The population and tracking bars so reach the world's capacity (700 unless the
+// world was made larger): the panel takes every agent the world holds.
 void TForm1::TakeParameterRanges() {
   const auto fresh = std::make_unique<World>();
   for (const Parameter& p : Parameters()) {
@@ -156,7 +159,7 @@ void TForm1::TakeParameterRanges() {
     const int32_t initial = std::stoi(ParameterText(*fresh, p));
     if (auto* bar = FindAs<TrackBar>(p.Control)) {
       bar->Min = static_cast<int32_t>(RangeLo(p));
-      bar->Max = static_cast<int32_t>(RangeHi(p));
+      bar->Max = static_cast<int32_t>(RangeHi(p, w_.Capacity()));
       bar->InitPosition(initial);
     } else if (auto* radio = FindAs<RadioGroup>(p.Control)) {
       radio->InitItemIndex(initial);
@@ -255,7 +258,7 @@ std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
 void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   seed_ = seed;
-  journal_.Start(seed, screenWidth, screenHeight);
+  journal_.Start(seed, screenWidth, screenHeight, w_.Capacity());
   PlaceWorld(w_, screenWidth, screenHeight);
   ui_.TrackBarMeasureRadius.SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
@@ -385,7 +388,7 @@ void TForm1::EditPopChange() {
   EditBox& edit = ui_.EditPop;
   const std::optional<int32_t> v = ReadInteger(edit);
   if (!v) return;
-  if (*v >= kMinPopulation && *v <= kMaxPopulation) {
+  if (*v >= kMinPopulation && *v <= w_.Capacity()) {
     ui_.TrackBarPopulation.SetPosition(*v);
   } else {
     edit.SetText(std::to_string(w_.Population));

@@ -51,7 +51,7 @@ HeadlessDriver::HeadlessDriver(const DriverOptions& options, Canvas* bitmap,
                                std::unique_ptr<HeadlessPlatform> platform)
     : width_(options.Width),
       height_(options.Height),
-      world_(std::make_unique<World>()),
+      world_(std::make_unique<World>(options.MaxAgents)),
       surface_(std::make_unique<Surface>()),
       bitmap_(bitmap),
       platform_(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>()) {

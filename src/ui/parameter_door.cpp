@@ -33,7 +33,7 @@ std::string TForm1::SetParameter(const std::string& name, const std::string& val
   if (!p || name == p->Control) return "unknown setting: " + name;
   if (p->FixedAtStart) return FixedAtStartMessage(*p);
   ParameterValue v;
-  if (std::string why = ParseParameterValue(*p, value, &v); !why.empty()) return why;
+  if (std::string why = ParseParameterValue(*p, value, &v, w_.Capacity()); !why.empty()) return why;
   if (p->Link != ControlLink::None) {
     const int32_t max = ControlTop(*p);
     const std::optional<int32_t> at = ControlValueFor(*p, v.Whole, max);

@@ -99,7 +99,7 @@ namespace {
 std::string AgentLines(const World& w, bool withDepthVelocity) {
   std::string text;
   char line[320];
-  for (int32_t i = 0; i < w.Population && i < kSlotCount; ++i) {
+  for (int32_t i = 0; i < LiveCount(w); ++i) {
     const Agent& a = w.AgentTable[i];
     int n = std::snprintf(line, sizeof line, "%d", i);
     const Real values[] = {a.X, a.Y, a.Z, a.DX, a.DY, a.DZ};

@@ -189,15 +189,18 @@ std::string TForm1::SessionSha256() { return Sha256Hex(SessionText()); }
 
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
-  if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
+  if (std::string why = ReadWholeFile(path, MaxSessionBytes(w_.SlotCount()), &text); !why.empty()) return why;
   return OpenSessionText(text);
 }
 
 std::string TForm1::OpenSessionText(const std::string& text) {
-  if (static_cast<int64_t>(text.size()) > kMaxSessionBytes)
-    return "is larger than " + std::to_string(kMaxSessionBytes) + " bytes";
+  if (static_cast<int64_t>(text.size()) > MaxSessionBytes(w_.SlotCount()))
+    return "is larger than " + std::to_string(MaxSessionBytes(w_.SlotCount())) + " bytes";
   Session s;
   if (std::string why = ParseSession(text, &s, w_.WorldWidth, w_.WorldHeight); !why.empty()) return why;
+  if (s.State->Capacity() != w_.Capacity())
+    return "the session's world takes " + std::to_string(s.State->Capacity()) + " agents, this one " +
+           std::to_string(w_.Capacity()) + " (--max-agents)";
   if (std::string why = RestoreSession(s); !why.empty()) return why;
   NoteSessionSaved();
   return {};

@@ -11,7 +11,7 @@ std::string SetSettingByName(World& w, const std::string& name, const std::strin
   if (!p || name == p->Control) return "unknown setting: " + name;
   if (p->FixedAtStart) return FixedAtStartMessage(*p);
   ParameterValue v;
-  if (std::string why = ParseParameterValue(*p, value, &v); !why.empty()) return why;
+  if (std::string why = ParseParameterValue(*p, value, &v, w.Capacity()); !why.empty()) return why;
   WriteParameter(w, *p, v);
   return {};
 }

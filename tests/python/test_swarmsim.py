@@ -314,10 +314,29 @@ def test_refusals_raise_the_runners_reason_and_change_nothing(tmp_path, call, er
 
 
 @pytest.mark.parametrize("args", [dict(seed=-1), dict(seed=2**32), dict(seed=1, width=0),
-                                  dict(seed=1, height=16385)])
+                                  dict(seed=1, height=16385), dict(seed=1, max_agents=2),
+                                  dict(seed=1, max_agents=1000001)])
 def test_a_world_out_of_range_is_refused(args):
     with pytest.raises(ValueError):
         swarmsim.World(**args)
+
+
+def test_a_larger_world_is_the_runners_and_takes_up_to_its_capacity(tmp_path):
+    """max_agents is swarm-batch's --max-agents: the same run, agents as arrays of the live ones."""
+    batch("--seed", 3, "--world", "4000x3000", "--max-agents", 2500, *script_args(2500, 2, 1),
+          "--steps", 3, "--dump", tmp_path / "batch.txt")
+    w = swarmsim.World(seed=3, width=4000, height=3000, max_agents=2500)
+    for name, value in [("TrackBarPopulation", 2500), ("RadioGroupRules", 2), ("RadioGroupSpace", 1)]:
+        w.control(name, value)
+    w.control("ButtonReset")
+    w.step(3)
+    assert w.dump() == read_text(tmp_path / "batch.txt")
+    agents = w.agents()
+    assert isinstance(agents["x"], np.ndarray) and agents["x"].shape == (2500,)
+    with pytest.raises(ValueError):
+        w.control("TrackBarPopulation", 2501)
+    with pytest.raises(ValueError):
+        swarmsim.World(seed=3).control("TrackBarPopulation", 701)
 
 
 def test_worlds_in_threads_give_what_they_give_in_turn():

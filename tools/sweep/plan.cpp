@@ -6,6 +6,7 @@
 
 #include "io/atomic_file.h"
 #include "sim/limits.h"
+#include "sim/slots.h"
 
 namespace swarm::sweep {
 
@@ -160,8 +161,16 @@ std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::st
       return bad("needs WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWorldSide));
     plan.width = static_cast<int>(w);
     plan.height = static_cast<int>(h);
+  } else if (option == "max-agents") {
+    if (!whole(kMinCapacity, kMaxCapacity, n))
+      return bad("needs a whole number " + std::to_string(kMinCapacity) + ".." +
+                 std::to_string(kMaxCapacity));
+    plan.maxAgents = static_cast<int>(n);
   } else if (option == "population") {
-    if (!whole(3, 700, n)) return bad("needs a whole number 3..700");
+    // Up to the largest capacity here; a run's swarm-batch holds it to --max-agents.
+    if (!whole(kMinPopulation, kMaxCapacity, n))
+      return bad("needs a whole number " + std::to_string(kMinPopulation) + ".." +
+                 std::to_string(kMaxCapacity));
     plan.population = static_cast<int>(n);
   } else if (option == "rule") {
     if (!whole(0, 22, n)) return bad("needs a rule number 0..22");
@@ -253,6 +262,7 @@ std::string PlanFileText(const Plan& plan) {
   std::ostringstream out;
   out << "--seeds " << plan.seedsWritten << "\n"
       << "--world " << plan.width << "x" << plan.height << "\n"
+      << (plan.maxAgents != kDefaultCapacity ? "--max-agents " + std::to_string(plan.maxAgents) + "\n" : "")
       << "--population " << plan.population << "\n"
       << "--rule " << plan.rule << "\n"
       << "--steps " << plan.steps << "\n"
@@ -295,6 +305,10 @@ std::vector<Run> Expand(const Plan& plan) {
 std::vector<std::string> BatchArgs(const Plan& plan, const Run& run, const std::string& measureFile) {
   std::vector<std::string> a = {"--seed", std::to_string(run.seed), "--world",
                                 std::to_string(plan.width) + "x" + std::to_string(plan.height)};
+  if (plan.maxAgents != kDefaultCapacity) {
+    a.push_back("--max-agents");
+    a.push_back(std::to_string(plan.maxAgents));
+  }
   std::string groupDistance = plan.groupDistance;
   for (size_t k = 0; k < plan.varied.size(); ++k)
     if (plan.varied[k].isGroupDistance) groupDistance = run.values[k];
