@@ -76,7 +76,7 @@ TEST(SweepPlan, BadOptionsAreRejectedNamingOptionAndValue) {
       {"vary", "TrackBarRadius"},      {"vary", "=1,2"},          {"vary", "Track Bar=1"},
       {"vary", "TrackBarRadius=1.."},  {"vary-set", "X=5..1"},    {"seeds", "-1"},
       {"seeds", "1..4294967296"},      {"seeds", "one"},          {"world", "900"},
-      {"world", "0x900"},              {"population", "701"},     {"rule", "23"},
+      {"world", "0x900"},              {"population", "1000001"},     {"rule", "23"},
       {"steps", "0"},                  {"every", "x"},            {"set", "Independence"},
       {"steps", "2147483648"},
       {"vary", "TrackBarRadius=1,2\n--steps 5"},

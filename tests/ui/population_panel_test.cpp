@@ -230,15 +230,16 @@ TEST_F(PopulationPanel, PopulationBelowTheBarIsClamped) {
 }
 
 // A file of more agents than the world takes changes nothing, and says both numbers.
-TEST_F(PopulationPanel, PopulationAboveTheCapacityIsRefused) {
-  const int32_t before = w().Population;
+// A file of more agents than the world takes loads its first ones, and says so.
+TEST_F(PopulationPanel, PopulationAboveTheCapacityLoadsTheFirstAgentsAndSaysSo) {
   const std::string path = WriteFile("many.txt", AgentFile(701, 701));
   Open(path);
-  EXPECT_EQ(w().Population, before);
-  EXPECT_EQ(form.Bar("TrackBarPopulation").Position(), before);
-  ASSERT_EQ(platform.errors.size(), 1u);
-  EXPECT_NE(platform.errors[0].find("701"), std::string::npos) << platform.errors[0];
-  EXPECT_NE(platform.errors[0].find("700"), std::string::npos) << platform.errors[0];
+  EXPECT_EQ(w().Population, 700);
+  EXPECT_EQ(form.Bar("TrackBarPopulation").Position(), 700);
+  EXPECT_TRUE(platform.errors.empty());
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("the file says 701 agents, cut to the first 700"), std::string::npos)
+      << platform.messages[0];
 }
 
 // A file that stops early loads what it holds, then the user learns where it stopped.
