@@ -292,9 +292,11 @@ def test_page(driver, url, swarm_batch, work, shots):
                                        "return [rules, shown];")
     check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
     # Exit asks, as the window does, when the world changed since the session was saved;
-    # Dragged far up by its title, the panel stops with its title on the page.
+    # Dragged up by its title to the page's top edge (the pointer cannot leave the page), the
+    # panel stops with its title's top on the page, not half of it above.
     title = driver.find_element(By.CSS_SELECTOR, "#panel .panel-title")
-    ActionChains(driver).drag_and_drop_by_offset(title, 0, -3000).perform()
+    grip = driver.execute_script("const r = arguments[0].getBoundingClientRect(); return r.top + r.height / 2;", title)
+    ActionChains(driver).drag_and_drop_by_offset(title, 0, -int(grip)).perform()
     top = driver.execute_script("return document.querySelector('#panel .panel-title').getBoundingClientRect().top;")
     check(0 <= top < 60, "a panel dragged above the page keeps its title on the page (top %s)" % top)
 
