@@ -109,7 +109,7 @@ class Finding extends Error {}
 async function open(Module, fragment) {
   let run;
   try {
-    run = await link.decodeRunLink(fragment);
+    run = await link.decodeRunLink(Module, fragment);
   } catch (e) {
     if (e instanceof link.LinkError && e.message) return 'refused';
     throw new Finding('the decoder threw something other than a refusal: ' + (e && e.stack || e));

@@ -292,9 +292,11 @@ def test_page(driver, url, swarm_batch, work, shots):
                                        "return [rules, shown];")
     check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
     # Exit asks, as the window does, when the world changed since the session was saved;
-    # Dragged far up by its title, the panel stops with its title on the page.
+    # Dragged up by its title to the page's top edge (the pointer cannot leave the page), the
+    # panel stops with its title's top on the page, not half of it above.
     title = driver.find_element(By.CSS_SELECTOR, "#panel .panel-title")
-    ActionChains(driver).drag_and_drop_by_offset(title, 0, -3000).perform()
+    grip = driver.execute_script("const r = arguments[0].getBoundingClientRect(); return r.top + r.height / 2;", title)
+    ActionChains(driver).drag_and_drop_by_offset(title, 0, -int(grip)).perform()
     top = driver.execute_script("return document.querySelector('#panel .panel-title').getBoundingClientRect().top;")
     check(0 <= top < 60, "a panel dragged above the page keeps its title on the page (top %s)" % top)
 
@@ -546,16 +548,18 @@ def test_links(driver, url, shots):
         ("a journal entry holding a number", dict(good, journal=[["--steps", 5]]), "not text"),
         ("a journal entry holding an object", dict(good, journal=[["--steps", {"n": 1}]]), "nests deeper"),
         ("a file that is a number", dict(good, files={"a.txt": 5}), "not the text of a file"),
+        ("a file name of 256 bytes", dict(good, files={"n" * 256: "3\r\n"}), "a name longer than 255 bytes"),
         ("another version", dict(good, v=2), "field v"),
         ("a seed of -1", dict(good, seed=-1), "field seed"),
         ("deep nesting", deep, "nests deeper"),
-        ("40 MB of text", None, "larger than 32 MB"),
+        ("40 MB of text", 40, "larger than 32 MB"),
+        ("20 MB of files", 20, "the files take more than 16 MB"),
         ("a damaged link", "#run=!!!", "damaged"),
     ]
     for what, run, words in refused:
-        if run is None:
+        if isinstance(run, int):
             result = engine_call(driver, MAKE_LINK + "return await e.openLink(await pack(JSON.stringify({v: 1, seed: 7, width: 320,"
-                                 " height: 240, journal: [], files: {'a.txt': 'x'.repeat(40 << 20)}})));")
+                                 " height: 240, journal: [], files: {'a.txt': 'x'.repeat(%d << 20)}})));" % run)
         elif what == "a damaged link":
             result = engine_call(driver, "return await e.openLink('#run=!!!');")
         else:

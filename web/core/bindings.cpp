@@ -30,6 +30,8 @@ class Core {
 
   std::string form() const { return core_.FormJson(); }
   std::string commands() const { return WebCore::CommandsJson(); }
+  // Before any core is made: a link is checked against these first.
+  static std::string linkLimits() { return WebCore::LinkLimitsJson(); }
   // value: the control's new state as text; hasValue false for none.
   std::string command(const std::string& name, bool hasValue, const std::string& value, int32_t code, int32_t x,
                       int32_t y, const std::string& key) {
@@ -145,6 +147,7 @@ EMSCRIPTEN_BINDINGS(swarm_web) {
       .constructor<uint32_t, int32_t, int32_t>()
       .function("form", &Core::form)
       .function("commands", &Core::commands)
+      .class_function("linkLimits", &Core::linkLimits)
       .function("command", &Core::command)
       .function("running", &Core::running)
       .function("closed", &Core::closed)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "io/number_text.h"
 #include "measure/measure_csv.h"
 #include "render/raster_canvas.h"
+#include "sim/limits.h"
 #include "ui/control_meaning.h"
 #include "ui/form_description.h"
 #include "ui/journal.h"
@@ -207,6 +209,16 @@ std::string WebCore::CommandsJson() {
   for (const CommandRow& row : CommandTable())
     rows.push_back({{"name", row.Name}, {"how", HowWord(row.How)}, {"menu", row.Menu}, {"shortcut", row.Shortcut}});
   return rows.dump();
+}
+
+std::string WebCore::LinkLimitsJson() {
+  return json({{"worldSide", kMaxWorldSide},
+               {"seedMax", std::numeric_limits<uint32_t>::max()},
+               {"textBytes", kMaxLinkTextBytes},
+               {"filesBytes", kMaxLinkFilesBytes},
+               {"depth", kMaxLinkDepth},
+               {"nameBytes", kMaxLinkNameBytes}})
+      .dump();
 }
 
 std::string WebCore::ControlStateJson(const Control& c) const {

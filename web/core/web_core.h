@@ -74,6 +74,18 @@ class WebPlatform : public HeadlessPlatform {
 // page; a longer run is for its replay script and swarm-batch.
 constexpr int64_t kMaxLinkSteps = 100000;
 
+// What one run link may hold before its replay is begun; the page's decoder (link.js)
+// checks a link against these, as LinkLimitsJson hands them over.
+// The run, inflated: the files, the journal and the fields together.
+constexpr int64_t kMaxLinkTextBytes = 32 << 20;
+// The files a link carries, all together: sessions of 700 agents with a full-screen
+// picture take 1-2 MB each.
+constexpr int64_t kMaxLinkFilesBytes = 16 << 20;
+// object > journal > entry: a run link nests no deeper.
+constexpr int32_t kMaxLinkDepth = 3;
+// A file's name, in bytes of UTF-8, as most file systems allow.
+constexpr int32_t kMaxLinkNameBytes = 255;
+
 // How far a replay in slices has come.
 struct ReplayProgress {
   int64_t Step = 0;       // steps and passes made so far
@@ -95,6 +107,9 @@ class WebCore {
   // The form description and the command table, as JSON for the page.
   std::string FormJson() const;
   static std::string CommandsJson();
+  // The bounds a run link's fields are checked against, as JSON for the page: the
+  // world's side, the largest seed, and the link's own limits (kMaxLink...).
+  static std::string LinkLimitsJson();
 
   // One command as a person gives it: a panel control by name (value: its new state as
   // text; none for a button), or a command of the table with its input. While a run goes

@@ -3,24 +3,15 @@
 // stays as it is until the replay has finished. A link comes from anyone: each refusal
 // says which field is wrong and why. The worker loads this file (importScripts); node
 // loads it too, for the link fuzzer (fuzz/link_fuzz.js).
-/* global self, module */
-(function (root) {
-  'use strict';
-
+/* global module */
+'use strict';
+// A block, not a function: its names stay its own, in the worker as under node.
+{
   const MB = 1024 * 1024;
-  const limits = {
-    // The run a link holds, inflated: the files, the journal and the fields together.
-    textMB: 32,
-    // The files a link carries, all together: sessions of 700 agents with a full-screen
-    // picture take 1-2 MB each.
-    filesMB: 16,
-    // A side of the world, as swarm-batch's --world takes it.
-    side: 16384,
-    // object > journal > entry: a run link nests no deeper.
-    depth: 3,
-    // A file's name, in bytes of UTF-8, as most file systems allow.
-    nameBytes: 255,
-  };
+
+  // The bounds a link is checked against are the core's (Core.linkLimits): the world's
+  // side, the largest seed, and what one link may hold.
+  const limitsOf = (Module) => JSON.parse(Module.Core.linkLimits());
   const fields = ['v', 'seed', 'width', 'height', 'journal', 'sha256', 'files', 'files64'];
   const loads = ['--load', '--load-partial', '--load-session'];
 
@@ -39,8 +30,8 @@
 
   // Inflates, stopping as soon as the text would pass the limit: a small link may
   // inflate to far more than anyone should wait for.
-  async function inflate(bytes) {
-    const limit = limits.textMB * MB;
+  async function inflate(bytes, limits) {
+    const limit = limits.textBytes;
     const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
     const parts = [];
     let size = 0;
@@ -51,7 +42,7 @@
         size += value.length;
         if (size > limit) {
           reader.cancel().catch(() => {});
-          refuse(`the run it holds is larger than ${limits.textMB} MB, more than a link may hold`);
+          refuse(`the run it holds is larger than ${limit / MB} MB, more than a link may hold`);
         }
         parts.push(value);
       }
@@ -66,7 +57,7 @@
   }
 
   // How deeply the JSON text nests, outside its strings, stopping once past the limit.
-  function nestsTooDeeply(text) {
+  function nestsTooDeeply(text, depthLimit) {
     let depth = 0, inString = false;
     for (let i = 0; i < text.length; i++) {
       const c = text.charCodeAt(i);
@@ -76,7 +67,7 @@
       } else if (c === 34) {
         inString = true;
       } else if (c === 91 || c === 123) {
-        if (++depth > limits.depth) return true;
+        if (++depth > depthLimit) return true;
       } else if (c === 93 || c === 125) {
         depth--;
       }
@@ -98,7 +89,7 @@
   }
 
   // A plain name in the files folder, as a file picked in the page gets.
-  function checkName(name, field) {
+  function checkName(name, field, limits) {
     const problem = name === '' ? 'an empty name'
       : name === '.' || name === '..' ? 'not a file name'
         : /[/\\]/.test(name) ? 'a name with a folder in it'
@@ -107,18 +98,21 @@
     if (problem) refuse(`field ${field}: ${shown(name)}: ${problem}; a link carries files by plain names`);
   }
 
-  // The run of a fragment ("#run=..."), every field checked; throws LinkError with the reason.
-  async function decodeRunLink(fragment) {
+  // The run of a fragment ("#run=..."), every field checked against the limits of the
+  // core Module; throws LinkError with the reason.
+  async function decodeRunLink(Module, fragment) {
+    const limits = limitsOf(Module);
     const data = String(fragment).replace(/^#/, '');
     if (!data.startsWith('run=')) refuse('it holds no run (no run= after the #)');
-    const bytes = await inflate(fromBase64url(data.slice(4), 'its text'));
+    const bytes = await inflate(fromBase64url(data.slice(4), 'its text'), limits);
     let text;
     try {
       text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     } catch {
       refuse('its data is damaged: not UTF-8 text');
     }
-    if (nestsTooDeeply(text)) refuse(`its data nests deeper than a run link's ${limits.depth} levels`);
+    if (nestsTooDeeply(text, limits.depth))
+      refuse(`its data nests deeper than a run link's ${limits.depth} levels`);
     let run;
     try {
       run = JSON.parse(text);
@@ -128,9 +122,9 @@
     if (!isObject(run)) refuse('its data is not a run (not a JSON object)');
     for (const key of Object.keys(run)) if (!fields.includes(key)) refuse(`field ${shown(key)}: not a field of a run link`);
     if (run.v !== 1) refuse(`field v (the version): ${shown(run.v)}: this page opens links of version 1`);
-    wholeIn(run, 'seed', 0, 0xffffffff, 'the seed');
-    wholeIn(run, 'width', 1, limits.side, "the world's width, as swarm-batch's --world takes it");
-    wholeIn(run, 'height', 1, limits.side, "the world's height, as swarm-batch's --world takes it");
+    wholeIn(run, 'seed', 0, limits.seedMax, 'the seed');
+    wholeIn(run, 'width', 1, limits.worldSide, "the world's width, as swarm-batch's --world takes it");
+    wholeIn(run, 'height', 1, limits.worldSide, "the world's height, as swarm-batch's --world takes it");
     if (run.sha256 !== undefined && (typeof run.sha256 !== 'string' || !/^[0-9a-fA-F]{64}$/.test(run.sha256))) {
       refuse(`field sha256: ${shown(run.sha256)}: not a SHA-256 (64 hexadecimal digits)`);
     }
@@ -141,12 +135,14 @@
       if (run[key] === undefined) continue;
       if (!isObject(run[key])) refuse(`field ${key}: ${shown(run[key])}: not an object of files by name`);
       for (const [name, content] of Object.entries(run[key])) {
-        checkName(name, key);
+        checkName(name, key, limits);
         if (name in files) refuse(`field ${key}: ${shown(name)}: the link carries two files of this name`);
         if (typeof content !== 'string') refuse(`field ${key}: file ${shown(name)}: ${shown(content)}: not the text of a file`);
         files[name] = key === 'files' ? new TextEncoder().encode(content) : fromBase64url(content, `field files64: file ${shown(name)}`);
         total += files[name].length;
-        if (total > limits.filesMB * MB) refuse(`fields files and files64: the files take more than ${limits.filesMB} MB, more than a link may carry`);
+        if (total > limits.filesBytes) {
+          refuse(`fields files and files64: the files take more than ${limits.filesBytes / MB} MB, more than a link may carry`);
+        }
       }
     }
     if (!Array.isArray(run.journal)) refuse(`field journal: ${shown(run.journal)}: not a list of options`);
@@ -200,7 +196,7 @@
     return 'an internal failure (' + String(e) + ')';
   }
 
-  const api = { limits, LinkError, decodeRunLink, beginRunReplay, continueRunReplay, describe };
+  const api = { LinkError, decodeRunLink, beginRunReplay, continueRunReplay, describe };
   if (typeof module !== 'undefined' && module.exports) module.exports = api;
-  else root.SwarmLink = api;
-})(typeof self !== 'undefined' ? self : globalThis);
+  else globalThis.SwarmLink = api;
+}

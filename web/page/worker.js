@@ -193,7 +193,7 @@ async function openRun(id, fragment) {
     return answer({ok: false, message: 'Another link is being replayed: wait for it, or cancel it.'});
   let run, fresh;
   try {
-    run = await SwarmLink.decodeRunLink(fragment);
+    run = await SwarmLink.decodeRunLink(Module, fragment);
     fresh = SwarmLink.beginRunReplay(Module, run);
   } catch (e) {
     const why =
@@ -230,8 +230,13 @@ function replaySlice() {
     schedule(0);
     return;
   }
+  finishReplay(r, p);
+}
+
+// The replay ended (p its last progress): its core takes the place of the one shown, or
+// is deleted; the page hears how it went.
+function finishReplay(r, p) {
   replay = null;
-  const run = r.run;
   const kept = !r.cancelled && (!p.error || p.mismatch);
   if (kept) {
     // The replayed world takes the place of the one shown; the notes its replay played
@@ -247,16 +252,22 @@ function replaySlice() {
     r.core.delete();
     core.showAllAgain();
   }
+  const result = replayResult(r, p);
+  post({type: 'replaying', done: true});
+  reply(r.id, result);
+  lastFrameAt = -1e9;
+  flush(performance.now());
+  schedule(16);
+}
+
+// What the page is told of a replay that ended: { ok, message } and more.
+function replayResult(r, p) {
+  const run = r.run;
   const size = `${run.width}x${run.height}`;
-  let result;
   if (r.cancelled) {
-    result = {
-      ok: false,
-      cancelled: true,
-      message: 'The link\'s replay was cancelled. The world is as it was.'
-    };
+    return {ok: false, cancelled: true, message: 'The link\'s replay was cancelled. The world is as it was.'};
   } else if (p.mismatch) {
-    result = {
+    return {
       ok: false,
       mismatch: true,
       seed: run.seed,
@@ -267,12 +278,12 @@ function replaySlice() {
           '. The world shown is the one this page reached.'
     };
   } else if (p.error) {
-    result = {
+    return {
       ok: false,
       message: 'This link\'s run could not be replayed: ' + p.error + '. The world is as it was.'
     };
   } else if (run.sha256) {
-    result = {
+    return {
       ok: true,
       checked: true,
       seed: run.seed,
@@ -281,7 +292,7 @@ function replaySlice() {
       message: `Reproduced: SHA-256 checked. Seed ${run.seed}, world ${size}, ${p.of} steps and passes.`
     };
   } else {
-    result = {
+    return {
       ok: true,
       checked: false,
       seed: run.seed,
@@ -291,11 +302,6 @@ function replaySlice() {
           size}), but this link carries no hash: the run was not checked.`
     };
   }
-  post({type: 'replaying', done: true});
-  reply(r.id, result);
-  lastFrameAt = -1e9;
-  flush(performance.now());
-  schedule(16);
 }
 
 self.onmessage = async (e) => {
