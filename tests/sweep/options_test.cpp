@@ -27,8 +27,8 @@ TEST_F(OptionTableTest, EveryRowIsListedTakenAndReadFromAPlanFileOnlyWhenItIsAPl
       {"--seeds", "1..3"}, {"--world", "10x20"}, {"--population", "50"}, {"--rule", "3"}, {"--steps", "10"},
       {"--every", "5"}, {"--vary", "A=1,2"}, {"--vary-set", "B=x,y"}, {"--control", "C"}, {"--set", "D=1"},
       {"--group-distance", "2.5"}, {"--vary-group-distance", "1,2"}, {"--plan", planFile}, {"--results", "r"},
-      {"--out", "o.csv"}, {"-j", "2"}, {"--jobs", "2"}, {"--batch", "b"}, {"--run-chunk", "0"}, {"--chunk", "3"},
-      {"--cpus-per-task", "2"}, {"--sbatch", "--x=1"}, {"--plot", "m"}, {"--against", "A"},
+      {"--out", "o.csv"}, {"-j", "2"}, {"--jobs", "2"}, {"--batch", "b"}, {"--run-chunk", "0"},
+      {"--chunk", "3"}, {"--cpus-per-task", "2"}, {"--sbatch", "--x=1"}, {"--plot", "m"}, {"--against", "A"},
       {"--plot-file", "p.svg"}, {"--band", "se"}, {"--plot-from", "t.csv"}, {"--progress", "bar"},
   };
   // clang-format on

@@ -117,10 +117,13 @@ std::string TakeWorld(Plan& plan, RunOptions&, const std::string& option, const 
   return {};
 }
 
-std::string TakePopulation(Plan& plan, RunOptions&, const std::string& option, const std::string& value) {
+// A whole number of the plan in Lo..Hi.
+template <int Plan::*Field, long long Lo, long long Hi>
+std::string TakeWholeNumber(Plan& plan, RunOptions&, const std::string& option, const std::string& value) {
   long long n = 0;
-  if (!Whole(value, 3, 700, n)) return Bad(option, value, "needs a whole number 3..700");
-  plan.population = static_cast<int>(n);
+  if (!Whole(value, Lo, Hi, n))
+    return Bad(option, value, "needs a whole number " + std::to_string(Lo) + ".." + std::to_string(Hi));
+  plan.*Field = static_cast<int>(n);
   return {};
 }
 
@@ -267,7 +270,7 @@ const OptionRow kOptions[] = {
    "  --seeds LIST           seeds: 1..10, 1..100:10 or 3,7,11 (default 1)\n"},
   {"--world", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWorld,
    "  --world WxH            world size (default 900x900)\n"},
-  {"--population", Value::Trimmed, kPlanFileToo, Group::Plan, TakePopulation,
+  {"--population", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWholeNumber<&Plan::population, 3, 700>,
    "  --population P         TrackBarPopulation (default 300)\n"},
   {"--rule", Value::Trimmed, kPlanFileToo, Group::Plan, TakeRule,
    "  --rule R               RadioGroupRules (default 2)\n"},
