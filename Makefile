@@ -6,6 +6,7 @@
 # make sanitize    - build everything below app/ and the tests with ASan and UBSan (build-asan) and run every test
 # make window-test - start the built program under Xvfb, run, stop and close it from its own buttons
 # make check-fast-path - the fast neighbour scans and drawing against the reference ones, every rule and space
+# make check-fast-path-large - the same at 5,000 and 20,000 agents, a few steps
 # make math-soak N=10000000 - the trigonometry against 113-bit references on N arguments per function
 # make real-soak N=100000000 - the software Real against the x87 hardware, N random pairs per operation
 # make soft-real-check - swarm-batch on the software Real (build-soft): the pinned runs and every rule in every space equal the hardware's
@@ -25,7 +26,7 @@ SANITIZER_ENV = ASAN_OPTIONS="$${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:st
   UBSAN_OPTIONS="$${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}" \
   LSAN_OPTIONS="$${LSAN_OPTIONS:-suppressions=$(CURDIR)/tests/robustness/lsan.supp:print_suppressions=0}"
 
-.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path cluster-test \
+.PHONY: all deps build run test package bench fuzz clean sanitize window-test monkey-soak check-fast-path check-fast-path-large cluster-test \
   real-soak cross-test soft-real-check math-soak regen-real-math readme-parameters model-doc web web-serve web-test
 
 all: build
@@ -85,6 +86,11 @@ bench: build
 # The fast paths against the reference paths: every rule and space, 2000 steps at 700 agents.
 check-fast-path: build
 	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch 2000 700 $(JOBS)
+
+# The same at 5,000 and 20,000 agents, a few steps each (the reference scans every pair).
+check-fast-path-large: build
+	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch $(or $(STEPS),4) 5000 $(JOBS)
+	@bash scripts/check-fast-path.sh $(BUILD_DIR)/swarm-batch $(or $(STEPS),2) 20000 $(JOBS)
 
 # The long accuracy sweep of the trigonometry (make test runs 100,000 arguments per function).
 math-soak: build

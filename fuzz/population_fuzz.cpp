@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w->Population = kMinPopulation;
   // Stands in for the population bar: clamp, and on a change zero the counters as the reset would.
   ApplyPopulationFile(*w, f, [&](int32_t p) {
-    p = p < kMinPopulation ? kMinPopulation : p > kMaxPopulation ? kMaxPopulation : p;
+    p = p < kMinPopulation ? kMinPopulation : p > kDefaultCapacity ? kDefaultCapacity : p;
     if (p == w->Population) return;
     w->PrevPopulation = w->Population;
     w->Population = p;
     w->IterationCount = 0;
     w->EvolvedCount = 0;
   });
-  Require(w->Population >= kMinPopulation && w->Population <= kMaxPopulation, "population out of range");
+  Require(w->Population >= kMinPopulation && w->Population <= kDefaultCapacity, "population out of range");
 
   const std::string first = WriteText(*w);
   const PopulationFile again = ReadText(first);

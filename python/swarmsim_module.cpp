@@ -66,7 +66,7 @@ std::optional<std::string> ValueText(const py::object& value) {
 
 class PyWorld {
  public:
-  PyWorld(int64_t seed, int64_t width, int64_t height, bool picture, bool bruteForce)
+  PyWorld(int64_t seed, int64_t width, int64_t height, bool picture, bool bruteForce, int64_t maxAgents)
       : seed_(static_cast<uint32_t>(seed)),
         width_(static_cast<int32_t>(width)),
         height_(static_cast<int32_t>(height)),
@@ -75,9 +75,11 @@ class PyWorld {
       throw py::value_error("seed: needs a whole number in " + RangeText(0, UINT32_MAX));
     if (width < 1 || width > kMaxWorldSide || height < 1 || height > kMaxWorldSide)
       throw py::value_error("world: needs WIDTHxHEIGHT, each in " + RangeText(1, kMaxWorldSide));
+    if (maxAgents < kMinCapacity || maxAgents > kMaxCapacity)
+      throw py::value_error("max_agents: needs a whole number in " + RangeText(kMinCapacity, kMaxCapacity));
     // With a picture from the start every drawing of the start-up lands in it, as in swarm-batch.
     if (picture) image_ = NewImage();
-    driver_ = std::make_unique<HeadlessDriver>(DriverOptions{seed_, width_, height_, bruteForce}, image_.get());
+    driver_ = std::make_unique<HeadlessDriver>(DriverOptions{seed_, width_, height_, bruteForce, static_cast<int32_t>(maxAgents)}, image_.get());
     driver_->TakeShown();
     globals_ = {"--seed", std::to_string(seed_), "--world",
                 std::to_string(width_) + "x" + std::to_string(height_)};
@@ -140,7 +142,7 @@ class PyWorld {
   py::dict Agents(bool exact) {
     auto lock = Lock();
     const World& w = std::as_const(*driver_).world();
-    const py::ssize_t count = std::clamp<int32_t>(w.Population, 0, kSlotCount);
+    const py::ssize_t count = LiveCount(w);
     py::dict out;
     auto reals = [&](Real Agent::*field) -> py::object {
       if (exact) {
@@ -198,6 +200,11 @@ class PyWorld {
     if (steps < 0 || steps > kMaxSteps)
       throw py::value_error(std::to_string(steps) + ": needs a whole number of steps in " + RangeText(0, kMaxSteps));
     if (every < 1 || every > kMaxSteps) throw py::value_error("every: needs a whole number of steps, 1 or more");
+    // 0 (the default) is the sight radius; anything else is a distance in range.
+    if (groupDistance != 0.0) {
+      if (std::string why = GroupDistanceProblem(groupDistance); !why.empty())
+        throw py::value_error("group_distance: " + why);
+    }
     std::vector<int> columns;
     if (measures) {
       for (const std::string& name : *measures) {
@@ -315,11 +322,12 @@ class PyWorld {
     const std::string path = where.string();
     auto lock = Lock();
     std::string text;
-    if (const std::string why = ReadWholeFile(path, kMaxPopulationFileBytes, &text); !why.empty())
+    const int32_t capacity = driver_->world().Capacity();
+    if (const std::string why = ReadWholeFile(path, MaxPopulationFileBytes(capacity), &text); !why.empty())
       ThrowOSError("The agents could not be read from \"" + path + "\": " + why + ".");
     const std::string sha256 = Sha256Hex(text);
     std::istringstream in(std::move(text), std::ios::binary);
-    const PopulationFile file = ReadPopulationFile(in);
+    const PopulationFile file = ReadPopulationFile(in, capacity);
     if (!file.Ok())
       throw py::value_error("The population file \"" + path + "\" was not loaded. " + DescribeStop(file));
     // The file could still change before the form reads it again; then the world as it
@@ -365,7 +373,7 @@ class PyWorld {
     const std::string path = where.string();
     auto lock = Lock();
     std::string text;
-    if (const std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty())
+    if (const std::string why = ReadWholeFile(path, MaxSessionBytes(driver_->world().SlotCount()), &text); !why.empty())
       ThrowOSError(path + ": " + why);
     if (const std::string why = driver_->OpenSession(path); !why.empty()) throw py::value_error(path + ": " + why);
     driver_->TakeShown();
@@ -506,6 +514,7 @@ py::list ParameterDicts(bool controls) {
     py::dict d;
     d["name"] = p.Name;
     d["kind"] = p.Kind;
+    if (!p.Plain.empty()) d["plain"] = p.Plain;
     if (p.HasRange) {
       d["min"] = p.Lo;
       d["max"] = p.Hi;
@@ -664,9 +673,11 @@ PYBIND11_MODULE(swarmsim, m) {
   py::exec(kSweepCode, m.attr("__dict__"));
 
   py::class_<PyWorld>(m, "World")
-      .def(py::init<int64_t, int64_t, int64_t, bool, bool>(), py::arg("seed"), py::arg("width") = 900,
+      .def(py::init<int64_t, int64_t, int64_t, bool, bool, int64_t>(), py::arg("seed"), py::arg("width") = 900,
            py::arg("height") = 900, py::arg("picture") = false, py::arg("brute_force") = false,
-           "A world started as swarm-batch --seed SEED --world WIDTHxHEIGHT starts it. With picture=True "
+           py::arg("max_agents") = kDefaultCapacity,
+           "A world started as swarm-batch --seed SEED --world WIDTHxHEIGHT [--max-agents N] starts it; "
+           "max_agents (3..1000000, default 700) is the most agents it takes. With picture=True "
            "every step draws from the start, so picture() equals swarm-batch --image; otherwise drawing "
            "starts at the first picture().")
       .def("control", Made(&PyWorld::Control), py::arg("name"), py::arg("value") = py::none(),

@@ -6,7 +6,9 @@
 # without --image, where nothing reads the picture and so nothing is drawn.
 #
 # usage: scripts/check-fast-path.sh SWARM_BATCH [STEPS] [AGENTS] [JOBS]
-#   STEPS defaults to 2000, AGENTS to 700, JOBS (parallel runs) to 2.
+#   STEPS defaults to 2000, AGENTS to 700, JOBS (parallel runs) to 2. More agents
+#   than 700 run in a world made for them (--max-agents AGENTS); the reference
+#   scans every pair, so keep STEPS small there.
 set -euo pipefail
 
 batch=${1:?usage: check-fast-path.sh SWARM_BATCH [STEPS] [AGENTS] [JOBS]}
@@ -23,6 +25,7 @@ run_case() {
   shift
   local out="$work/${label// /_}"
   local setup=(--seed 4242 --world 1920x1080)
+  [ "$agents" -le 700 ] || setup+=(--max-agents "$agents")
   local ops=(--control TrackBarPopulation="$agents" "$@" --control ButtonReset --steps "$steps")
   "$batch" "${setup[@]}" "${ops[@]}" --dump "$out.fast.txt" --image "$out.fast.bmp"
   "$batch" "${setup[@]}" --brute-force "${ops[@]}" --dump "$out.ref.txt" --image "$out.ref.bmp"

@@ -108,10 +108,15 @@ done
 "$batch" --seed 5 --control TrackBarPopulation=3 --control RadioGroupRules=19 \
   --set IterationCount=-2147483648 --save "$tmp/lo.txt" --load "$tmp/lo.txt"
 [ "$(wc -l <"$tmp/lo.txt")" -eq 10 ] || fail "3 agents under rule 19 should take 4 + 3 + 3 lines"
-# Text that is not UTF-8 is refused where it enters, so a session never holds it.
-expect_failure "an edit text not UTF-8" "--control EditFocus=$(printf '\xff') --save-session $tmp/u.json" \
-  "--control" "EditFocus" "not UTF-8"
+# A box that only shows a value takes no text (so a session never holds one), and one
+# for typing a number takes only the numbers its bar takes; each refusal names the value.
+expect_failure "text for a box that only shows" "--control EditFocus=$(printf '\xff') --save-session $tmp/u.json" \
+  "--control" "EditFocus" "only shows a value"
 [ ! -e "$tmp/u.json" ] || fail "a session was written after the refused text"
+expect_failure "a population beyond the bar" "--control EditPop=99999" "EditPop=99999" "3..700"
+expect_failure "no launch velocity of 0" "--control EditLaunchVelocity=0" "EditLaunchVelocity=0" "1..5000"
+expect_failure "the world's size at run time" "--set WorldWidth=300" "WorldWidth" "--world"
+expect_failure "a group distance no double holds" "--group-distance 1e-330" "--group-distance" "0.001 to 1e9"
 
 # One file, one output: refused before the first step.
 expect_failure "film and measures in one file" "--record $tmp/f.mp4 --measure $tmp/f.mp4 --steps 1" \

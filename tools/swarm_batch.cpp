@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,7 @@ struct Batch {
   uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
   int32_t width = 900, height = 900;
   bool bruteForce = false;
+  int32_t maxAgents = kDefaultCapacity;  // --max-agents
   bool alwaysDraw = false;
   double groupDistance = 0;  // what links agents into "groups"; 0 the sight radius
   std::optional<std::string> measureFile;
@@ -224,6 +226,14 @@ int TakeWorld(Batch& b, const std::string& a, const std::vector<std::string>& va
   return kGoOn;
 }
 
+int TakeMaxAgents(Batch& b, const std::string& a, const std::vector<std::string>& values) {
+  int64_t n = 0;
+  if (values.empty() || !ParseIntIn(values[0], kMinCapacity, kMaxCapacity, &n))
+    return Fail(a, "needs a whole number of agents in " + RangeText(kMinCapacity, kMaxCapacity));
+  b.maxAgents = static_cast<int32_t>(n);
+  return kGoOn;
+}
+
 int TakeBruteForce(Batch& b, const std::string&, const std::vector<std::string>&) {
   b.bruteForce = true;
   return kGoOn;
@@ -241,9 +251,11 @@ int ListParameters(Batch&, const std::string& a, const std::vector<std::string>&
 
 int TakeGroupDistance(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   Real d = 0;
-  if (values.empty() || !ParseReal(values[0], &d) || !(d > 0) || !(d < 1e9))
-    return Fail(a, "needs a distance in pixels above 0");
-  b.groupDistance = static_cast<double>(d);
+  if (values.empty() || !ParseReal(values[0], &d)) return Fail(a, GroupDistanceProblem(std::nan("")));
+  // Checked as the double the measures use: 1e-330 is no distance there.
+  const double distance = static_cast<double>(d);
+  if (std::string why = GroupDistanceProblem(distance); !why.empty()) return Fail(a, values[0] + ": " + why);
+  b.groupDistance = distance;
   return kGoOn;
 }
 
@@ -464,6 +476,9 @@ const OptionRow kOptions[] = {
    "  --list-settings        the same for the settings --set takes\n"},
   {"--seed", 1, "", Scope::Global, Reads::Yes, TakeSeed, ""},
   {"--world", 1, "", Scope::Global, Reads::Yes, TakeWorld, ""},
+  {"--max-agents", 1, "", Scope::Global, Reads::No, TakeMaxAgents,
+   "  --max-agents N         the most agents the world takes, 3..1000000 (default 700):\n"
+   "                         the population bar and every population reach N\n"},
   {"--brute-force", 0, "", Scope::Global, Reads::Yes, TakeBruteForce,
    "  --brute-force          the reference paths: every pair scanned, every shape\n"
    "                         painted by QPainter (same results, slower)\n"},
@@ -768,7 +783,7 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
     auto platform = std::make_unique<BatchPlatform>(b.picture.get());
     b.platform = platform.get();
     b.driver =
-        std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce},
+        std::make_unique<HeadlessDriver>(DriverOptions{b.seed, b.width, b.height, b.bruteForce, b.maxAgents},
                                          b.picture ? &b.picture->Bitmap() : nullptr, std::move(platform));
   }
   b.measurer.SetGroupDistance(b.groupDistance);

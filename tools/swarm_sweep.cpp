@@ -277,6 +277,9 @@ int PlotFrom(const RunOptions& o) {
 std::string CheckOptions(const Plan& plan, const RunOptions& o) {
   if (o.runChunk && o.merge) return "--run-chunk and --merge exclude each other";
   if (o.submit && !o.slurm) return "--submit goes with --slurm";
+  if (plan.population > plan.maxAgents)
+    return "--population " + std::to_string(plan.population) + ": more than --max-agents " +
+           std::to_string(plan.maxAgents);
   if (plan.every > plan.steps)
     return "--every " + std::to_string(plan.every) + " is more than --steps " + std::to_string(plan.steps) +
            ": no run would write a measure row";

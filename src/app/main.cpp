@@ -19,6 +19,7 @@
 #include "app/rate_report.h"
 #include "app/version.h"
 #include "io/number_text.h"
+#include "sim/slots.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(swarm::kProgramVersion);
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      "Swarm Simulator: up to 700 agents moving under one of 23 rules in six kinds of space.\n"
+      "Swarm Simulator: up to 700 agents (--max-agents: up to 1,000,000) moving under one of 23 rules in six kinds of space.\n"
       "Right-click the display for the pop-up menu (sessions, replays, the seed).\n"
       "The model (rules, scheduling, measures) is written down in docs/model.md.");
   const QCommandLineOption helpOption = parser.addHelpOption();
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption sessionOption("session", "Start from a session file saved by \"Save Session...\".",
                                          "FILE");
   parser.addOption(seedOption);
+  const QCommandLineOption maxAgentsOption(
+      "max-agents",
+      "The most agents the world takes, 3..1000000 (default 700): the population bar reaches N.", "N");
+  parser.addOption(maxAgentsOption);
   const QCommandLineOption fpsOption(
       "fps",
       "Print once a second to standard error the frames the display presents, the steps the world makes and "
@@ -90,6 +95,17 @@ int main(int argc, char** argv) {
     }
     seed = static_cast<uint32_t>(v);
   }
+  int32_t maxAgents = swarm::kDefaultCapacity;
+  if (parser.isSet(maxAgentsOption)) {
+    const std::string text = parser.value(maxAgentsOption).toStdString();
+    int64_t v = 0;
+    if (!swarm::ParseIntIn(text, swarm::kMinCapacity, swarm::kMaxCapacity, &v)) {
+      std::fprintf(stderr, "swarmsim: --max-agents %s: needs a whole number in %s\n", text.c_str(),
+                   swarm::RangeText(swarm::kMinCapacity, swarm::kMaxCapacity).c_str());
+      return 2;
+    }
+    maxAgents = static_cast<int32_t>(v);
+  }
   if (!HasDisplay()) {
     std::fprintf(stderr,
                  "swarmsim: no graphical display found (DISPLAY is not set); run it in a desktop session, "
@@ -106,7 +122,7 @@ int main(int argc, char** argv) {
 
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   swarm::QtPlatform platform;
-  swarm::MainWindow window(platform, screen, seed);
+  swarm::MainWindow window(platform, screen, seed, maxAgents);
   if (parser.isSet(sessionOption)) {
     const std::string path = parser.value(sessionOption).toStdString();
     if (const std::string why = window.Form().OpenSession(path); !why.empty()) {

@@ -83,9 +83,9 @@ QRect HelpPlace(QSize wanted, const QRect& screen) {
   return {QPoint(left, top), size};
 }
 
-MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed)
+MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_t maxAgents)
     : QWidget(nullptr, Qt::FramelessWindowHint),
-      world_(std::make_unique<World>()),
+      world_(std::make_unique<World>(maxAgents)),
       bitmap_(std::make_unique<ImageCanvas>(screen.width(), screen.height())),
       platform_(&platform),
       seed_(seed) {

@@ -36,7 +36,8 @@ class QtPlatform;
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  MainWindow(QtPlatform& platform, QSize screen, uint32_t seed);
+  // maxAgents: the world's capacity (the population bar's top).
+  MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_t maxAgents = kDefaultCapacity);
   ~MainWindow() override;
 
   TForm1& Form() { return *form_; }

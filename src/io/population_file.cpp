@@ -234,11 +234,12 @@ const char* StopReason(ReadStop stop) {
 
 int32_t PopulationFile::ExpectedAgents() const {
   if (!Population) return 0;
-  return std::clamp(*Population, kMinPopulation, kMaxPopulation);
+  return std::clamp(*Population, kMinPopulation, Capacity);
 }
 
-PopulationFile ReadPopulationFile(std::istream& in) {
+PopulationFile ReadPopulationFile(std::istream& in, int32_t capacity) {
   PopulationFile f;
+  f.Capacity = std::clamp(capacity, kMinCapacity, kMaxCapacity);
   Reader r(in, f);
   try {
     // A stream that has already failed (a file that did not open) reads nothing.
@@ -270,8 +271,8 @@ std::string CountNote(const PopulationFile& f) {
   const int32_t said = *f.Population;
   return "the file says " + std::to_string(said) + (said == 1 ? " agent" : " agents") + ", " +
          (said < kMinPopulation ? "raised to " + std::to_string(kMinPopulation) + ", the fewest"
-                                : "cut to the first " + std::to_string(kMaxPopulation) + ", the most") +
-         " a world holds";
+                                : "cut to the first " + std::to_string(f.Capacity) + ", the most") +
+         (f.Capacity == kDefaultCapacity ? " a world holds" : " this world holds (--max-agents)");
 }
 
 void ApplyPopulationFile(World& w, const PopulationFile& f, const std::function<void(int32_t)>& settle) {
@@ -285,7 +286,7 @@ void ApplyPopulationFile(World& w, const PopulationFile& f, const std::function<
   if (settle) settle(*f.Population);
 
   // Whatever the settling did, no slot at or beyond Population (or the table) is written.
-  const int64_t live = std::clamp<int64_t>(w.Population, 0, kSlotCount);
+  const int64_t live = LiveCount(w);
   const int64_t n = std::min<int64_t>(live, static_cast<int64_t>(f.Agents.size()));
   for (int64_t i = 0; i < n; ++i) {
     const AgentLine& line = f.Agents[i];
@@ -344,9 +345,9 @@ WriteResult WritePopulationFile(std::ostream& out, const World& w) {
   try {
     if (!out) return fail("The file could not be written to.");
     // What the reader would refuse is not written, so every saved file loads again.
-    if (w.Population < kMinPopulation || w.Population > kMaxPopulation)
+    if (w.Population < kMinPopulation || w.Population > w.Capacity())
       return fail("The population " + std::to_string(w.Population) + " is outside " +
-                  RangeText(kMinPopulation, kMaxPopulation) + ".");
+                  RangeText(kMinPopulation, w.Capacity()) + ".");
     if (w.RuleIndex < 0 || w.RuleIndex > kLastRule)
       return fail("The rule " + std::to_string(w.RuleIndex) + " is outside " + RangeText(0, kLastRule) + ".");
     LineWriter line(out);

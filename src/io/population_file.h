@@ -59,7 +59,7 @@ enum class ReadStop {
 
 struct PopulationFile {
   // The header in file order; a value is missing when reading stopped before it.
-  std::optional<int32_t> Population;      // as written; may lie outside 3..700
+  std::optional<int32_t> Population;      // as written; may lie outside 3..Capacity
   std::optional<int32_t> RuleIndex;       // as written
   std::optional<int32_t> IterationCount;  // as written
   std::optional<int32_t> EvolvedCount;    // as written
@@ -78,15 +78,18 @@ struct PopulationFile {
   std::string StopField;               // the value being read there ("Population", "agent 4 DX")
   std::string StopText;                // the offending token, printable ASCII, cut to 40 characters
 
+  int32_t Capacity = kDefaultCapacity;  // the most agents the reading world takes
+
   bool Ok() const { return Stop == ReadStop::Complete; }
-  // Agent lines the load reads: the file's population clamped into 3..700, as the
+  // Agent lines the load reads: the file's population clamped into 3..Capacity, as the
   // population bar settles it; 0 when the population was not read.
   int32_t ExpectedAgents() const;
 };
 
 // Reads the whole file from in, stopping at the first value that is missing or malformed.
 // Never throws; the stream's state is left as reading left it.
-PopulationFile ReadPopulationFile(std::istream& in);
+// capacity: the most agents the world that loads it takes; no more lines are read.
+PopulationFile ReadPopulationFile(std::istream& in, int32_t capacity = kDefaultCapacity);
 
 // One sentence for the user on where and why reading stopped; empty when it did not.
 std::string DescribeStop(const PopulationFile& file);

@@ -22,7 +22,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int64_t kI32Min = INT32_MIN;
 constexpr int64_t kI32Max = INT32_MAX;
-constexpr int32_t kLastSlot = kSlotCount - 1;
 
 // --- hex spellings of the bits ---
 
@@ -104,6 +103,30 @@ bool HexBits(const std::string& s, F* v) {
 
 // --- one walk over every kept field, for writing and for reading ---
 
+// A slot exactly as a world makes it, to the bit: nothing has written it.
+bool FreshSlot(const Agent& a) {
+  const RealFields zero{};
+  for (const Real* r :
+       {&a.PrevX, &a.PrevY, &a.PrevZ, &a.X, &a.Y, &a.Z, &a.DX, &a.DY, &a.DZ, &a.SpacingNow, &a.SpacingPrev})
+    if (!(FieldsOf(*r) == zero)) return false;
+  for (const auto* points : {a.TrianglePoints.data(), a.StereoPoints.data()})
+    for (int k = 0; k < 3; ++k)
+      if (points[k].X != 0 || points[k].Y != 0) return false;
+  for (const IntPoint& p : a.SquarePoints)
+    if (p.X != 0 || p.Y != 0) return false;
+  return a.Color == 0 && a.Hidden == 0 && std::bit_cast<uint32_t>(a.DrawScale) == 0 && a.Tag == 0 &&
+         a.Target == 0 && a.Nearest == 0 && a.LeaderIndex == 0 &&
+         std::bit_cast<uint64_t>(a.HeadwayNow) == 0 && std::bit_cast<uint64_t>(a.HeadwayPrev) == 0 &&
+         a.Age == 0 && a.Sex == 0 && a.Hunger == 0 && a.Wealth == 0 && a.Alive == 0;
+}
+
+int32_t WrittenSlots(const World& w) {
+  if (w.Capacity() == kDefaultCapacity) return w.SlotCount();
+  int32_t count = w.SlotCount();
+  while (count > 0 && FreshSlot(w.AgentTable[static_cast<size_t>(count - 1)])) --count;
+  return count;
+}
+
 struct Writer {
   Json* At;
   void Int(const char* name, const int32_t& v, int64_t = kI32Min, int64_t = kI32Max) { (*At)[name] = v; }
@@ -128,6 +151,20 @@ struct Writer {
       Json sub = Json::object();
       Writer w{&sub};
       each(w, item);
+      list.push_back(std::move(sub));
+    }
+    (*At)[name] = std::move(list);
+  }
+  // The slots a later step can read: every one at the default capacity, as sessions
+  // always held them; else up to the last slot that is not as the world made it.
+  template <class Fn>
+  void Slots(const char* name, World& w, Fn&& each) {
+    Json list = Json::array();
+    const int32_t count = WrittenSlots(w);
+    for (int32_t k = 0; k < count; ++k) {
+      Json sub = Json::object();
+      Writer sw{&sub};
+      each(sw, w.AgentTable[static_cast<size_t>(k)]);
       list.push_back(std::move(sub));
     }
     (*At)[name] = std::move(list);
@@ -228,10 +265,29 @@ struct Reader {
       each(r, items[k]);
     }
   }
+  // Up to the world's slots; those not listed stay as the world made them.
+  template <class Fn>
+  void Slots(const char* name, World& w, Fn&& each) {
+    const Json* j = Field(name);
+    if (!j) return;
+    const auto slots = static_cast<size_t>(w.SlotCount());
+    if (!j->is_array()) return Fail(name, "not a list");
+    if (j->size() > slots)
+      return Fail(name, std::to_string(j->size()) + " slots, more than the " + std::to_string(slots) +
+                            " of a world of " + std::to_string(w.Capacity()) + " agents");
+    for (size_t k = 0; k < j->size() && !Failed(); ++k) {
+      Reader r{&(*j)[k], PathOf(name) + "[" + std::to_string(k) + "]", Error};
+      if (!(*j)[k].is_object()) {
+        *Error = r.Path + ": not an object";
+        return;
+      }
+      each(r, w.AgentTable[k]);
+    }
+  }
 };
 
 template <class V>
-void VisitAgent(V& v, Agent& a) {
+void VisitAgent(V& v, Agent& a, int32_t lastSlot) {
   v.Long("PrevX", a.PrevX, RealKind::Any);
   v.Long("PrevY", a.PrevY, RealKind::Any);
   v.Long("PrevZ", a.PrevZ, RealKind::Any);
@@ -254,7 +310,7 @@ void VisitAgent(V& v, Agent& a) {
   v.Byte("Hidden", a.Hidden);
   v.Flt("DrawScale", a.DrawScale);
   v.Int("Tag", a.Tag);
-  v.Int("Target", a.Target, 0, kLastSlot);  // an index into the table
+  v.Int("Target", a.Target, 0, lastSlot);  // an index into the table
   v.Int("Nearest", a.Nearest);
   v.Int("LeaderIndex", a.LeaderIndex);
   v.Dbl("HeadwayNow", a.HeadwayNow);
@@ -275,8 +331,11 @@ void VisitFields(V& v, World& w, FieldGroup group) {
         [&](auto member) {
           auto& x = w.*member;
           using T = std::remove_reference_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, int32_t>) v.Int(f.Name, x, f.Kept.Lo, f.Kept.Hi);
-          else if constexpr (std::is_same_v<T, bool>) v.Bool(f.Name, x);
+          if constexpr (std::is_same_v<T, int32_t>) {
+            const FieldRange kept = KeptRange(f, w);
+            v.Int(f.Name, x, kept.Lo, kept.Hi);
+          } else if constexpr (std::is_same_v<T, bool>)
+            v.Bool(f.Name, x);
           else if constexpr (std::is_same_v<T, Real>) v.Long(f.Name, x, f.Kind);
           else v.Dbl(f.Name, x);
         },
@@ -288,13 +347,14 @@ void VisitFields(V& v, World& w, FieldGroup group) {
 // (a table index, a rectangle whose far edge fits in 32 bits); elsewhere any 32-bit value.
 template <class V>
 void VisitWorld(V& v, World& w) {
-  auto agent = [](auto& av, Agent& a) { VisitAgent(av, a); };
-  v.Object("SingleSun", [&](auto& s) { VisitAgent(s, w.SingleSun); });
-  v.Object("TwinSunA", [&](auto& s) { VisitAgent(s, w.TwinSunA); });
-  v.Object("TwinSunB", [&](auto& s) { VisitAgent(s, w.TwinSunB); });
-  v.Object("SystemSun", [&](auto& s) { VisitAgent(s, w.SystemSun); });
-  v.Object("OrbitMarkerA", [&](auto& s) { VisitAgent(s, w.OrbitMarkerA); });
-  v.Object("OrbitMarkerB", [&](auto& s) { VisitAgent(s, w.OrbitMarkerB); });
+  const int32_t last = w.SlotCount() - 1;
+  auto agent = [last](auto& av, Agent& a) { VisitAgent(av, a, last); };
+  v.Object("SingleSun", [&](auto& s) { VisitAgent(s, w.SingleSun, last); });
+  v.Object("TwinSunA", [&](auto& s) { VisitAgent(s, w.TwinSunA, last); });
+  v.Object("TwinSunB", [&](auto& s) { VisitAgent(s, w.TwinSunB, last); });
+  v.Object("SystemSun", [&](auto& s) { VisitAgent(s, w.SystemSun, last); });
+  v.Object("OrbitMarkerA", [&](auto& s) { VisitAgent(s, w.OrbitMarkerA, last); });
+  v.Object("OrbitMarkerB", [&](auto& s) { VisitAgent(s, w.OrbitMarkerB, last); });
   v.Object("settings", [&](auto& s) { VisitFields(s, w, FieldGroup::Settings); });
   v.Object("counters", [&](auto& s) {
     VisitFields(s, w, FieldGroup::Counters);
@@ -312,7 +372,7 @@ void VisitWorld(V& v, World& w) {
     r.Check("Left", int64_t{o.Left} + o.Width <= kI32Max, "Left + Width beyond " + std::to_string(kI32Max));
     r.Check("Top", int64_t{o.Top} + o.Height <= kI32Max, "Top + Height beyond " + std::to_string(kI32Max));
   });
-  v.Array("agents", w.AgentTable, agent);
+  v.Slots("agents", w, agent);
 }
 
 // The picture as runs of equal pixels: "count:aarrggbb" separated by spaces.
@@ -444,6 +504,8 @@ const std::map<std::string, std::set<std::string>>& SessionKeys() {
     // Sessions written before the MIDI output and the panel's drag became the process's
     // name them; they are read past, as what this process has stays.
     for (const char* older : {"MidiDevice", "PanelDragging", "DragOriginX", "DragOriginY"}) out["settings"].insert(older);
+    // Written only for a world of another capacity than the default.
+    out[""].insert("max_agents");
     return out;
   }();
   return keys;
@@ -496,7 +558,9 @@ class KeyFilter {
 
  private:
   static constexpr size_t kMaxDepth = kMaxSessionDepth;
-  static constexpr size_t kMaxItems = kSlotCount;
+  // The agents of the largest world; every other list at most a default table's slots.
+  static constexpr size_t kMaxAgentItems = SlotCountFor(kMaxCapacity);
+  static constexpr size_t kMaxItems = kDefaultSlotCount;
   struct Open {
     bool Array = false;
     std::string Name;
@@ -509,8 +573,9 @@ class KeyFilter {
   // Counts an item of a list; false past the longest list a session holds.
   bool Item(size_t d) {
     if (d == 0 || !open_[d - 1].Array) return true;
-    if (++open_[d - 1].Items <= kMaxItems) return true;
-    Error = Path(d) + ": a list longer than " + std::to_string(kMaxItems);
+    const size_t most = open_[d - 1].Name == "agents" ? kMaxAgentItems : kMaxItems;
+    if (++open_[d - 1].Items <= most) return true;
+    Error = Path(d) + ": a list longer than " + std::to_string(most);
     return false;
   }
   // The keys that lead to depth d; an item of a list goes by its list's name.
@@ -549,6 +614,7 @@ std::string FormatSession(const Session& s) {
   root["program"] = "swarmsim session";
   root["format"] = kSessionFormat;
   root["seed"] = s.Seed;
+  if (s.State->Capacity() != kDefaultCapacity) root["max_agents"] = s.State->Capacity();
   Json world = Json::object();
   Writer writer{&world};
   VisitWorld(writer, *s.State);
@@ -611,6 +677,12 @@ std::string ParseSession(std::string_view text, Session* out, int32_t worldWidth
       top.Fail("seed", "not a whole number in 0..4294967295");
     else
       seed = j->get<uint32_t>();
+  }
+  if (const Json* j = root.contains("max_agents") ? &root["max_agents"] : nullptr) {
+    if (!j->is_number_integer() || j->get<int64_t>() < kMinCapacity || j->get<int64_t>() > kMaxCapacity)
+      return "max_agents: not a whole number in " + std::to_string(kMinCapacity) + ".." +
+             std::to_string(kMaxCapacity);
+    s.State = std::make_unique<World>(j->get<int32_t>());
   }
   top.Object("world", [&](Reader& r) { VisitWorld(r, *s.State); });
   if (!error.empty()) return error;

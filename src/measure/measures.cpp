@@ -10,6 +10,11 @@
 
 namespace swarm {
 
+std::string GroupDistanceProblem(double d) {
+  if (d >= kMinGroupDistance && d <= kMaxGroupDistance) return {};
+  return "needs a distance in pixels from 0.001 to 1e9 (" + std::string(d != d ? "not a number" : "out of range") + ")";
+}
+
 const std::array<MeasureInfo, kMeasureCount> kMeasureInfo{{
     {"polarization", "Polarization", "length of the mean unit heading of the agents"},
     {"milling", "Milling",
@@ -286,7 +291,7 @@ Measures Measurer::Measure(const World& w) {
   pos_.clear();
   vel_.clear();
   agent_.clear();
-  const int32_t live = std::clamp(w.Population, 0, kSlotCount);
+  const int32_t live = LiveCount(w);
   for (int32_t i = 0; i < live; ++i) {
     const Agent& ag = w.AgentTable[i];
     std::array<double, 3> p{static_cast<double>(ag.X), static_cast<double>(ag.Y),
@@ -428,28 +433,56 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
     }
     return i;
   };
-  // Sorted by X, the agents in sight of one are a run of neighbours in the order:
-  // nobody further along X than the sight radius can be in sight.
+  // The sums keep the order they always had: over the agents sorted by X, each
+  // agent's partners in that order. The partners are found on a grid of cells a
+  // little wider than the sight radius, so the cost per agent stays the same at any
+  // population of the same density.
   sightOrder_.resize(n);
   for (int32_t i = 0; i < n; ++i) sightOrder_[i] = i;
   std::sort(sightOrder_.begin(), sightOrder_.end(), [&](int32_t a, int32_t b) {
     return w.AgentTable[agent_[a]].X < w.AgentTable[agent_[b]].X;
   });
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t i = sightOrder_[k];
+  sightRank_.resize(n);
+  for (int32_t k = 0; k < n; ++k) sightRank_[sightOrder_[k]] = k;
+  // An agent in sight is less than the radius away on X and on Y, so at most one
+  // cell over; far cells are held to a bound, which only puts more agents in one cell.
+  const double cell = static_cast<double>(w.SightRadius) + 1;
+  auto cellOf = [&](Real v) -> int64_t {
+    const double c = std::floor(static_cast<double>(v) / cell);
+    constexpr double kFar = 1099511627776.0;  // 2^40 cells
+    return !(c > -kFar) ? static_cast<int64_t>(-kFar)
+           : c > kFar   ? static_cast<int64_t>(kFar)
+                        : static_cast<int64_t>(c);
+  };
+  sightCells_.resize(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const Agent& ag = w.AgentTable[agent_[i]];
+    sightCells_[i] = {cellOf(ag.Y), cellOf(ag.X), i};
+  }
+  std::sort(sightCells_.begin(), sightCells_.end());
+  for (int32_t i = 0; i < n; ++i) {
     const Agent& me = w.AgentTable[agent_[i]];
-    for (int32_t l = k + 1; l < n; ++l) {
-      const int32_t j = sightOrder_[l];
-      const Agent& other = w.AgentTable[agent_[j]];
-      // The rules' own test: a cube, depth included whether or not stereo is on.
-      if (!(r > Abs(other.X - me.X))) break;
-      if (!(r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))) continue;
-      ++sightCount_[i];
-      ++sightCount_[j];
-      for (int a = 0; a < 3; ++a) {
-        sightSum_[i][a] += vel_[j][a];
-        sightSum_[j][a] += vel_[i][a];
+    const int64_t cy = cellOf(me.Y), cx = cellOf(me.X);
+    sightPartners_.clear();
+    for (int64_t row = cy - 1; row <= cy + 1; ++row) {
+      const auto lo =
+          std::lower_bound(sightCells_.begin(), sightCells_.end(), std::array<int64_t, 3>{row, cx - 1, 0});
+      const auto hi = std::lower_bound(lo, sightCells_.end(), std::array<int64_t, 3>{row, cx + 2, 0});
+      for (auto it = lo; it != hi; ++it) {
+        const auto j = static_cast<int32_t>((*it)[2]);
+        if (j == i) continue;
+        const Agent& other = w.AgentTable[agent_[j]];
+        // The rules' own test: a cube, depth included whether or not stereo is on.
+        if (r > Abs(other.X - me.X) && r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))
+          sightPartners_.push_back(sightRank_[j]);
       }
+    }
+    std::sort(sightPartners_.begin(), sightPartners_.end());
+    for (const int32_t rank : sightPartners_) {
+      const int32_t j = sightOrder_[rank];
+      ++sightCount_[i];
+      for (int a = 0; a < 3; ++a) sightSum_[i][a] += vel_[j][a];
+      if (rank < sightRank_[i]) continue;  // each pair joined once
       int32_t a = find(i), b = find(j);
       if (a == b) continue;
       if (sightSize_[a] < sightSize_[b]) std::swap(a, b);

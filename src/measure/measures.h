@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,14 @@ struct MeasureInfo {
 extern const std::array<MeasureInfo, kMeasureCount> kMeasureInfo;
 // The i-th measure of m as a number (Groups as a whole number).
 double MeasureValue(const Measures& m, int i);
+
+// The group distances a caller may give, in pixels: small enough to link no two
+// agents and large enough to link every pair in the largest world, with no overflow
+// when squared.
+constexpr double kMinGroupDistance = 1e-3;
+constexpr double kMaxGroupDistance = 1e9;
+// Empty when d lies in kMinGroupDistance..kMaxGroupDistance; else why not, with the limits.
+std::string GroupDistanceProblem(double d);
 
 // Keeps its scratch between calls, so measuring a run allocates only once.
 class Measurer {
@@ -92,6 +101,9 @@ class Measurer {
   std::vector<int32_t> agent_;                  // the world's index of each agent measured
   std::vector<int32_t> sightOrder_, sightParent_, sightSize_, sightCount_;
   std::vector<std::array<double, 3>> sightSum_;  // sum of the velocities in each agent's sight
+  std::vector<int32_t> sightRank_;               // each agent's place in sightOrder_
+  std::vector<std::array<int64_t, 3>> sightCells_;  // (cell row, cell column, agent), sorted
+  std::vector<int32_t> sightPartners_;              // one agent's partners in sight, by rank
   std::vector<Node> nodes_;
 };
 

@@ -32,7 +32,7 @@ namespace {
 // The musician slots are read whatever Population is; an index outside the table
 // (which no control produces) reads as an agent at rest.
 Real HeadingOfSlot(const World& w, int32_t slot) {
-  if (slot < 0 || slot >= kSlotCount) return 0;
+  if (slot < 0 || slot >= w.SlotCount()) return 0;
   return Heading(w.AgentTable[static_cast<size_t>(slot)]);
 }
 

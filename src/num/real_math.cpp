@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "num/real_convert.h"
 #include "num/real_math_tables.h"
 
 namespace swarm {
@@ -279,7 +280,8 @@ Pair AtanOfRatio(Real num, Real den) {
     return {t, tl + (t * z) * Horner(kAtanSmallPoly, z)};
   }
   // atan t = atan c + atan u, u = (t - c) / (1 + t c), c = i / N the nearest row.
-  const int i = static_cast<int>(t * kAtanTableSize + 0.5_r);
+  // 0 <= i <= kAtanTableSize: t lies in 0..1 here.
+  const int i = static_cast<int>(TruncToInt64(t * kAtanTableSize + 0.5_r));
   const Real c = static_cast<Real>(i) / kAtanTableSize;
   const Pair d = Split(den);
   // num - c d.hi is exact: c d.hi is exact and within a factor 2 of num.

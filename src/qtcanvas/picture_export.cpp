@@ -30,7 +30,7 @@ void DrawPicture(const World& w, QPainter& painter) {
   auto copy = std::make_unique<World>(w);
   PainterCanvas canvas(painter);
   ClearBitmap(*copy, canvas);
-  for (int32_t i = 0; i < copy->Population && i < kSlotCount; ++i) DrawAgent(*copy, canvas, i);
+  for (int32_t i = 0; i < copy->Population && i < copy->SlotCount(); ++i) DrawAgent(*copy, canvas, i);
   DrawRuleBodies(*copy, canvas);
 }
 

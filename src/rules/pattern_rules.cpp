@@ -88,11 +88,13 @@ FigurePoint ComputeFigurePoint(int32_t a) {
   return {Tan(angle) * 0.45_r * 512 + 840, Sin(angle) * 0.3_r * 512 + 525};
 }
 
-// The same points made once: a pure function of the index, the same bits.
+// The same points made once: a pure function of the index, the same bits. The
+// table covers the default slots; beyond them (larger capacities) the point is
+// computed each time, the same formula at the same cost per agent.
 const FigurePoint& StoredFigurePoint(int32_t a) {
-  static const std::array<FigurePoint, kSlotCount> points = [] {
-    std::array<FigurePoint, kSlotCount> p{};
-    for (int32_t i = 0; i < kSlotCount; ++i) p[i] = ComputeFigurePoint(i);
+  static const std::array<FigurePoint, kDefaultSlotCount> points = [] {
+    std::array<FigurePoint, kDefaultSlotCount> p{};
+    for (int32_t i = 0; i < kDefaultSlotCount; ++i) p[i] = ComputeFigurePoint(i);
     return p;
   }();
   return points[a];
@@ -104,7 +106,7 @@ void SeekFigure(World& w, int32_t a) {
   const int32_t j = WrapIndex(w, a + 1);
   Agent& next = w.AgentTable[j];
   const FigurePoint p =
-      w.BruteForceScan || a < 0 || a >= kSlotCount ? ComputeFigurePoint(a) : StoredFigurePoint(a);
+      w.BruteForceScan || a < 0 || a >= kDefaultSlotCount ? ComputeFigurePoint(a) : StoredFigurePoint(a);
   next.X = p.X;
   next.Y = p.Y;
   const Agent& me = w.AgentTable[a];

@@ -23,9 +23,9 @@ int32_t NearestNeighbor(World& w, int32_t self) {
   };
   // The grid leaves out only agents that can neither beat nor tie the
   // choice, so the same loop over the rest picks the same agent.
-  CandidateSet candidates;
-  if (NearestCandidates(w, self, candidates)) {
-    ForEachCandidate(candidates, consider);
+  std::span<const int32_t> candidates;
+  if (NearestCandidates(w, self, &candidates)) {
+    for (const int32_t i : candidates) consider(i);
     return w.NearestIndex;
   }
   const int32_t n = LiveCount(w);
@@ -69,21 +69,14 @@ void GatherNeighbors(World& w, int32_t self) {
     if (r > Abs(other.X - me.X) && r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))
       add(other);
   };
-  CandidateSet sure, edge;
-  if (GatherCandidates(w, self, sure, edge)) {
+  std::span<const int32_t> candidates;
+  if (GatherCandidates(w, self, &candidates)) {
     // Agents well inside the cube need no exact test.
-    for (size_t word = 0; word < sure.Bits.size(); ++word) {
-      uint64_t bits = sure.Bits[word] | edge.Bits[word];
-      const uint64_t exact = edge.Bits[word];
-      while (bits != 0) {
-        const int bit = __builtin_ctzll(bits);
-        const auto i = static_cast<int32_t>(word * 64 + static_cast<size_t>(bit));
-        if ((exact >> bit) & 1) {
-          consider(i);
-        } else {
-          add(w.AgentTable[i]);
-        }
-        bits &= bits - 1;
+    for (const int32_t v : candidates) {
+      if (v & 1) {
+        consider(v >> 1);
+      } else {
+        add(w.AgentTable[v >> 1]);
       }
     }
   } else {

@@ -41,6 +41,7 @@ void Put(Grid& g, int32_t slot, const Agent& ag, int32_t i) {
   g.SightX[k] = static_cast<float>(ag.X);
   g.SightY[k] = static_cast<float>(ag.Y);
   g.SightZ[k] = static_cast<float>(ag.Z);
+  g.SightIndex[k] = i;
 }
 
 void Void(Grid& g, int32_t slot) {
@@ -107,13 +108,24 @@ bool Ready(World& w, int32_t self) {
   return Usable(w.AgentTable[self]);
 }
 
-void AddLoose(const Grid& g, int32_t self, CandidateSet& c) {
-  for (int32_t k = 0; k < g.LooseCount; ++k) {
-    const int32_t i = g.Loose[static_cast<size_t>(k)];
-    if (i != self) c.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+// Puts values[0..n) in ascending order and keeps one of each agent (value >> 1),
+// the one with the low bit set where there are both, leaving self out; returns
+// the count kept. Only a few dozen values at a usual density: the cost per agent
+// does not grow with the population.
+int32_t SortUnique(int32_t* values, int32_t n, int32_t self) {
+  std::sort(values, values + n);
+  int32_t kept = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t v = values[k];
+    if ((v >> 1) == self) continue;
+    if (kept > 0 && (values[kept - 1] >> 1) == (v >> 1)) {
+      values[kept - 1] = v;  // the later one of a pair has the low bit set, if either has
+      continue;
+    }
+    values[kept++] = v;
   }
+  return kept;
 }
-
 
 // Sorts the live agents into cells as they stand now.
 void Build(World& w) {
@@ -121,13 +133,13 @@ void Build(World& w) {
   // Cells of about a quarter of the sight radius keep both the sight cube and
   // the usual nearest-neighbour rings to a few dozen cells.
   double size = std::max(32.0, w.SightRadius / 4.0);
-  size = std::max({size, w.WorldWidth / static_cast<double>(Grid::kSide),
-                   w.WorldHeight / static_cast<double>(Grid::kSide)});
+  size = std::max(
+      {size, w.WorldWidth / static_cast<double>(g.Side), w.WorldHeight / static_cast<double>(g.Side)});
   if (!(size < 1e9)) size = 1e9;
   g.CellSize = size;
   g.CellScale = 1 / size;
-  g.Cols = std::clamp(static_cast<int32_t>(std::ceil(w.WorldWidth / size)), 1, Grid::kSide);
-  g.Rows = std::clamp(static_cast<int32_t>(std::ceil(w.WorldHeight / size)), 1, Grid::kSide);
+  g.Cols = std::clamp(static_cast<int32_t>(std::ceil(w.WorldWidth / size)), 1, g.Side);
+  g.Rows = std::clamp(static_cast<int32_t>(std::ceil(w.WorldHeight / size)), 1, g.Side);
   const int32_t cells = g.Cols * g.Rows;
   g.Count = LiveCount(w);
   g.LooseCount = 0;
@@ -175,9 +187,11 @@ void EndStepScans(World& w) {
   w.Grid.Wanted = false;
 }
 
-bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
+bool NearestCandidates(World& w, int32_t self, std::span<const int32_t>* found) {
   if (!Ready(w, self)) return false;
-  const Grid& g = w.Grid;
+  Grid& g = w.Grid;
+  int32_t* out = g.Found.data();
+  int32_t outCount = 0;
   const Agent& me = w.AgentTable[self];
   const double x = static_cast<double>(me.X), y = static_cast<double>(me.Y), z = static_cast<double>(me.Z);
   const bool depth = w.Stereo3D;
@@ -189,23 +203,23 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
     if (i == self) continue;
     const Real d = ScanDistance(w, me, w.AgentTable[i]);
     if (10000 > d) {
-      c.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+      out[outCount++] = 2 * i;
       least = std::min(least, static_cast<double>(d));
     }
   }
 
   // Every entry of the rings searched, with its squared distance in double.
   // An agent that changed cells has two: its voided one and its new one.
-  std::array<int32_t, 2 * kSlotCount> seen;
-  std::array<double, 2 * kSlotCount> squared;
+  int32_t* seen = g.Seen.data();
+  double* squared = g.Squared.data();
   int32_t count = 0;
   double leastSquared = HUGE_VAL;
   auto visitEntries = [&](const Grid::Entry* from, const Grid::Entry* to) {
     for (const Grid::Entry* entry = from; entry < to; ++entry) {
       const double dx = entry->X - x, dy = entry->Y - y, dz = depth ? entry->Z - z : 0.0;
       const double d2 = dx * dx + dy * dy + dz * dz;  // infinite for a voided entry: never passes
-      seen[static_cast<size_t>(count)] = entry->Index;
-      squared[static_cast<size_t>(count)] = d2;
+      seen[count] = entry->Index;
+      squared[count] = d2;
       ++count;
       if (entry->Index != self && d2 < leastSquared) leastSquared = d2;
     }
@@ -242,25 +256,27 @@ bool NearestCandidates(World& w, int32_t self, CandidateSet& c) {
   // only agents closer than that plus one can hold it.
   const double limit = std::min(std::min(least, std::sqrt(leastSquared)), 10000.0) + 1 + kNearMargin;
   const double limitSquared = limit * limit;
+  // Without branches: whether an entry passes is close to a coin toss.
   for (int32_t k = 0; k < count; ++k) {
-    const int32_t i = seen[static_cast<size_t>(k)];
-    const uint64_t pass = static_cast<uint64_t>(squared[static_cast<size_t>(k)] < limitSquared);
-    c.Bits[static_cast<size_t>(i) >> 6] |= pass << (i & 63);
+    out[outCount] = 2 * seen[k];
+    outCount += static_cast<int32_t>(squared[k] < limitSquared);
   }
-  c.Bits[static_cast<size_t>(self) >> 6] &= ~(uint64_t{1} << (self & 63));
+  outCount = SortUnique(out, outCount, self);
+  // The list holds indices, not index * 2.
+  for (int32_t k = 0; k < outCount; ++k) out[k] >>= 1;
+  *found = std::span<const int32_t>(out, static_cast<size_t>(outCount));
   return true;
 }
 
-bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& edge) {
+bool GatherCandidates(World& w, int32_t self, std::span<const int32_t>* out) {
   // Float copies carry the test only while the cube's side is a whole number of pixels in float.
   if (w.SightRadius < 1 || w.SightRadius > (1 << 20)) return false;
   if (!Ready(w, self)) return false;
-  const Grid& g = w.Grid;
+  Grid& g = w.Grid;
   const Agent& me = w.AgentTable[self];
   const float x = static_cast<float>(me.X), y = static_cast<float>(me.Y), z = static_cast<float>(me.Z);
   const auto outer = static_cast<float>(w.SightRadius + kSightMargin);
   const auto inner = static_cast<float>(w.SightRadius - kSightMargin);
-  AddLoose(g, self, edge);
   const int32_t c0 = Column(g, x - outer), c1 = Column(g, x + outer);
   const int32_t r0 = Row(g, y - outer), r1 = Row(g, y + outer);
   // Every agent near enough goes on a list, marked when it is certainly
@@ -270,7 +286,7 @@ bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& 
   // beyond each one are tested too (some twice; harmless, as all of them
   // are tested alike), and every entry is written at the end of the list
   // before it is known to pass.
-  std::array<int32_t, kSlotCount + 4 * (Grid::kSide + 2)> found;
+  int32_t* found = g.Found.data();
   int32_t n = 0;
 #if defined(__SSE2__)
   const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y), pz = _mm_set1_ps(z);
@@ -294,7 +310,7 @@ bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& 
       const int in = _mm_movemask_ps(_mm_cmplt_ps(far, inners));
       // Without branches: whether an agent passes is close to a coin toss.
       for (int k = 0; k < 4; ++k) {
-        found[static_cast<size_t>(n)] = g.Sorted[static_cast<size_t>(e + k)].Index | ((in >> k) & 1) * kSure;
+        found[n] = g.SightIndex[static_cast<size_t>(e + k)] | ((in >> k) & 1) * kSure;
         n += (near >> k) & 1;
       }
     }
@@ -303,8 +319,7 @@ bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& 
       const auto k = static_cast<size_t>(e);
       const float far = std::max(std::max(std::fabs(g.SightX[k] - x), std::fabs(g.SightY[k] - y)),
                                  std::fabs(g.SightZ[k] - z));
-      if (far < outer)
-        found[static_cast<size_t>(n++)] = g.Sorted[k].Index | static_cast<int32_t>(far < inner) * kSure;
+      if (far < outer) found[n++] = g.SightIndex[k] | static_cast<int32_t>(far < inner) * kSure;
     }
   };
   scan(g.Placed, g.Placed + g.MovedCount);
@@ -312,15 +327,14 @@ bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& 
   for (int32_t row = r0; row <= r1; ++row)
     scan(g.CellStart[static_cast<size_t>(row * g.Cols + c0)],
          g.CellStart[static_cast<size_t>(row * g.Cols + c1 + 1)]);
+  // As index * 2, plus 1 where the exact test decides; the loose agents always.
   for (int32_t k = 0; k < n; ++k) {
-    const int32_t v = found[static_cast<size_t>(k)];
-    const int32_t i = v & (kSure - 1);
-    CandidateSet& set = (v & kSure) != 0 ? sure : edge;
-    set.Bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+    const int32_t v = found[k];
+    found[k] = 2 * (v & (kSure - 1)) + static_cast<int32_t>((v & kSure) == 0);
   }
-  const size_t word = static_cast<size_t>(self) >> 6;
-  sure.Bits[word] &= ~(uint64_t{1} << (self & 63));
-  edge.Bits[word] &= ~(uint64_t{1} << (self & 63));
+  for (int32_t k = 0; k < g.LooseCount; ++k) found[n++] = 2 * g.Loose[static_cast<size_t>(k)] + 1;
+  n = SortUnique(found, n, self);
+  *out = std::span<const int32_t>(found, static_cast<size_t>(n));
   return true;
 }
 

@@ -18,30 +18,13 @@
 // and a scan for such an agent scans every pair.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "sim/world.h"
 
 namespace swarm {
-
-// One bit per agent slot, set for the agents a scan must test exactly.
-struct CandidateSet {
-  std::array<uint64_t, (kSlotCount + 63) / 64> Bits{};
-};
-
-// Calls f(i) for every agent set in c, in ascending index order.
-template <typename F>
-void ForEachCandidate(const CandidateSet& c, F&& f) {
-  for (size_t word = 0; word < c.Bits.size(); ++word) {
-    uint64_t bits = c.Bits[word];
-    while (bits != 0) {
-      f(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
-      bits &= bits - 1;
-    }
-  }
-}
 
 // The distance NearestNeighbor measures: planar, or with depth in stereo mode.
 // Both scans call this one function so their 80-bit results are identical.
@@ -60,15 +43,17 @@ inline Real ScanDistance(const World& w, const Agent& me, const Agent& other) {
 void BeginStepScans(World& w);
 void EndStepScans(World& w);
 
-// Fills c with a superset of the agents NearestNeighbor(self) could choose:
-// every agent whose truncated distance could be the smallest one below 10000.
-// False when the grid cannot answer; the caller then scans every pair.
-bool NearestCandidates(World& w, int32_t self, CandidateSet& c);
+// Lists a superset of the agents NearestNeighbor(self) could choose: every
+// agent whose truncated distance could be the smallest one below 10000, in
+// ascending index order, each once, self left out. False when the grid cannot
+// answer; the caller then scans every pair. The list lives in the world's
+// scratch until the next scan.
+bool NearestCandidates(World& w, int32_t self, std::span<const int32_t>* found);
 
-// Sorts the agents that may be inside self's sight cube: those certainly
-// inside (well within it on every axis) into sure, those the exact test must
-// decide into edge; nobody in both. False when the grid cannot answer; the
-// caller then scans every pair.
-bool GatherCandidates(World& w, int32_t self, CandidateSet& sure, CandidateSet& edge);
+// Lists the agents that may be inside self's sight cube, in ascending index
+// order, each once, self left out, as index * 2 plus 1 where the exact test
+// must decide (0: certainly inside, well within the cube on every axis).
+// False when the grid cannot answer; the caller then scans every pair.
+bool GatherCandidates(World& w, int32_t self, std::span<const int32_t>* found);
 
 }  // namespace swarm

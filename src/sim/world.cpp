@@ -1,5 +1,6 @@
 #include "sim/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,7 +8,11 @@
 
 namespace swarm {
 
-World::World() = default;
+World::World(int32_t maxAgents)
+    : MaxAgents(std::clamp(maxAgents, kMinCapacity, kMaxCapacity)),
+      AgentTable(static_cast<size_t>(SlotCountFor(MaxAgents))) {
+  Grid.SizeFor(SlotCount());
+}
 
 int32_t RandomInt(World& w, int32_t n) {
   if (n == 0) return 0;

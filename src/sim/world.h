@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "num/real.h"
+#include "num/real_convert.h"
 #include "num/real_ops.h"
 #include "sim/scan_grid.h"
 #include "sim/slots.h"
@@ -138,10 +140,19 @@ struct Generator {
 };
 
 struct World {
-  World();
+  // A world for up to maxAgents live agents (kMinCapacity..kMaxCapacity, held
+  // into that range): every slot and scratch array is made here, once.
+  explicit World(int32_t maxAgents = kDefaultCapacity);
+
+  // The most live agents this world takes: the top of the population's range
+  // for every front-end, file and check.
+  int32_t Capacity() const { return MaxAgents; }
+  // Slots in the table: SlotCountFor(Capacity()).
+  int32_t SlotCount() const { return static_cast<int32_t>(AgentTable.size()); }
 
   // --- agents and bodies ---
-  std::array<Agent, kSlotCount> AgentTable{};
+  int32_t MaxAgents = kDefaultCapacity;  // the capacity the world was made with
+  std::vector<Agent> AgentTable;         // SlotCount() slots; only 0..Population-1 are live
   Agent SingleSun{};     // rule 18
   Agent TwinSunA{};      // rule 19
   Agent TwinSunB{};      // rule 19
@@ -152,7 +163,7 @@ struct World {
   // --- settings ---
   int32_t WorldWidth = 900;          // world width in pixels (the monitor's)
   int32_t WorldHeight = 900;         // world height in pixels
-  int32_t Population = 300;          // live slots, 3..700
+  int32_t Population = 300;          // live slots, 3..Capacity()
   int32_t PrevPopulation = 100;      // population before the last bar change
   int32_t RuleIndex = kRuleAverageInSight;  // behavioural rule in force, 0..kLastRule
   int32_t SightRadius = 200;         // half side of the sight box
@@ -243,42 +254,10 @@ struct World {
 int32_t RandomInt(World& w, int32_t n);
 
 // Number of live slots to visit: Population, held to the size of the table.
-inline int32_t LiveCount(const World& w) { return std::clamp(w.Population, 0, kSlotCount); }
+inline int32_t LiveCount(const World& w) { return std::clamp(w.Population, 0, w.SlotCount()); }
 
 // (i + Population) mod Population: i taken round the ring of live agents.
 int32_t WrapIndex(const World& w, int32_t i);
-
-// Truncates toward zero to a 64-bit integer; defined for every input
-// (NaN gives 0, out-of-range values saturate). Drawing calls this six times
-// per agent, so it lives here, inline.
-inline int64_t TruncToInt64(Real v) {
-  if (IsNan(v)) return 0;
-  // 2^63 is exactly representable; anything at or beyond it saturates.
-  constexpr Real kLimit = 9223372036854775808.0_r;
-  if (v >= kLimit) return std::numeric_limits<int64_t>::max();
-  if (v < -kLimit) return std::numeric_limits<int64_t>::min();
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !SWARM_SOFT_REAL
-  // A plain cast makes the compiler switch the FPU's rounding to truncation
-  // and back around every conversion, which stalls the FPU. Rounding in the
-  // current mode and stepping back toward zero gives the same integer: the
-  // rounded value is less than 1 away, and converting it back is exact.
-  int64_t n;
-  __asm__("fistpll %0" : "=m"(n) : "t"(v) : "st");
-  // Without branches: which way the rounding went is a coin toss.
-  const Real back = static_cast<Real>(n);
-  n -= static_cast<int64_t>(v >= 0) & static_cast<int64_t>(back > v);
-  n += static_cast<int64_t>(v < 0) & static_cast<int64_t>(back < v);
-  return n;
-#else
-  return static_cast<int64_t>(v);
-#endif
-}
-
-// Truncates toward zero through a 64-bit integer and keeps its low 32 bits,
-// the way drawing coordinates are formed.
-inline int32_t TruncToInt32(Real v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncToInt64(v))));
-}
 
 // Sets the world size and everything placed from it: centre, cursor,
 // repulsors and the six bodies. Used at start-up.

@@ -11,6 +11,8 @@ namespace swarm {
 void DeferredDrawing::Note(World& w, int32_t a) {
   Agent& ag = w.AgentTable[a];
   if (ag.Hidden) return;  // DrawAgent would draw nothing and record nothing
+  // Sized by SizeFor before the first step; a holder that skipped it gets its room here, once.
+  if (last_.size() < static_cast<size_t>(w.SlotCount())) last_.resize(static_cast<size_t>(w.SlotCount()));
   Inputs& in = last_[a];
   in.X = ag.X;
   in.Y = ag.Y;
@@ -30,7 +32,7 @@ void DeferredDrawing::Note(World& w, int32_t a) {
 void DeferredDrawing::Settle(World& w) {
   if (!pending_) return;
   std::vector<int32_t> order;
-  for (int32_t a = 0; a < kSlotCount; ++a)
+  for (int32_t a = 0; a < static_cast<int32_t>(last_.size()); ++a)
     if (last_[a].Order >= 0) order.push_back(a);
   std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return last_[a].Order < last_[b].Order; });
   const int32_t neighbours = w.NeighborCount, most = w.MaxNeighborCount, clock = w.ColorClock;

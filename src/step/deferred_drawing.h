@@ -7,8 +7,8 @@
 // step would have left it.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/world.h"
 
@@ -20,6 +20,8 @@ class DeferredDrawing {
   // the hidden flag, which the drawing sets at once, as DrawAgent does.
   void Note(World& w, int32_t a);
   bool Pending() const { return pending_; }
+  // Makes room for a world's slots; called once, before the first step.
+  void SizeFor(const World& w) { last_.assign(static_cast<size_t>(w.SlotCount()), Inputs{}); }
   // Makes what the noted drawings would have recorded, on a canvas that keeps
   // nothing, and forgets the notes. Nothing drawing reads outside the agents may
   // have changed since the notes (the settings, the population): callers settle
@@ -34,7 +36,7 @@ class DeferredDrawing {
     int32_t NeighborCount = 0, MaxNeighborCount = 0, ColorClock = 0;
     int64_t Order = -1;  // when it was noted; -1: not noted
   };
-  std::array<Inputs, kSlotCount> last_{};
+  std::vector<Inputs> last_;  // by slot
   int64_t next_ = 0;
   bool pending_ = false;
 };

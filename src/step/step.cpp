@@ -43,7 +43,8 @@ void StepAgents(World& w, Paint& paint, bool draw, DeferredDrawing* later) {
   [[maybe_unused]] bool bodiesDrawn = false;
   // The bound is read before every agent: a rule never changes it, but the
   // table has only so many slots, so it is also held to them.
-  for (w.CurrentAgent = 0; w.CurrentAgent < w.Population && w.CurrentAgent < kSlotCount; ++w.CurrentAgent) {
+  for (w.CurrentAgent = 0; w.CurrentAgent < w.Population && w.CurrentAgent < w.SlotCount();
+       ++w.CurrentAgent) {
     const int32_t a = w.CurrentAgent;
     // The count left by the previous agent's rule (for agent 0, by the last rule before this step).
     if (w.NeighborCount > w.MaxNeighborCount) w.MaxNeighborCount = w.NeighborCount;

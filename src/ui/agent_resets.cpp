@@ -129,7 +129,7 @@ void TForm1::ButtonEqualizeVelocityClick() {
 
 void TForm1::ButtonFormRightLaneClick() {
   RedrawAllNow();
-  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     Agent& ag = w_.AgentTable[i];
     ag.DX = Abs(ag.DX);

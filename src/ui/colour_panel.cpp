@@ -68,7 +68,7 @@ void TForm1::ButtonSelectColorClick() {
 }
 
 void TForm1::ButtonSetAllToCMYGClick() {
-  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = kCmyg[i % 4];
     // Scheme 0 shows the agents' own colours; its handler runs only on the first pass.
@@ -80,7 +80,7 @@ void TForm1::ButtonSetAllToCMYGClick() {
 }
 
 void TForm1::ButtonAllSelectedColorClick() {
-  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = w_.SelectedColor;
     ui_.RadioGroupColor.SetItemIndex(kColorAssigned);
@@ -106,7 +106,7 @@ void TForm1::TrackBarCyanChange() {
 
 void TForm1::Button1Click() {
   ui_.TrackBarDepth.SetPosition(95);
-  const int32_t n = std::clamp(w_.Population, 0, kSlotCount);
+  const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     Agent& ag = w_.AgentTable[i];
     ag.DZ = 0;

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <map>
 
+#include "model/parameters.h"
+
 namespace swarm {
 
 namespace {
@@ -32,8 +34,6 @@ const std::map<std::string, const char*>& Specific() {
        "one"},
       {"TrackBarSimSpeed", "Simulation speed: a pause after every step, long to the left, none to the right"},
       {"EditDelay", "The pause after every step, in milliseconds"},
-      {"TrackBarPopulation", "Number of agents, 3 to 700; a change places a new population"},
-      {"EditPop", "Number of agents: type a whole number from 3 to 700"},
       {"EditFocus", "A place for the keyboard focus: click here so that no panel control takes the keys"},
       {"ButtonClear", "Clear the display now (the agents are drawn again as they move)"},
       {"RadioGroupClearScreenTimer",
@@ -75,11 +75,6 @@ const std::map<std::string, const char*>& Specific() {
        "Draws two white lines this far above and below the middle of the display, a ruler "
        "for the sight radius; 0 draws none"},
       {"GroupBox8", "The rule every agent follows, and what it sees"},
-      {"RadioGroupRules",
-       "The rule every agent follows; point at a rule for what it does, F1 shows each with a "
-       "picture"},
-      {"TrackBarRadius",
-       "Sight radius: how far (pixels, half the side of a square) an agent sees its neighbours"},
       {"TrackBarIndependence",
        "Independence: how much an agent keeps its own heading against what it sees. Under "
        "the orbit rules: the strength of gravitation"},
@@ -146,7 +141,6 @@ const std::map<std::string, const char*>& Specific() {
       {"EditDepth", "The 3D depth"},
       {"EditCyan", "The red/cyan balance"},
       {"EditMeasureRadius", "Distance of the white lines from the middle, in pixels"},
-      {"EditRadius", "The sight radius, in pixels"},
       {"EditStubbornness", "The independence (or gravitation)"},
       {"EditVariance", "The variation, in thousandths of a radian"},
       // The probe's read-outs: a snapshot of the agent picked last, not updated as it moves.
@@ -219,10 +213,37 @@ std::string Caption(const Control& c) {
   return out.substr(first, out.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// "sight_radius" -> "sight radius".
+std::string PlainWords(const char* name) {
+  std::string out = name;
+  for (char& ch : out)
+    if (ch == '_') ch = ' ';
+  return out;
+}
+
+// A control that holds a parameter says what the parameter table says of it.
+std::string ParameterMeaning(const Control& c, const Parameter& p) {
+  std::string meaning = p.Meaning;
+  meaning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(meaning[0])));
+  const std::string range = RangeDescription(p);
+  if (c.Name() == p.Control) {
+    std::string out = meaning + " (" + range + ")";
+    if (c.Kind() == ControlKind::RadioGroup) out += "; point at an item for what it does, F1 shows each";
+    return out;
+  }
+  const auto& edit = static_cast<const EditBox&>(c);
+  if (edit.Input) return meaning + ": type a whole number, " + range;
+  return "The " + PlainWords(p.Name) + (*p.Unit ? std::string(", in ") + p.Unit : std::string()) +
+         ", as the control beside it sets it";
+}
+
 }  // namespace
 
 std::string ControlMeaning(const Control& c) {
   if (auto it = Specific().find(c.Name()); it != Specific().end()) return it->second;
+  if (const Parameter* p = ParameterOfControl(c.Name());
+      p && (c.Name() == p->Control || c.Kind() == ControlKind::Edit))
+    return ParameterMeaning(c, *p);
   const std::string& name = c.Name();
   switch (c.Kind()) {
     case ControlKind::RadioGroup:

@@ -12,9 +12,7 @@ namespace swarm {
 namespace {
 
 // A slot that is stepped and drawn now.
-bool IsLive(const World& w, int32_t agent) {
-  return agent >= 0 && agent < w.Population && agent < kSlotCount;
-}
+bool IsLive(const World& w, int32_t agent) { return agent >= 0 && agent < LiveCount(w); }
 
 }  // namespace
 

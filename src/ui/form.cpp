@@ -1,5 +1,7 @@
 #include "ui/form.h"
 
+#include "model/parameters.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -77,6 +79,7 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const
       questions_(std::make_unique<JournalledQuestions>(platform, journal_)),
       ask_(*questions_),
       ui_(BuildControls(description)) {
+  later_.SizeFor(w_);
   ConnectHandlers();
 }
 
@@ -137,11 +140,36 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
     order_.push_back(c.get());
     controls_[entry.Name] = std::move(c);
   }
+  TakeParameterRanges();
   FormControls ui = BindFormControls(controls_);
   for (EditBox* input : {&ui.EditPop, &ui.EditAgentToTrack, &ui.EditLaunchVelocity}) {
     input->DigitsOnly = input->Input = true;
   }
   return ui;
+}
+
+// A bar or radio group that holds a parameter as it is takes its range and its
+// value at start from the parameter table, and the box beside it shows that value.
+// The population and tracking bars so reach the world's capacity (700 unless the
+// world was made larger): the panel takes every agent the world holds.
+void TForm1::TakeParameterRanges() {
+  const auto fresh = std::make_unique<World>();
+  for (const Parameter& p : Parameters()) {
+    if (p.Link != ControlLink::Position || p.Type != ParameterType::Integer) continue;
+    const int32_t initial = std::stoi(ParameterText(*fresh, p));
+    if (auto* bar = FindAs<TrackBar>(p.Control)) {
+      bar->Min = static_cast<int32_t>(RangeLo(p));
+      bar->Max = static_cast<int32_t>(RangeHi(p, w_.Capacity()));
+      bar->InitPosition(initial);
+    } else if (auto* radio = FindAs<RadioGroup>(p.Control)) {
+      radio->InitItemIndex(initial);
+    }
+  }
+  for (const Control* c : order_) {
+    auto* edit = dynamic_cast<EditBox*>(const_cast<Control*>(c));
+    const Parameter* p = edit ? ParameterOfControl(c->Name()) : nullptr;
+    if (p && p->Link == ControlLink::Position && p->Control != c->Name() && edit->Text().empty()) edit->InitText(ParameterText(*fresh, *p));
+  }
 }
 
 void TForm1::On(Control& control, void (TForm1::*handler)()) {
@@ -230,7 +258,7 @@ std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
 void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   seed_ = seed;
-  journal_.Start(seed, screenWidth, screenHeight);
+  journal_.Start(seed, screenWidth, screenHeight, w_.Capacity());
   PlaceWorld(w_, screenWidth, screenHeight);
   ui_.TrackBarMeasureRadius.SetMax(w_.WorldHeight / 2);
   // The output is open, with player 1's instrument chosen, before the first reset.
@@ -360,7 +388,7 @@ void TForm1::EditPopChange() {
   EditBox& edit = ui_.EditPop;
   const std::optional<int32_t> v = ReadInteger(edit);
   if (!v) return;
-  if (*v >= kMinPopulation && *v <= kMaxPopulation) {
+  if (*v >= kMinPopulation && *v <= w_.Capacity()) {
     ui_.TrackBarPopulation.SetPosition(*v);
   } else {
     edit.SetText(std::to_string(w_.Population));

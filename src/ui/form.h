@@ -27,6 +27,7 @@
 namespace swarm {
 
 class MidiOut;
+struct Parameter;
 class JournalledQuestions;
 
 class TForm1 : public Presenter {
@@ -60,6 +61,12 @@ class TForm1 : public Presenter {
   // for a name that is no command of this form.
   void Do(const std::string& command, const CommandInput& in = {});
   bool HasCommand(const std::string& command) const;
+  // A parameter (model/parameters.h) by any of its names, as --set NAME=VALUE: checked
+  // against its range, then delivered through its panel control's command, whose handler
+  // makes every consequence, or, for one without a control, written into the world and
+  // journalled as --set. Empty on success, else why not (naming the value and the range);
+  // a refused value changes nothing.
+  std::string SetParameter(const std::string& name, const std::string& value);
 
   // The control of that name and kind; throws std::out_of_range if the form has none.
   TrackBar& Bar(const std::string& name) const;
@@ -274,6 +281,12 @@ class TForm1 : public Presenter {
 
  private:
   // Builds the controls of description and binds the handlers' references to them.
+  void TakeParameterRanges();
+  // A parameter's control set to show value (running its handler, journalled as that
+  // control); its range, from the form.
+  void ShowParameter(const Parameter& p, int64_t value);
+  int32_t ControlBottom(const Parameter& p) const;
+  int32_t ControlTop(const Parameter& p) const;
   FormControls BuildControls(std::span<const ControlRow> description);
   void ConnectHandlers();
   // Each family of handlers ties its own controls to them.

@@ -29,9 +29,10 @@ constexpr ControlRow kForm[] = {
   {"TrackBarSimSpeed", K::TrackBar, "GroupBox11", 7, 97, 150, 20, "", "", 0, 50, 50, 2, P, false},
   {"Label2", K::Label, "GroupBox11", 40, 84, 80, 13, "Slow <-> Fast", "", 0, 0, 0, 0, P, false},
   {"EditDelay", K::Edit, "GroupBox11", 158, 93, 30, 21, "0", "", 0, 0, 0, 0, kReadoutColour, false},
-  {"TrackBarPopulation", K::TrackBar, "GroupBox11", 7, 123, 150, 20, "", "", 3, 700, 300, 50, P, false},
+  // Range and value at start: the parameter table's (model/parameters.cpp).
+  {"TrackBarPopulation", K::TrackBar, "GroupBox11", 7, 123, 150, 20, "", "", 0, 0, 0, 50, P, false},
   {"Label3", K::Label, "GroupBox11", 195, 124, 60, 13, "Population", "", 0, 0, 0, 0, P, false},
-  {"EditPop", K::Edit, "GroupBox11", 158, 120, 30, 21, "300", "", 0, 0, 0, 0, 0xFFFFFF, false},
+  {"EditPop", K::Edit, "GroupBox11", 158, 120, 30, 21, "", "", 0, 0, 0, 0, 0xFFFFFF, false},
   {"EditFocus", K::Edit, "GroupBox11", 255, 126, 36, 21, "Focus", "", 0, 0, 0, 0, kMainGroupColour, false},
   {"GroupBox6", K::GroupBox, "GroupBox11", 10, 153, 275, 82, " Display ", "", 0, 0, 0, 0, kInnerGroupColour, false},
   {"ButtonClear", K::Button, "GroupBox6", 10, 19, 76, 20, "Clear Now", "", 0, 0, 0, 0, P, false},

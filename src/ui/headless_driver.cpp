@@ -51,7 +51,7 @@ HeadlessDriver::HeadlessDriver(const DriverOptions& options, Canvas* bitmap,
                                std::unique_ptr<HeadlessPlatform> platform)
     : width_(options.Width),
       height_(options.Height),
-      world_(std::make_unique<World>()),
+      world_(std::make_unique<World>(options.MaxAgents)),
       surface_(std::make_unique<Surface>()),
       bitmap_(bitmap),
       platform_(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>()) {
@@ -69,10 +69,16 @@ HeadlessDriver::~HeadlessDriver() = default;
 
 std::string HeadlessDriver::Deliver(const std::string& option, const std::string& value) {
   if (!IsCommandOption(option)) return option + ": not a command";
+  // Without a window a button whose whole effect is a window, a file or a dialog would
+  // do nothing; it is refused, naming what does the job here.
+  if (option == "--control" && value.find('=') == std::string::npos)
+    if (std::string why = ButtonRefusal(value); !why.empty()) return why;
   return DeliverReplayOption(*form_, option, value);
 }
 
 std::string HeadlessDriver::Control(const std::string& name, const std::optional<std::string>& value) {
+  if (!value)
+    if (std::string why = ButtonRefusal(name); !why.empty()) return why;
   return OperateControl(*form_, name, value);
 }
 
@@ -83,7 +89,7 @@ bool HeadlessDriver::Do(const std::string& command, const CommandInput& in) {
 }
 
 std::string HeadlessDriver::Set(const std::string& name, const std::string& value) {
-  return SetSettingByName(world(), name, value);
+  return form_->SetParameter(name, value);
 }
 
 World& HeadlessDriver::world() {

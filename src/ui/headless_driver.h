@@ -29,6 +29,7 @@ struct DriverOptions {
   uint32_t Seed = 0;
   int32_t Width = 900, Height = 900;  // the world's size, the screen's at start-up; 1..kMaxWorldSide
   bool Reference = false;             // the reference paths: every pair scanned (same results, slower)
+  int32_t MaxAgents = kDefaultCapacity;  // the world's capacity, kMinCapacity..kMaxCapacity
 };
 
 class HeadlessDriver {

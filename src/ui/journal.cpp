@@ -9,8 +9,9 @@
 
 namespace swarm {
 
-void Journal::Start(uint32_t seed, int32_t width, int32_t height) {
+void Journal::Start(uint32_t seed, int32_t width, int32_t height, int32_t maxAgents) {
   seed_ = seed;
+  maxAgents_ = maxAgents;
   width_ = width;
   height_ = height;
   entries_.clear();
@@ -173,7 +174,8 @@ std::string Journal::Script(const std::string& sessionSha256) const {
       "# swarmsim replay: this run again without a window, step for step. Give more options,\n"
       "# such as --save-session FILE or --image FILE, after the script's name.\n"
       "exec \"${SWARM_BATCH:-swarm-batch}\" --seed " +
-      std::to_string(seed_) + " --world " + std::to_string(width_) + "x" + std::to_string(height_) + " \\\n";
+      std::to_string(seed_) + " --world " + std::to_string(width_) + "x" + std::to_string(height_) +
+      (maxAgents_ != kDefaultCapacity ? " --max-agents " + std::to_string(maxAgents_) : "") + " \\\n";
   for (const auto& entry : entries_) {
     s += " ";
     for (const std::string& arg : entry) s += " " + ShellQuoted(arg);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/slots.h"
+
 namespace swarm {
 
 // A file a run read, and the SHA-256 of what it read (empty: it could not be read).
@@ -27,7 +29,8 @@ struct FileRead {
 class Journal {
  public:
   // Starts afresh for a run from this seed in a world of this size.
-  void Start(uint32_t seed, int32_t width, int32_t height);
+  // maxAgents: the world's capacity, named in the script only when not the default.
+  void Start(uint32_t seed, int32_t width, int32_t height, int32_t maxAgents = kDefaultCapacity);
   // One option and its value (none when empty).
   void Option(const std::string& option, const std::string& value = {});
   // A step of the panel's Step (counted as --steps).
@@ -99,6 +102,7 @@ class Journal {
 
   uint32_t seed_ = 0;
   int32_t width_ = 0, height_ = 0;
+  int32_t maxAgents_ = kDefaultCapacity;
   std::vector<std::vector<std::string>> entries_;
   std::vector<FileRead> reads_;
   // "--pump", "K" for each pump under way, outermost first.

@@ -7,6 +7,7 @@
 #include "render/null_canvas.h"
 #include "ui/control_meaning.h"
 #include "ui/headless_platform.h"
+#include "ui/script_control.h"
 #include "ui/settings_registry.h"
 
 namespace swarm {
@@ -18,9 +19,10 @@ bool Operable(const Control& c) {
   switch (c.Kind()) {
     case ControlKind::TrackBar:
     case ControlKind::RadioGroup:
+    case ControlKind::Timer:
+      return true;
     case ControlKind::Button:
     case ControlKind::Panel:
-    case ControlKind::Timer:
       return true;
     case ControlKind::Edit: {
       const auto& edit = static_cast<const EditBox&>(c);
@@ -61,6 +63,7 @@ std::string MarkdownCell(const std::string& s) {
 }  // namespace
 
 std::string ParameterInfo::Values() const {
+  if (!ValuesText.empty()) return ValuesText;
   if (!Items.empty()) {
     std::string out;
     for (size_t i = 0; i < Items.size(); ++i) out += (i ? " | " : "") + std::to_string(i) + " " + Items[i];
@@ -119,12 +122,15 @@ std::vector<ParameterInfo> SettingParameters() {
   for (SettingInfo& s : SettingInfos()) {
     ParameterInfo info;
     info.Name = std::move(s.Name);
+    info.Plain = std::move(s.Plain);
     info.Kind = std::move(s.Kind);
     info.HasRange = info.Kind != "real";
     info.Lo = s.Lo;
     info.Hi = s.Hi;
+    info.ValuesText = std::move(s.Values);
     info.Default = std::move(s.Default);
     info.Meaning = std::move(s.Meaning);
+    if (!s.Control.empty()) info.Meaning += " (control " + s.Control + ")";
     out.push_back(std::move(info));
   }
   return out;
@@ -158,6 +164,7 @@ std::string ParameterJson(const std::vector<ParameterInfo>& list) {
   for (size_t i = 0; i < list.size(); ++i) {
     const ParameterInfo& p = list[i];
     out += "  {\"name\": " + JsonString(p.Name) + ", \"kind\": " + JsonString(p.Kind);
+    if (!p.Plain.empty()) out += ", \"plain\": " + JsonString(p.Plain);
     if (p.HasRange) out += ", \"min\": " + std::to_string(p.Lo) + ", \"max\": " + std::to_string(p.Hi);
     if (!p.Items.empty()) {
       out += ", \"items\": [";
@@ -173,7 +180,7 @@ std::string ParameterJson(const std::vector<ParameterInfo>& list) {
 std::string ParameterMarkdown(const std::vector<ParameterInfo>& list) {
   std::string out = "| Name | Kind | Values | Default | Meaning |\n|---|---|---|---|---|\n";
   for (const ParameterInfo& p : list) {
-    out += "| `" + p.Name + "` | " + p.Kind + " | " + MarkdownCell(p.Values()) + " | " +
+    out += "| `" + p.Name + "`" + (p.Plain.empty() ? "" : " `" + p.Plain + "`") + " | " + p.Kind + " | " + MarkdownCell(p.Values()) + " | " +
            MarkdownCell(p.Default) + " | " + MarkdownCell(p.Meaning) + " |\n";
   }
   return out;

@@ -13,12 +13,14 @@ namespace swarm {
 
 struct ParameterInfo {
   std::string Name;
+  std::string Plain;  // a setting's plain name (sight_radius); empty for a control
   std::string Kind;  // "track bar", "radio group", "edit box", "button", ...; "integer", "boolean", "real"
   bool HasRange = false;  // Lo..Hi hold the whole numbers it takes
   int64_t Lo = 0, Hi = 0;
   std::vector<std::string> Items;  // a radio group's items, by index
   std::string Default;             // its value at start-up; empty for a button
   std::string Meaning;
+  std::string ValuesText;  // the values in words, where the range alone does not say them
   std::string Values() const;  // "1..800", "0 Bounded | 1 Toroidal", "any finite number", "text", "none"
 };
 

@@ -57,13 +57,13 @@ void TForm1::ButtonOpenPopulationClick() {
   if (path) {
     std::string text;
 
-    const std::string why = ReadWholeFile(*path, kMaxPopulationFileBytes, &text);
+    const std::string why = ReadWholeFile(*path, MaxPopulationFileBytes(w_.Capacity()), &text);
     if (!why.empty()) {
       problem = "The agents could not be read from " + Quoted(*path) + ": " + why + ".";
     } else {
       RedrawAllNow();
       std::istringstream in(std::move(text), std::ios::binary);
-      const PopulationFile file = ReadPopulationFile(in);
+      const PopulationFile file = ReadPopulationFile(in, w_.Capacity());
       opened = true;
       ApplyPopulationFile(w_, file, [this](int32_t population) {
         TrackBar& bar = ui_.TrackBarPopulation;

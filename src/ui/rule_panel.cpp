@@ -3,6 +3,8 @@
 // the launches of asteroids with the orbit timer.
 #include <string>
 
+#include "model/parameters.h"
+#include "model/presets.h"
 #include "rules/bodies.h"
 #include "rules/follow.h"
 #include "rules/launches.h"
@@ -25,10 +27,11 @@ constexpr ControlRow kAgentSettings[] = {
    "7 ... empty ...|8 Seek nearest neighbor|9 Flee nearest neighbor|10 Traffic Density Waves|"
    "11 Seek Four Points|12 Seek if dist>radius, else flee|13 Seek Lissajous figure|14 Seek slower, flee faster|"
    "15 Seek radius from cursor|16 Orbit cursor|17 Orbit 5 repulsors|18 Orbit 1 Sun|19 Orbit 2 Suns|"
-   "20 Orbit Sun Mars Jupiter 1|21 Orbit Sun Mars Jupiter 2|22 Fall to Earth", 0, 0, 2, 5, kInnerGroupColour, false},
+   "20 Orbit Sun Mars Jupiter 1|21 Orbit Sun Mars Jupiter 2|22 Fall to Earth", 0, 0, 0, 5, kInnerGroupColour, false},
 
-  {"TrackBarRadius", K::TrackBar, "GroupBox8", 9, 149, 260, 20, "", "", 1, 800, 200, 50, P, false},
-  {"EditRadius", K::Edit, "GroupBox8", 279, 149, 40, 21, "200", "", 0, 0, 0, 0, kMirrorColour, false},
+  // The rule's, and the sight radius's range and value at start: the parameter table's.
+  {"TrackBarRadius", K::TrackBar, "GroupBox8", 9, 149, 260, 20, "", "", 0, 0, 0, 50, P, false},
+  {"EditRadius", K::Edit, "GroupBox8", 279, 149, 40, 21, "", "", 0, 0, 0, 0, kMirrorColour, false},
   {"Label4", K::Label, "GroupBox8", 327, 152, 90, 13, "Sight Radius", "", 0, 0, 0, 0, P, false},
   {"TrackBarIndependence", K::TrackBar, "GroupBox8", 9, 178, 260, 20, "", "", 1, 2000, 300, 200, P, false},
   {"EditStubbornness", K::Edit, "GroupBox8", 279, 179, 40, 21, "300", "", 0, 0, 0, 0, kMirrorColour, false},
@@ -86,31 +89,12 @@ void TForm1::ConnectRuleHandlers() {
 void TForm1::RadioGroupRulesClick() {
   const int32_t rule = ui_.RadioGroupRules.ItemIndex();
   w_.RuleIndex = rule;
-  // Each control below runs its own handler, so the settings behind it follow;
+  // Each control of the preset runs its own handler, so the settings behind it follow;
   // one already showing the value is left alone.
-  if (rule == kRuleFallToEarth) {
-    ui_.TrackBarLaunchVelocity.SetPosition(100);
-    ui_.RadioGroupSpace.SetItemIndex(kSpaceBounded);
-    ui_.TrackBarColorRange.SetPosition(3000);
-    ui_.TrackBarIndependence.SetPosition(1000);
-  }
-  if (rule >= kRuleOrbitCursor && rule <= kRuleOrbitSunLightPlanets) {
-    ui_.Label5.SetCaption("Gravitation");
-    ui_.RadioGroupAgentViz.SetItemIndex(kShapeThinLine);
-    ui_.TrackBarSize.SetPosition(1);
-    // Index 3 of the two-item group clamps to its last item, "Yes".
-    ui_.RadioGroupTrail.SetItemIndex(3);
-    ui_.TrackBarIndependence.SetPosition(1000);
-    ui_.RadioGroupOutline.SetItemIndex(1);
-    ui_.TrackBarColorRange.SetPosition(3000);
-    ui_.RadioGroupSpace.SetItemIndex(kSpaceEvolveRan);
-    if (rule >= kRuleOrbitSunHeavyPlanets) PlaceMarsAndJupiter(w_);
-  } else if (rule == kRuleTrafficWaves) {
-    ui_.TrackBarSize.SetPosition(20);
-  } else {
-    ui_.Label5.SetCaption("Independence");
-    ui_.RadioGroupPenWidth.SetItemIndex(0);
-  }
+  const RulePreset preset = PresetForRule(rule);
+  if (preset.IndependenceWord) ui_.Label5.SetCaption(preset.IndependenceWord);
+  for (const PresetValue& v : preset.Values) ShowParameter(*FindParameter(v.Parameter), v.Value);
+  if (preset.PlacesPlanets) PlaceMarsAndJupiter(w_);
 }
 
 void TForm1::TrackBarRadiusChange() {

@@ -16,6 +16,10 @@ namespace swarm {
 // value changes nothing.
 std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value);
 
+// Why a script cannot click the button or panel called name (its whole effect lies
+// outside the world: a file, a dialog, the window); empty when it can.
+std::string ButtonRefusal(const std::string& name);
+
 // One line per live agent: index, X, Y, Z, DX, DY, the reals with 21 significant digits.
 std::string DumpText(const World& w);
 // The same with the depth velocity too: index, X, Y, Z, DX, DY, DZ.

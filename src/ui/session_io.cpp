@@ -8,6 +8,8 @@
 #include "io/sha256.h"
 #include "ui/form.h"
 
+#include "model/parameters.h"
+
 namespace swarm {
 
 namespace {
@@ -62,6 +64,26 @@ Session TForm1::CaptureSession() {
   return s;
 }
 
+namespace {
+
+// The value a parameter's control shows in the session must be the world's: a panel
+// that disagrees could not set that value again.
+std::string PanelDisagreement(const Session& s) {
+  for (const SessionControl& sc : s.Controls) {
+    const Parameter* p = ParameterOfControl(sc.Name);
+    if (!p || sc.Name != p->Control) continue;
+    const std::optional<int64_t> shown = FieldValueFor(*p, static_cast<int32_t>(sc.Value), static_cast<int32_t>(sc.Max));
+    if (!shown || p->Link == ControlLink::FromMax) continue;
+    const std::string held = ParameterText(*s.State, *p);
+    if (held != std::to_string(*shown))
+      return "controls: " + sc.Name + " shows " + std::to_string(sc.Value) + ", but the world's " + p->Field +
+             " is " + held;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string TForm1::RestoreSession(const Session& s) {
   // An error leaves the world as it was, with the drawing it is owed.
   SettleDrawing();
@@ -100,6 +122,7 @@ std::string TForm1::RestoreSession(const Session& s) {
     return "controls: the session holds " + std::to_string(s.Controls.size()) + ", the panel " +
            std::to_string(expected);
   }
+  if (std::string why = PanelDisagreement(s); !why.empty()) return why;
   int32_t cw = 0, ch = 0;
   std::vector<uint32_t> unused;
   // A session saved without the picture leaves the display's as it is.
@@ -166,15 +189,18 @@ std::string TForm1::SessionSha256() { return Sha256Hex(SessionText()); }
 
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
-  if (std::string why = ReadWholeFile(path, kMaxSessionBytes, &text); !why.empty()) return why;
+  if (std::string why = ReadWholeFile(path, MaxSessionBytes(w_.SlotCount()), &text); !why.empty()) return why;
   return OpenSessionText(text);
 }
 
 std::string TForm1::OpenSessionText(const std::string& text) {
-  if (static_cast<int64_t>(text.size()) > kMaxSessionBytes)
-    return "is larger than " + std::to_string(kMaxSessionBytes) + " bytes";
+  if (static_cast<int64_t>(text.size()) > MaxSessionBytes(w_.SlotCount()))
+    return "is larger than " + std::to_string(MaxSessionBytes(w_.SlotCount())) + " bytes";
   Session s;
   if (std::string why = ParseSession(text, &s, w_.WorldWidth, w_.WorldHeight); !why.empty()) return why;
+  if (s.State->Capacity() != w_.Capacity())
+    return "the session's world takes " + std::to_string(s.State->Capacity()) + " agents, this one " +
+           std::to_string(w_.Capacity()) + " (--max-agents)";
   if (std::string why = RestoreSession(s); !why.empty()) return why;
   NoteSessionSaved();
   return {};

@@ -1,81 +1,53 @@
 #include "ui/settings_registry.h"
 
-#include <cmath>
-#include <cstdio>
-#include <memory>
-#include <variant>
-
-#include "io/number_text.h"
-#include "io/world_fields.h"
-#include "num/decimal.h"
-#include "num/real_fields.h"
+#include "model/parameters.h"
 
 namespace swarm {
 
+// Every answer here reads the parameter table; nothing is declared twice.
+
 std::string SetSettingByName(World& w, const std::string& name, const std::string& value) {
-  for (const WorldField& e : WorldFields()) {
-    if (!e.Settable || name != e.Name) continue;
-    if (auto* f = std::get_if<int32_t World::*>(&e.Field)) {
-      int64_t v = 0;
-      if (!ParseIntIn(value, e.Set.Lo, e.Set.Hi, &v))
-        return name + "=" + value + ": not a whole number in " + RangeText(e.Set.Lo, e.Set.Hi);
-      w.*(*f) = static_cast<int32_t>(v);
-    } else if (auto* b = std::get_if<bool World::*>(&e.Field)) {
-      if (value == "1" || value == "true") w.*(*b) = true;
-      else if (value == "0" || value == "false") w.*(*b) = false;
-      else return name + "=" + value + ": not a boolean (0/1/true/false)";
-    } else if (auto* r = std::get_if<Real World::*>(&e.Field)) {
-      Real v = 0;
-      if (!ParseReal(value, &v) || !IsFinite(v)) return name + "=" + value + ": not a finite number";
-      w.*(*r) = v;
-    }
-    return {};
-  }
-  return "unknown setting: " + name;
-}
-
-bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi) {
-  for (const WorldField& e : WorldFields()) {
-    if (!e.Settable || name != e.Name || !std::holds_alternative<int32_t World::*>(e.Field)) continue;
-    *lo = e.Set.Lo;
-    *hi = e.Set.Hi;
-    return true;
-  }
-  return false;
-}
-
-std::string SettingText(const World& w, const std::string& name) {
-  for (const WorldField& e : WorldFields()) {
-    if (!e.Settable || name != e.Name) continue;
-    if (auto* f = std::get_if<int32_t World::*>(&e.Field)) return std::to_string(w.*(*f));
-    if (auto* b = std::get_if<bool World::*>(&e.Field)) return w.*(*b) ? "1" : "0";
-    char text[kDecimalCapacity];
-    const int n = FormatDecimal(FieldsOf(w.*std::get<Real World::*>(e.Field)), 21, text);
-    return std::string(text, static_cast<size_t>(n));
-  }
+  const Parameter* p = FindParameter(name);
+  if (!p || name == p->Control) return "unknown setting: " + name;
+  if (p->FixedAtStart) return FixedAtStartMessage(*p);
+  ParameterValue v;
+  if (std::string why = ParseParameterValue(*p, value, &v, w.Capacity()); !why.empty()) return why;
+  WriteParameter(w, *p, v);
   return {};
 }
 
+std::string FixedAtStartMessage(const Parameter& p) {
+  return std::string(p.Field) + ": " + p.Meaning + "; a running world keeps its size";
+}
+
+bool IntegerSettingRange(const std::string& name, int64_t* lo, int64_t* hi) {
+  const Parameter* p = FindParameter(name);
+  if (!p || p->FixedAtStart || p->Type != ParameterType::Integer) return false;
+  *lo = RangeLo(*p);
+  *hi = RangeHi(*p);
+  return true;
+}
+
+std::string SettingText(const World& w, const std::string& name) {
+  const Parameter* p = FindParameter(name);
+  return p ? ParameterText(w, *p) : std::string();
+}
+
 std::vector<SettingInfo> SettingInfos() {
-  const auto defaults = std::make_unique<World>();
   std::vector<SettingInfo> out;
-  for (const WorldField& e : WorldFields()) {
-    if (!e.Settable) continue;
+  for (const Parameter& p : Parameters()) {
+    if (p.FixedAtStart) continue;
     SettingInfo info;
-    info.Name = e.Name;
-    info.Meaning = e.Meaning;
-    info.Default = SettingText(*defaults, e.Name);
-    if (std::holds_alternative<int32_t World::*>(e.Field)) {
-      info.Kind = "integer";
-      info.Lo = e.Set.Lo;
-      info.Hi = e.Set.Hi;
-    } else if (std::holds_alternative<bool World::*>(e.Field)) {
-      info.Kind = "boolean";
-      info.Lo = 0;
-      info.Hi = 1;
-    } else {
-      info.Kind = "real";
-    }
+    info.Name = p.Field;
+    info.Plain = p.Name;
+    info.Meaning = p.Meaning;
+    info.Unit = p.Unit;
+    info.Control = p.Control;
+    info.Default = ParameterDefault(p);
+    info.Values = RangeDescription(p);
+    info.Kind = p.Type == ParameterType::Integer ? "integer" : p.Type == ParameterType::Boolean ? "boolean" : "real";
+    info.Lo = p.Type == ParameterType::Real ? 0 : RangeLo(p);
+    info.Hi = p.Type == ParameterType::Real ? 0 : RangeHi(p);
     out.push_back(std::move(info));
   }
   return out;
@@ -83,8 +55,8 @@ std::vector<SettingInfo> SettingInfos() {
 
 std::vector<std::string> SettingNames() {
   std::vector<std::string> names;
-  for (const WorldField& e : WorldFields())
-    if (e.Settable) names.emplace_back(e.Name);
+  for (const Parameter& p : Parameters())
+    if (!p.FixedAtStart) names.emplace_back(p.Field);
   return names;
 }
 

@@ -69,14 +69,14 @@ void TForm1::TrackBarTrackAgentChange() {
   ui_.EditAgentToTrack.SetText(std::to_string(w_.TrackedAgent));
   // Works on slots, tracking on or off: the others stay hidden until Track "No" or a reset.
   for (Agent& ag : w_.AgentTable) ag.Hidden = 1;
-  if (w_.TrackedAgent >= 0 && w_.TrackedAgent < kSlotCount) w_.AgentTable[w_.TrackedAgent].Hidden = 0;
+  if (w_.TrackedAgent >= 0 && w_.TrackedAgent < w_.SlotCount()) w_.AgentTable[w_.TrackedAgent].Hidden = 0;
   RedrawAllNow();
 }
 
 void TForm1::EditAgentToTrackChange() {
   const std::optional<int32_t> v = ReadInteger(ui_.EditAgentToTrack);
   if (!v) return;
-  // The bar clamps into 0..699; when that moves it, its handler writes the clamped value back here.
+  // The bar clamps into 0..Capacity()-1; when that moves it, its handler writes the clamped value back here.
   ui_.TrackBarTrackAgent.SetPosition(*v);
 }
 
@@ -99,7 +99,7 @@ void TForm1::PanelNudgeRightClick() {
 }
 
 void TForm1::ProbeAgent(int32_t agent) {
-  if (agent < 0 || agent >= kSlotCount) return;
+  if (agent < 0 || agent >= w_.SlotCount()) return;
   // Choosing the agent first: an unchanged position does nothing.
   ui_.TrackBarTrackAgent.SetPosition(agent);
   const Agent& ag = w_.AgentTable[agent];

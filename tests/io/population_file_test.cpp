@@ -43,7 +43,7 @@ PopulationFile Read(const std::string& text) {
 // What the population bar and its handler do with a position set by program.
 auto Bar(World& w) {
   return [&w](int32_t p) {
-    p = std::clamp(p, kMinPopulation, kMaxPopulation);
+    p = std::clamp(p, kMinPopulation, kDefaultCapacity);
     if (p == w.Population) return;
     w.PrevPopulation = w.Population;
     w.Population = p;

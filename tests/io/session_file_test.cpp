@@ -59,7 +59,7 @@ TEST(SessionFile, RoundTripsBitForBit) {
   EXPECT_EQ(back.Controls, s.Controls);
   EXPECT_EQ(back.Pixels, s.Pixels);
   EXPECT_EQ(back.State->Rng.State, s.State->Rng.State);
-  for (int i = 0; i < kSlotCount; ++i) {
+  for (int i = 0; i < kDefaultSlotCount; ++i) {
     const Agent& a = s.State->AgentTable[i];
     const Agent& b = back.State->AgentTable[i];
     ASSERT_TRUE(SameBits(a.X, b.X) && SameBits(a.Y, b.Y) && SameBits(a.DX, b.DX) && SameBits(a.DY, b.DY) &&
@@ -157,7 +157,7 @@ TEST(SessionFile, BadFilesNameTheFieldAndLeaveTheTargetAlone) {
       {"decimal real", WithField(good, "SunY", "1.5"), "SunY: not an 80-bit"},
       {"index out of the table", WithField(good, "Target", "1000"), "Target: out of range 0..999"},
       {"long agent table", Edited(good, "\"agents\": [", "\"agents\": [" + std::string("{},")),
-       "world.agents: a list longer than 1000"},
+       "world.agents: 1001 slots, more than the 1000 of a world of 700 agents"},
       {"huge control count",
        Edited(
            good, "\"controls\": [",
@@ -266,6 +266,37 @@ TEST(SessionFile, RefusesAnotherWorldSizeBeforeThePicture) {
   Session s;
   EXPECT_EQ(ParseSession(text, &s, 900, 900), "the session's world is 640x480, this one is 900x900");
   EXPECT_EQ(ParseSession(FormatSession(AwkwardSession()), &s, 640, 480), "");
+}
+
+// A world of another capacity: the session names it and lists the slots up to the
+// last one written, and reads back into a world of that capacity, bit for bit.
+TEST(SessionFile, ALargerWorldKeepsItsCapacityAndOnlyTheSlotsWritten) {
+  Session s;
+  *s.State = *test::MakeWorld(640, 480, 1500, 3, 2500);
+  s.State->AgentTable[1700].DY = -0.0L;  // a dead slot someone wrote: kept
+  const std::string text = FormatSession(s);
+  EXPECT_NE(text.find("\"max_agents\": 2500"), std::string::npos);
+  Session back;
+  ASSERT_EQ(ParseSession(text, &back), "");
+  EXPECT_EQ(back.State->Capacity(), 2500);
+  EXPECT_EQ(back.State->SlotCount(), 2500);
+  EXPECT_EQ(FormatSession(back), text);
+  EXPECT_TRUE(std::signbit(back.State->AgentTable[1700].DY));
+  EXPECT_TRUE(SameBits(back.State->AgentTable[1499].X, s.State->AgentTable[1499].X));
+  // Slots 0..1700 are listed, with the six bodies: each has one "Alive".
+  size_t listed = 0;
+  for (size_t at = text.find("\"Alive\""); at != std::string::npos; at = text.find("\"Alive\"", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 1701u + 6u);
+  // The default capacity writes no capacity and every one of its slots, as always.
+  EXPECT_EQ(FormatSession(AwkwardSession()).find("max_agents"), std::string::npos);
+  // More slots than the capacity named, or a capacity out of range, is refused.
+  EXPECT_NE(ParseSession(Edited(text, "\"max_agents\": 2500", "\"max_agents\": 1600"), &back)
+                .find("agents: 1701 slots, more than the 1600"),
+            std::string::npos);
+  EXPECT_NE(
+      ParseSession(Edited(text, "\"max_agents\": 2500", "\"max_agents\": 1000001"), &back).find("max_agents"),
+      std::string::npos);
 }
 
 TEST(SessionFile, ApplyKeepsTheProcessScanChoice) {

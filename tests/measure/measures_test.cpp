@@ -271,7 +271,17 @@ TEST(Measures, MeasuringLeavesTheWorldAsItWas) {
   auto before = std::make_unique<World>(*w);
   Measurer measurer;
   measurer.Measure(*w);
-  EXPECT_EQ(std::memcmp(before.get(), w.get(), sizeof(World)), 0);
+  // The table lives on the heap: compared slot by slot, bodies, generator and the scratch
+  // the rules read.
+  ASSERT_EQ(before->SlotCount(), w->SlotCount());
+  EXPECT_EQ(std::memcmp(before->AgentTable.data(), w->AgentTable.data(), sizeof(Agent) * w->AgentTable.size()), 0);
+  for (Agent World::*body : {&World::SingleSun, &World::TwinSunA, &World::TwinSunB, &World::SystemSun,
+                             &World::OrbitMarkerA, &World::OrbitMarkerB})
+    EXPECT_EQ(std::memcmp(&(*before.*body), &(*w.*body), sizeof(Agent)), 0);
+  EXPECT_EQ(before->Rng.State, w->Rng.State);
+  EXPECT_EQ(before->NearestIndex, w->NearestIndex);
+  EXPECT_EQ(before->NeighborCount, w->NeighborCount);
+  EXPECT_EQ(std::memcmp(&before->SumDX, &w->SumDX, sizeof(double)), 0);
 }
 
 // Who is in whose sight, recomputed from the rules' own primitive: GatherNeighbors

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole runs whose results are pinned: each line of the table names a rule, a
 # space, a seed, a population and a number of steps, and the SHA-256 of the
-# --dump that run writes. Any change of results fails here, not only a
+# --dump that run writes, then any further global options of the run (a larger
+# world and capacity for a large flock), which come before the script. Any change of results fails here, not only a
 # disagreement between the fast and the reference paths.
 #
 # usage: pinned_runs.sh SWARM_BATCH TABLE          check every line
@@ -17,16 +18,17 @@ export QT_QPA_PLATFORM=offscreen
 
 failed=0
 out="$work/table"
-while read -r rule space seed population steps hash; do
+while read -r rule space seed population steps hash extra; do
   if [ -z "$rule" ] || [ "${rule:0:1}" = "#" ]; then
-    printf '%s\n' "$rule${space:+ $space}${seed:+ $seed}${population:+ $population}${steps:+ $steps}${hash:+ $hash}" >>"$out"
+    printf '%s\n' "$rule${space:+ $space}${seed:+ $seed}${population:+ $population}${steps:+ $steps}${hash:+ $hash}${extra:+ $extra}" >>"$out"
     continue
   fi
-  "$batch" --seed "$seed" --world 900x900 --control TrackBarPopulation="$population" \
+  read -r -a globals <<<"${extra:---world 900x900}"
+  "$batch" --seed "$seed" "${globals[@]}" --control TrackBarPopulation="$population" \
     --control RadioGroupRules="$rule" --control RadioGroupSpace="$space" --control ButtonReset \
     --steps "$steps" --dump "$work/dump.txt"
   got=$(sha256sum "$work/dump.txt" | cut -d' ' -f1)
-  printf '%s %s %s %s %s %s\n' "$rule" "$space" "$seed" "$population" "$steps" "$got" >>"$out"
+  printf '%s %s %s %s %s %s%s\n' "$rule" "$space" "$seed" "$population" "$steps" "$got" "${extra:+ $extra}" >>"$out"
   if [ "$mode" != "--write" ] && [ "$got" != "$hash" ]; then
     echo "rule $rule space $space seed $seed population $population steps $steps: dump hash $got, pinned $hash"
     failed=1

@@ -257,6 +257,11 @@ REFUSALS = [
     (lambda w, d: w.control("RadioGroupSpace", 6), ValueError, ["--control", "RadioGroupSpace=6"]),
     (lambda w, d: w.control("ButtonReset", 1), ValueError, ["--control", "ButtonReset=1"]),
     (lambda w, d: w.control("EditPop"), ValueError, ["--control", "EditPop"]),
+    # Without a window, buttons whose whole effect is a window, a file or a dialog.
+    (lambda w, d: w.control("Panel1"), ValueError, ["--control", "Panel1"]),
+    (lambda w, d: w.control("ButtonSaveImage"), ValueError, ["--control", "ButtonSaveImage"]),
+    (lambda w, d: w.control("ButtonSavePopulation"), ValueError, ["--control", "ButtonSavePopulation"]),
+    (lambda w, d: w.control("ButtonSelectColor"), ValueError, ["--control", "ButtonSelectColor"]),
     (lambda w, d: w.set("NoSuchSetting", 1), ValueError, ["--set", "NoSuchSetting=1"]),
     (lambda w, d: w.set("SpaceMode", 99), ValueError, ["--set", "SpaceMode=99"]),
     (lambda w, d: w.set("AgentSize", 2.5), ValueError, ["--set", "AgentSize=2.5"]),
@@ -309,10 +314,29 @@ def test_refusals_raise_the_runners_reason_and_change_nothing(tmp_path, call, er
 
 
 @pytest.mark.parametrize("args", [dict(seed=-1), dict(seed=2**32), dict(seed=1, width=0),
-                                  dict(seed=1, height=16385)])
+                                  dict(seed=1, height=16385), dict(seed=1, max_agents=2),
+                                  dict(seed=1, max_agents=1000001)])
 def test_a_world_out_of_range_is_refused(args):
     with pytest.raises(ValueError):
         swarmsim.World(**args)
+
+
+def test_a_larger_world_is_the_runners_and_takes_up_to_its_capacity(tmp_path):
+    """max_agents is swarm-batch's --max-agents: the same run, agents as arrays of the live ones."""
+    batch("--seed", 3, "--world", "4000x3000", "--max-agents", 2500, *script_args(2500, 2, 1),
+          "--steps", 3, "--dump", tmp_path / "batch.txt")
+    w = swarmsim.World(seed=3, width=4000, height=3000, max_agents=2500)
+    for name, value in [("TrackBarPopulation", 2500), ("RadioGroupRules", 2), ("RadioGroupSpace", 1)]:
+        w.control(name, value)
+    w.control("ButtonReset")
+    w.step(3)
+    assert w.dump() == read_text(tmp_path / "batch.txt")
+    agents = w.agents()
+    assert isinstance(agents["x"], np.ndarray) and agents["x"].shape == (2500,)
+    with pytest.raises(ValueError):
+        w.control("TrackBarPopulation", 2501)
+    with pytest.raises(ValueError):
+        swarmsim.World(seed=3).control("TrackBarPopulation", 701)
 
 
 def test_worlds_in_threads_give_what_they_give_in_turn():
@@ -366,8 +390,30 @@ def test_a_run_has_its_world_to_itself():
 def test_text_that_utf8_cannot_hold_is_refused_by_value():
     w = swarmsim.World(1)
     with pytest.raises(ValueError, match="not a text UTF-8 can hold"):
-        w.control("EditFocus", "\udcff")
-    w.control("EditFocus", "caf\u00e9 \U0001f41d")  # any text UTF-8 holds is taken
+        w.control("EditPop", "\udcff")
+    # A box that only shows something takes no text at all, and says which control sets it.
+    with pytest.raises(ValueError, match="EditRadius only shows a value.*TrackBarRadius"):
+        w.control("EditRadius", "caf\u00e9 \U0001f41d")
+
+
+def test_every_door_to_a_parameter_gives_the_same_world():
+    by_set, by_control = swarmsim.World(3), swarmsim.World(3)
+    by_set.set("Population", 500)
+    by_control.control("TrackBarPopulation", 500)
+    by_set.set("sight_radius", 50)
+    by_control.control("TrackBarRadius", 50)
+    by_set.step(5)
+    by_control.step(5)
+    assert by_set.dump() == by_control.dump()
+    for bad in [("Population", 99999), ("SightRadius", 0), ("WorldWidth", 300), ("StopAt", 5)]:
+        with pytest.raises(ValueError, match=f"{bad[0]}"):
+            by_set.set(*bad)
+
+
+@pytest.mark.parametrize("distance", [float("nan"), -5.0, float("inf"), 1e10])
+def test_a_group_distance_out_of_range_raises(distance):
+    with pytest.raises(ValueError, match="0.001 to 1e9"):
+        swarmsim.World(1).run(1, group_distance=distance)
 
 
 def test_a_world_never_initialised_raises_type_error():

@@ -126,8 +126,8 @@ def test_parameter_listings_are_the_runners(which, listing):
         assert names["RadioGroupSpace"]["items"][1].lower().startswith("toroidal")
         assert names["ButtonRun"]["meaning"] == "Run the simulation until stopped (Space)"
     else:
-        assert names["SightRadius"] == {"name": "SightRadius", "kind": "integer", "min": 1, "max": 800,
-                                        "default": "200", "meaning": names["SightRadius"]["meaning"]}
+        assert names["SightRadius"] == {"name": "SightRadius", "plain": "sight_radius", "kind": "integer", "min": 1,
+                                        "max": 800, "default": "200", "meaning": names["SightRadius"]["meaning"]}
         assert names["Gravitation"]["kind"] == "real" and "min" not in names["Gravitation"]
     # Every name listed is one the world takes.
     w = swarmsim.World(1)

@@ -68,9 +68,9 @@ const char* ChangedField(const Agent& was, const Agent& now, Allowance allow) {
 
 void DeadSlotGuard::Begin(Allowance allow) {
   allow_ = allow;
-  from_ = std::clamp(w_.Population, 0, kSlotCount);
+  from_ = std::clamp(w_.Population, 0, kDefaultSlotCount);
   peak_ = from_;
-  for (int32_t i = from_; i < kSlotCount; ++i) {
+  for (int32_t i = from_; i < kDefaultSlotCount; ++i) {
     Agent& a = w_.AgentTable[i];
     const IntPoint p{-900000 - i, 900000 + i};
     a.TrianglePoints.fill(p);
@@ -83,8 +83,8 @@ void DeadSlotGuard::Begin(Allowance allow) {
 }
 
 std::string DeadSlotGuard::End() {
-  const int32_t first = std::clamp(std::max({from_, peak_, w_.Population}), 0, kSlotCount);
-  for (int32_t i = first; i < kSlotCount; ++i) {
+  const int32_t first = std::clamp(std::max({from_, peak_, w_.Population}), 0, kDefaultSlotCount);
+  for (int32_t i = first; i < kDefaultSlotCount; ++i) {
     if (const char* field = ChangedField(snapshot_[i - from_], w_.AgentTable[i], allow_)) {
       return "slot " + std::to_string(i) + " (Population " + std::to_string(w_.Population) + ", at most " +
              std::to_string(first) + " during the event) had its " + field + " written";

@@ -31,10 +31,10 @@ class DeadSlotGuard {
 
  private:
   World& w_;
-  int32_t from_ = kSlotCount;  // first slot snapshotted
+  int32_t from_ = kDefaultSlotCount;  // first slot snapshotted
   int32_t peak_ = 0;           // highest population seen in the stretch
   Allowance allow_;
-  std::vector<Agent> snapshot_;  // slots from_..kSlotCount-1 as poisoned
+  std::vector<Agent> snapshot_;  // slots from_..kDefaultSlotCount-1 as poisoned
 };
 
 }  // namespace swarm::test

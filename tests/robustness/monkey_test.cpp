@@ -165,19 +165,19 @@ class Monkey {
     auto require = [this](bool ok, const std::string& what) {
       if (!ok) Fail(what);
     };
-    require(w.Population >= kMinPopulation && w.Population <= kMaxPopulation,
+    require(w.Population >= kMinPopulation && w.Population <= kDefaultCapacity,
             "Population " + std::to_string(w.Population) + " outside 3..700");
     require(w.Population == form.Bar("TrackBarPopulation").Position(), "Population differs from its bar");
-    require(w.TrackedAgent >= 0 && w.TrackedAgent < kMaxPopulation &&
+    require(w.TrackedAgent >= 0 && w.TrackedAgent < kDefaultCapacity &&
                 w.TrackedAgent == form.Bar("TrackBarTrackAgent").Position(),
             "TrackedAgent " + std::to_string(w.TrackedAgent) + " not its bar's position");
     for (int32_t slot : {w.PickedAgent, w.Player1Agent, w.Player2Agent}) {
-      require(slot >= 0 && slot < kSlotCount,
+      require(slot >= 0 && slot < kDefaultSlotCount,
               "an agent index " + std::to_string(slot) + " outside the table");
     }
     require(w.ObstacleClickCount >= 0 && w.ObstacleClickCount <= 4, "ObstacleClickCount out of its cycle");
-    require(w.NeighborCount >= 0 && w.NeighborCount < kMaxPopulation && w.MaxNeighborCount >= 0 &&
-                w.MaxNeighborCount < kMaxPopulation,
+    require(w.NeighborCount >= 0 && w.NeighborCount < kDefaultCapacity && w.MaxNeighborCount >= 0 &&
+                w.MaxNeighborCount < kDefaultCapacity,
             "neighbour counts " + std::to_string(w.NeighborCount) + "/" + std::to_string(w.MaxNeighborCount));
     require(steps >= 0, "fewer pen-width settings than steps");
     // A loaded file sets both counters to what it holds; otherwise they move only by steps and resets.
@@ -187,8 +187,8 @@ class Monkey {
               "IterationCount went from " + std::to_string(before.iterations) + " to " +
                   std::to_string(after.iterations) + " in " + std::to_string(steps) + " steps");
       const int64_t e = after.evolved - before.evolved;
-      require((e >= 0 && e <= kMaxPopulation * steps) ||
-                  (after.evolved >= 0 && after.evolved <= kMaxPopulation * steps),
+      require((e >= 0 && e <= kDefaultCapacity * steps) ||
+                  (after.evolved >= 0 && after.evolved <= kDefaultCapacity * steps),
               "EvolvedCount went from " + std::to_string(before.evolved) + " to " +
                   std::to_string(after.evolved));
     }

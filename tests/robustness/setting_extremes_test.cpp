@@ -42,7 +42,7 @@ TEST(SettingExtremes, EachSettingAloneAtBothEnds) {
       ASSERT_EQ(SetSettingByName(rig.w(), b.name, std::to_string(v)), "") << b.name;
       StepAndRedraw(rig);
       EXPECT_GE(rig.w().Population, kMinPopulation) << b.name << "=" << v;
-      EXPECT_LE(rig.w().Population, kMaxPopulation) << b.name << "=" << v;
+      EXPECT_LE(rig.w().Population, kDefaultCapacity) << b.name << "=" << v;
     }
   }
 }

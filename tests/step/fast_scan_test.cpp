@@ -269,5 +269,35 @@ TEST(FastScanSteps, StepsOfTheScanningRulesMatchEveryPair) {
   }
 }
 
+// A large world: more slots than the default table and a grid of more than 128
+// cells a side, the sight and nearest scans of every agent over whole steps.
+TEST(FastScanSteps, ALargeWorldMatchesEveryPair) {
+  for (int32_t rule : {2, 8}) {
+    auto fast = test::MakeWorld(16384, 4096, 4000, 5, 20000);
+    ASSERT_EQ(fast->SlotCount(), 20000);
+    ASSERT_GT(fast->Grid.Side, 128);
+    fast->RuleIndex = rule;
+    fast->SightRadius = 400;
+    auto refWorld = std::make_unique<World>(*fast);
+    World& ref = *refWorld;
+    ref.BruteForceScan = true;
+    test::RecordingCanvas canvas;
+    canvas.record = false;
+    test::NullPresenter presenter;
+    for (int step = 0; step < 3; ++step) {
+      StepWorld(*fast, canvas, presenter);
+      StepWorld(ref, canvas, presenter);
+    }
+    for (int32_t i = 0; i < fast->Population; ++i) {
+      const Agent& a = fast->AgentTable[i];
+      const Agent& b = ref.AgentTable[i];
+      ASSERT_TRUE(std::memcmp(&a.X, &b.X, 10) == 0 && std::memcmp(&a.Y, &b.Y, 10) == 0 &&
+                  std::memcmp(&a.DX, &b.DX, 10) == 0 && std::memcmp(&a.DY, &b.DY, 10) == 0)
+          << "rule " << rule << " agent " << i;
+    }
+    if (rule == 2) EXPECT_GT(fast->MaxNeighborCount, 10) << "the crowd is dense enough to test the sight scan";
+  }
+}
+
 }  // namespace
 }  // namespace swarm

@@ -4,8 +4,9 @@
 
 namespace swarm::test {
 
-std::unique_ptr<World> MakeWorld(int32_t width, int32_t height, int32_t population, uint32_t seed) {
-  auto w = std::make_unique<World>();
+std::unique_ptr<World> MakeWorld(int32_t width, int32_t height, int32_t population, uint32_t seed,
+                                 int32_t capacity) {
+  auto w = std::make_unique<World>(capacity);
   w->Rng.Seed(seed);
   PlaceWorld(*w, width, height);
   w->Population = population;

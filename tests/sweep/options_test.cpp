@@ -24,7 +24,7 @@ TEST_F(OptionTableTest, EveryRowIsListedTakenAndReadFromAPlanFileOnlyWhenItIsAPl
   // A value each option takes: a row added to the table needs one here.
   // clang-format off
   const std::map<std::string, std::string> good = {
-      {"--seeds", "1..3"}, {"--world", "10x20"}, {"--population", "50"}, {"--rule", "3"}, {"--steps", "10"},
+      {"--seeds", "1..3"}, {"--world", "10x20"}, {"--max-agents", "1000"}, {"--population", "50"}, {"--rule", "3"}, {"--steps", "10"},
       {"--every", "5"}, {"--vary", "A=1,2"}, {"--vary-set", "B=x,y"}, {"--control", "C"}, {"--set", "D=1"},
       {"--group-distance", "2.5"}, {"--vary-group-distance", "1,2"}, {"--plan", planFile}, {"--results", "r"},
       {"--out", "o.csv"}, {"-j", "2"}, {"--jobs", "2"}, {"--batch", "b"}, {"--run-chunk", "0"},

@@ -132,7 +132,7 @@ TEST(ResetSweeps, VelocitySweepStepsFourTimesAndLeavesTheFlockAtPointEight) {
     EXPECT_NEAR(Speed(agent), speeds[iteration - 1], kTol) << "after step " << iteration;
   }
   EXPECT_EQ(pumps.size(), 4u);
-  for (int32_t i = 0; i < kSlotCount; ++i)
+  for (int32_t i = 0; i < kDefaultSlotCount; ++i)
     EXPECT_NEAR(Speed(s.world->AgentTable[i]), 0.8L, kTol) << "slot " << i;
 }
 

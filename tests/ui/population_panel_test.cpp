@@ -203,12 +203,12 @@ TEST_F(PopulationPanel, RoundTripWithAnotherPopulationResetsFirst) {
   ExpectLoaded(Parse(path), 50);
 }
 
-// The bar settles the file's population into 3..700; no slot at or beyond it is written.
-TEST_F(PopulationPanel, PopulationOutsideTheBarIsClamped) {
+// The bar settles a population below 3 to 3; no slot at or beyond it is written.
+TEST_F(PopulationPanel, PopulationBelowTheBarIsClamped) {
   struct Case {
     int32_t inFile, lines, settled;
   };
-  for (const Case c : {Case{1000, 1000, 700}, Case{1, 3, 3}, Case{-5, 10, 3}}) {
+  for (const Case c : {Case{1, 3, 3}, Case{-5, 10, 3}}) {
     SCOPED_TRACE(c.inFile);
     platform.errors.clear();
     platform.messages.clear();
@@ -227,6 +227,18 @@ TEST_F(PopulationPanel, PopulationOutsideTheBarIsClamped) {
         << platform.messages[0];
     ExpectLoaded(Parse(path), c.settled);
   }
+}
+
+// A file of more agents than the world takes changes nothing, and says both numbers.
+TEST_F(PopulationPanel, PopulationAboveTheCapacityIsRefused) {
+  const int32_t before = w().Population;
+  const std::string path = WriteFile("many.txt", AgentFile(701, 701));
+  Open(path);
+  EXPECT_EQ(w().Population, before);
+  EXPECT_EQ(form.Bar("TrackBarPopulation").Position(), before);
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_NE(platform.errors[0].find("701"), std::string::npos) << platform.errors[0];
+  EXPECT_NE(platform.errors[0].find("700"), std::string::npos) << platform.errors[0];
 }
 
 // A file that stops early loads what it holds, then the user learns where it stopped.

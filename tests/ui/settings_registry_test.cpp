@@ -22,7 +22,7 @@ TEST(SettingsRegistry, AcceptsTheBoundsAndRefusesWhatLiesBeyond) {
     for (const int64_t v : {lo - 1, hi + 1}) {
       const std::string error = SetSettingByName(*w, name, std::to_string(v));
       EXPECT_NE(error.find(name + "=" + std::to_string(v)), std::string::npos) << error;
-      EXPECT_NE(error.find(std::to_string(lo) + ".." + std::to_string(hi)), std::string::npos) << error;
+      EXPECT_NE(error.find(RangeDescription(*FindParameter(name))), std::string::npos) << error;
     }
   }
 }

@@ -14,7 +14,7 @@ using test::FormFixture;
 
 std::vector<int32_t> ShownAgents(const World& w) {
   std::vector<int32_t> shown;
-  for (int32_t i = 0; i < kSlotCount; ++i) {
+  for (int32_t i = 0; i < kDefaultSlotCount; ++i) {
     if (!w.AgentTable[i].Hidden) shown.push_back(i);
   }
   return shown;
@@ -44,7 +44,7 @@ TEST(Tracking, BarHidesAllButOneEvenWithTrackingOffUntilTrackNo) {
   f.canvas.ops.clear();
   f.form.Radio("RadioGroupTrack").SetItemIndex(0);
   EXPECT_FALSE(f.w().TrackOn);
-  EXPECT_EQ(ShownAgents(f.w()).size(), static_cast<size_t>(kSlotCount));
+  EXPECT_EQ(ShownAgents(f.w()).size(), static_cast<size_t>(kDefaultSlotCount));
   EXPECT_EQ(FilledDraws(f.canvas), 300u) << "every agent drawn again";
 }
 

@@ -3,7 +3,9 @@ form tables in src/ui (name, kind, parent, place, caption, items, range, initial
 columns, colour), so the page is tried on every control the program has."""
 import json
 import pathlib
+import os
 import re
+import subprocess
 import sys
 
 KINDS = {'GroupBox': 'group', 'TrackBar': 'trackbar', 'RadioGroup': 'radio', 'Edit': 'edit', 'Button': 'button',
@@ -18,7 +20,18 @@ def text(literals):
     return json.loads('"' + ''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', literals)) + '"')
 
 
+def listing():
+    """The controls as swarm-batch lists them: the ranges and start values the form's rows
+    leave to the parameter table."""
+    batch = os.environ.get('SWARM_BATCH')
+    if not batch:
+        return {}
+    out = subprocess.run([batch, '--list-controls', '--json'], check=True, capture_output=True, text=True).stdout
+    return {r['name']: r for r in json.loads(out)}
+
+
 def form(root):
+    listed = listing()
     consts = {'P': -1, 'kSilver': 0xC0C0C0, 'kWhite': 0xFFFFFF}
     header = (root / 'src/ui/form_description.h').read_text()
     for m in re.finditer(r'constexpr int32_t (k\w+) = (0x[0-9A-Fa-f]+|\d+);', header):
@@ -35,6 +48,11 @@ def form(root):
                  'min': int(g[9]), 'max': int(g[10]), 'columns': int(g[12]), 'colour': colour,
                  'bold': g[14] == 'true', 'enabled': True, 'visible': True, 'hint': 'about ' + g[0]}
             r['value'] = str(int(g[11])) if kind in ('trackbar', 'radio') else (r['caption'] if kind == 'edit' else '')
+            if kind == 'trackbar' and r['min'] == r['max'] == 0:
+                row = listed[g[0]]  # a row that leaves its range to the parameter table
+                r['min'], r['max'], r['value'] = row['min'], row['max'], row['default']
+            if kind == 'edit' and r['caption'] == '' and g[0] in listed:
+                r['value'] = r['caption'] = listed[g[0]]['default']
             if kind == 'edit':
                 # As the form marks them: three boxes take typing, two act on a click.
                 r['input'] = g[0] in ('EditPop', 'EditAgentToTrack', 'EditLaunchVelocity')

@@ -9,6 +9,7 @@
 
 #include "io/atomic_file.h"
 #include "sim/limits.h"
+#include "sim/slots.h"
 
 namespace swarm::sweep {
 
@@ -270,8 +271,11 @@ const OptionRow kOptions[] = {
    "  --seeds LIST           seeds: 1..10, 1..100:10 or 3,7,11 (default 1)\n"},
   {"--world", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWorld,
    "  --world WxH            world size (default 900x900)\n"},
-  {"--population", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWholeNumber<&Plan::population, 3, 700>,
-   "  --population P         TrackBarPopulation (default 300)\n"},
+  {"--max-agents", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWholeNumber<&Plan::maxAgents, kMinCapacity, kMaxCapacity>,
+   "  --max-agents N         the most agents each run's world takes, 3..1000000 (default 700)\n"},
+  // Up to the largest capacity here; the plan holds it to --max-agents.
+  {"--population", Value::Trimmed, kPlanFileToo, Group::Plan, TakeWholeNumber<&Plan::population, kMinPopulation, kMaxCapacity>,
+   "  --population P         TrackBarPopulation (default 300, at most --max-agents)\n"},
   {"--rule", Value::Trimmed, kPlanFileToo, Group::Plan, TakeRule,
    "  --rule R               RadioGroupRules (default 2)\n"},
   {"--steps", Value::Trimmed, kPlanFileToo, Group::Plan, TakeSteps<&Plan::steps>,

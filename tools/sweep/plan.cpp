@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "sim/slots.h"
+
 namespace swarm::sweep {
 
 namespace {
@@ -27,6 +29,7 @@ std::string PlanFileText(const Plan& plan) {
   std::ostringstream out;
   out << "--seeds " << plan.seedsWritten << "\n"
       << "--world " << plan.width << "x" << plan.height << "\n"
+      << (plan.maxAgents != kDefaultCapacity ? "--max-agents " + std::to_string(plan.maxAgents) + "\n" : "")
       << "--population " << plan.population << "\n"
       << "--rule " << plan.rule << "\n"
       << "--steps " << plan.steps << "\n"
@@ -69,6 +72,10 @@ std::vector<Run> Expand(const Plan& plan) {
 std::vector<std::string> BatchArgs(const Plan& plan, const Run& run, const std::string& measureFile) {
   std::vector<std::string> a = {"--seed", std::to_string(run.seed), "--world",
                                 std::to_string(plan.width) + "x" + std::to_string(plan.height)};
+  if (plan.maxAgents != kDefaultCapacity) {
+    a.push_back("--max-agents");
+    a.push_back(std::to_string(plan.maxAgents));
+  }
   std::string groupDistance = plan.groupDistance;
   for (size_t k = 0; k < plan.varied.size(); ++k)
     if (plan.varied[k].isGroupDistance) groupDistance = run.values[k];

@@ -31,6 +31,7 @@ struct Plan {
   std::string seedsWritten = "1";  // the seeds as the user wrote them
   int width = 900;                 // world size passed to --world
   int height = 900;
+  int maxAgents = 700;   // --max-agents of every run (the world's capacity)
   int population = 300;  // TrackBarPopulation unless varied
   int rule = 2;          // RadioGroupRules unless varied
   long long steps = 1000;

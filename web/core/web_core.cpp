@@ -175,7 +175,10 @@ std::string WebCore::FormJson() const {
     if (c) {
       j["hint"] = ControlMeaning(*c);
       j["value"] = json::parse(ControlStateJson(*c))["value"];
-      if (const auto* bar = dynamic_cast<const TrackBar*>(c)) j["max"] = bar->Max;
+      if (const auto* bar = dynamic_cast<const TrackBar*>(c)) {
+        j["min"] = bar->Min;
+        j["max"] = bar->Max;
+      }
       if (const auto* edit = dynamic_cast<const EditBox*>(c)) {
         j["input"] = edit->Input;
         j["digitsOnly"] = edit->DigitsOnly;

@@ -80,7 +80,7 @@ std::string WebCore::ReplayOption(const std::vector<std::string>& item) {
   if (a == "--set") {
     const size_t eq = v.find('=');
     if (eq == std::string::npos) return a + ": needs NAME=VALUE";
-    const std::string error = SetSettingByName(*world_, v.substr(0, eq), v.substr(eq + 1));
+    const std::string error = form_->SetParameter(v.substr(0, eq), v.substr(eq + 1));
     return error.empty() ? error : a + ": " + error;
   }
   if (a == "--expect-session-sha256") {
