@@ -22,13 +22,13 @@ struct Varied {
   std::string name;                 // control or setting name, also the column name in the results
   bool isSetting = false;           // true: --set NAME=VALUE; false: --control NAME=VALUE
   bool isGroupDistance = false;     // swarm-batch's --group-distance (column "group_distance")
-  std::string written;                 // the values as the user wrote them, for messages and plan files
+  std::string written;              // the values as the user wrote them, for messages and plan files
   std::vector<std::string> values;  // the expanded values, in the order written
 };
 
 struct Plan {
   std::vector<uint32_t> seeds{1};  // one run per seed for every combination of varied values
-  std::string seedsWritten = "1";      // the seeds as the user wrote them
+  std::string seedsWritten = "1";  // the seeds as the user wrote them
   int width = 900;                 // world size passed to --world
   int height = 900;
   int maxAgents = 700;   // --max-agents of every run (the world's capacity)
@@ -41,23 +41,29 @@ struct Plan {
   std::vector<Varied> varied;  // the first varies slowest; seeds vary fastest
 };
 
+// Beyond this a sweep is surely a typing slip, and its run table alone would fill memory.
+inline constexpr size_t kMaxRuns = 1000000;
+
 // The column of a varied group distance in the merged table.
 inline constexpr const char* kGroupDistanceColumn = "group_distance";
 
 // One run of the sweep: a seed and one value of each varied setting.
 struct Run {
-  size_t id = 0;                    // position in the expansion, 0-based; names its result file
+  size_t id = 0;  // position in the expansion, 0-based; names its result file
   uint32_t seed = 0;
   std::vector<std::string> values;  // one per Plan::varied, same order
 };
+
+// The options of a plan are rows of the one table of options (sweep/options.cpp), which
+// reads them from the command line and from plan files alike.
 
 // Expands values as the user wrote them: "a,b,c" (a list), "lo..hi" or "lo..hi:step" (whole numbers).
 // Returns an error naming it, or an empty string.
 std::string ExpandValues(const std::string& written, std::vector<std::string>& out);
 
 // Reads one plan option (without its leading dashes: "vary", "seeds", "world" ...) and
-// its value into plan; blanks around the value and around list items do not count. Returns an error naming the option and the value, or "" when
-// it is not a plan option at all (known is then false).
+// its value into plan; blanks around the value and around list items do not count. Returns an error naming
+// the option and the value, or "" when it is not a plan option at all (known is then false).
 std::string ApplyPlanOption(Plan& plan, const std::string& option, const std::string& value, bool& known);
 
 // Reads a plan file: one option per line, "--vary TrackBarRadius=20,40" or

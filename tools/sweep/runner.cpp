@@ -119,7 +119,8 @@ std::vector<std::string> RemoveStrayFiles(const std::string& resultsDir) {
     if (pidDot == std::string::npos) continue;
     const std::string pidText = stem.substr(pidDot + 1);
     const size_t hostDot = stem.rfind('.', pidDot - 1);
-    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos || hostDot == std::string::npos)
+    if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos ||
+        hostDot == std::string::npos)
       continue;
     const std::string fileHost = stem.substr(hostDot + 1, pidDot - hostDot - 1);
     if (fileHost != host) continue;
@@ -144,111 +145,124 @@ std::string Duration(double seconds) {
   return text;
 }
 
-RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const RunnerOptions& options) {
-  RunnerReport report;
-  std::map<pid_t, Active> active;
-  size_t next = 0;
-  bool stopping = false;
-  const auto started = std::chrono::steady_clock::now();
-  const std::string tag = WorkTag();
-  auto lastLine = std::chrono::steady_clock::now();
-  std::string shown;  // the progress line last drawn
+namespace {
 
-  const bool bar = options.progress == Progress::Bar;
-  auto say = [&](const std::string& text) {
-    if (!options.messages) return;
-    if (bar) *options.messages << "\r\033[K";
-    *options.messages << text << "\n";
-    shown.clear();  // the bar was wiped for the message
-  };
-  // forced: a line now, else only once progressEvery has passed since the last.
-  auto progress = [&](bool forced = true) {
-    if (!options.messages || options.progress == Progress::None) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!bar) {
-      if (!forced && std::chrono::duration<double>(now - lastLine).count() < options.progressEvery) return;
-      lastLine = now;
+// One call of RunAll: the runs under way, and what it has said and learnt so far.
+class Runner {
+ public:
+  Runner(const Plan& plan, const std::vector<Run>& todo, const RunnerOptions& options)
+      : plan_(plan), todo_(todo), options_(options), bar_(options.progress == Progress::Bar) {}
+
+  RunnerReport RunAll() {
+    ShowProgress();
+    for (;;) {
+      if (StopRequested()) BeginStop();
+      while (!stopping_ && active_.size() < static_cast<size_t>(std::max(1, options_.jobs)) &&
+             next_ < todo_.size())
+        Start(todo_[next_++]);
+      if (active_.empty()) break;
+      int status = 0;
+      // Polled rather than blocking: a stop that lands just before a blocking wait would
+      // otherwise wait for a child that may run for minutes.
+      const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+      if (pid == 0) {
+        ::usleep(20000);
+        ShowProgress(false);
+        continue;
+      }
+      if (pid < 0) {
+        if (errno == EINTR) continue;
+        LoseAll(errno);
+        break;
+      }
+      auto it = active_.find(pid);
+      if (it == active_.end()) continue;
+      Active a = std::move(it->second);
+      active_.erase(it);
+      Ended(a, status);
     }
-    const size_t done = options.alreadyDone + report.finished;
-    const size_t settled = report.finished + report.failures.size();
+    report_.interrupted = stopping_ && report_.finished + report_.failures.size() < todo_.size();
+    if (options_.messages && bar_) *options_.messages << "\r\033[K" << std::flush;
+    return report_;
+  }
+
+ private:
+  void Say(const std::string& text) {
+    if (!options_.messages) return;
+    if (bar_) *options_.messages << "\r\033[K";
+    *options_.messages << text << "\n";
+    shown_.clear();  // the bar was wiped for the message
+  }
+
+  // forced: a line now, else only once progressEvery has passed since the last.
+  void ShowProgress(bool forced = true) {
+    if (!options_.messages || options_.progress == Progress::None) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!bar_) {
+      if (!forced && std::chrono::duration<double>(now - lastLine_).count() < options_.progressEvery) return;
+      lastLine_ = now;
+    }
+    const size_t done = options_.alreadyDone + report_.finished;
+    const size_t settled = report_.finished + report_.failures.size();
     std::string left = "time left unknown";
     if (settled > 0) {
-      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      left = "about " + Duration(elapsed / settled * (todo.size() - settled)) + " left";
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+      left = "about " + Duration(elapsed / settled * (todo_.size() - settled)) + " left";
     }
-    const std::string text = "swarm-sweep: " + std::to_string(done) + "/" + std::to_string(options.total) +
-                             " runs done, " + std::to_string(report.failures.size()) + " failed, " + left;
+    const std::string text = "swarm-sweep: " + std::to_string(done) + "/" + std::to_string(options_.total) +
+                             " runs done, " + std::to_string(report_.failures.size()) + " failed, " + left;
     // The bar is drawn again only when what it says has changed.
-    if (bar && text == shown) return;
-    shown = text;
-    *options.messages << (bar ? "\r\033[K" : "") << text << (bar ? "" : "\n") << std::flush;
-  };
-  auto fail = [&](const Active& a, const std::string& why) {
-    report.failures.push_back({a.run.id, a.command, why});
+    if (bar_ && text == shown_) return;
+    shown_ = text;
+    *options_.messages << (bar_ ? "\r\033[K" : "") << text << (bar_ ? "" : "\n") << std::flush;
+  }
+
+  void Fail(const Active& a, const std::string& why) {
+    report_.failures.push_back({a.run.id, a.command, why});
     std::string text = "swarm-sweep: run " + std::to_string(a.run.id) + " failed: " + a.command;
     std::istringstream lines(why);
     for (std::string l; std::getline(lines, l);) text += "\n  " + l;
-    say(text);
-  };
-  auto stopRequested = [&]() { return options.stop && *options.stop; };
-  auto beginStop = [&]() {
-    if (stopping) return;
-    stopping = true;
-    for (const auto& [pid, a] : active) ::kill(pid, SIGTERM);
-  };
+    Say(text);
+  }
 
-  progress();
-  for (;;) {
-    if (stopRequested()) beginStop();
-    while (!stopping && active.size() < static_cast<size_t>(std::max(1, options.jobs)) && next < todo.size()) {
-      Active a;
-      a.run = todo[next++];
-      const std::string base = (fs::path(options.resultsDir) / (std::string(".") += RunFileName(a.run.id))).string();
-      a.partial = base + tag + ".part";
-      a.log = base + tag + ".log";
-      std::vector<std::string> argv = BatchArgs(plan, a.run, a.partial);
-      argv.insert(argv.begin(), options.batch);
-      // The command to report writes the run's final file, so that it can be pasted as it stands.
-      std::vector<std::string> pasted = BatchArgs(plan, a.run, RunFilePath(options.resultsDir, a.run.id));
-      pasted.insert(pasted.begin(), options.batch);
-      a.command = ShellCommand(pasted);
-      std::string error;
-      OpenLog(a);
-      const pid_t pid =
-          StartChild(argv, a.logFd >= 0 ? ChildOutput{"", a.logFd} : ChildOutput{a.log}, false, error);
-      if (pid < 0) {
-        CloseLog(a);
-        fail(a, error);
-        progress(false);
-        continue;
-      }
-      active.emplace(pid, std::move(a));
-    }
-    if (active.empty()) break;
-    int status = 0;
-    // Polled rather than blocking: a stop that lands just before a blocking wait would
-    // otherwise wait for a child that may run for minutes.
-    const pid_t pid = ::waitpid(-1, &status, WNOHANG);
-    if (pid == 0) {
-      ::usleep(20000);
-      progress(false);
-      continue;
-    }
+  bool StopRequested() const { return options_.stop && *options_.stop; }
+
+  void BeginStop() {
+    if (stopping_) return;
+    stopping_ = true;
+    for (const auto& [pid, a] : active_) ::kill(pid, SIGTERM);
+  }
+
+  // Starts the run, its measures going to a working file of its own.
+  void Start(const Run& run) {
+    Active a;
+    a.run = run;
+    const std::string base =
+        (fs::path(options_.resultsDir) / (std::string(".") += RunFileName(a.run.id))).string();
+    a.partial = base + tag_ + ".part";
+    a.log = base + tag_ + ".log";
+    std::vector<std::string> argv = BatchArgs(plan_, a.run, a.partial);
+    argv.insert(argv.begin(), options_.batch);
+    // The command to report writes the run's final file, so that it can be pasted as it stands.
+    std::vector<std::string> pasted = BatchArgs(plan_, a.run, RunFilePath(options_.resultsDir, a.run.id));
+    pasted.insert(pasted.begin(), options_.batch);
+    a.command = ShellCommand(pasted);
+    std::string error;
+    OpenLog(a);
+    const pid_t pid =
+        StartChild(argv, a.logFd >= 0 ? ChildOutput{"", a.logFd} : ChildOutput{a.log}, false, error);
     if (pid < 0) {
-      if (errno == EINTR) continue;
-      // No children left to wait for: they were reaped elsewhere; nothing more can be learnt.
-      const int err = errno;
-      for (auto& [p, a] : active) {
-        fail(a, std::string("lost track of the runner: ") + std::strerror(err));
-        CloseLog(a);
-      }
-      active.clear();
-      break;
+      CloseLog(a);
+      Fail(a, error);
+      ShowProgress(false);
+      return;
     }
-    auto it = active.find(pid);
-    if (it == active.end()) continue;
-    Active a = std::move(it->second);
-    active.erase(it);
+    active_.emplace(pid, std::move(a));
+  }
+
+  // A run ended: its result kept, or its failure told (unless the stop ended it).
+  void Ended(Active& a, int status) {
     std::error_code ec;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       // The result is written whole under its final name, headed by the run that made it.
@@ -259,26 +273,52 @@ RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const Runner
       if (e.empty()) e = ParseCsv(text, a.partial, t);
       if (e.empty()) e = CheckRunTable(t, a.partial);
       if (e.empty())
-        e = WriteFileAtomic(RunFilePath(options.resultsDir, a.run.id), RunFileText(plan, a.run, text));
+        e = WriteFileAtomic(RunFilePath(options_.resultsDir, a.run.id), RunFileText(plan_, a.run, text));
       if (e.empty()) {
-        ++report.finished;
+        ++report_.finished;
       } else {
-        fail(a, "the runner ended well but its measures are unusable: " + e);
+        Fail(a, "the runner ended well but its measures are unusable: " + e);
       }
-    } else if (!stopping && !stopRequested()) {  // a run ended by the stop is no failure: it runs again next time
+    } else if (!stopping_ &&
+               !StopRequested()) {  // a run ended by the stop is no failure: it runs again next time
       std::string why = ExitText(status);
       const std::string said = Tail(a, 20);
       if (!said.empty()) why += "\n" + said;
-      fail(a, why);
+      Fail(a, why);
     }
     fs::remove(a.partial, ec);
     fs::remove(a.partial + ".partial", ec);
     CloseLog(a);
-    progress(false);
+    ShowProgress(false);
   }
-  report.interrupted = stopping && report.finished + report.failures.size() < todo.size();
-  if (options.messages && bar) *options.messages << "\r\033[K" << std::flush;
-  return report;
+
+  // No children left to wait for: they were reaped elsewhere; nothing more can be learnt.
+  void LoseAll(int err) {
+    for (auto& [p, a] : active_) {
+      Fail(a, std::string("lost track of the runner: ") + std::strerror(err));
+      CloseLog(a);
+    }
+    active_.clear();
+  }
+
+  const Plan& plan_;
+  const std::vector<Run>& todo_;
+  const RunnerOptions& options_;
+  const bool bar_;
+  RunnerReport report_;
+  std::map<pid_t, Active> active_;
+  size_t next_ = 0;
+  bool stopping_ = false;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  const std::string tag_ = WorkTag();
+  std::chrono::steady_clock::time_point lastLine_ = std::chrono::steady_clock::now();
+  std::string shown_;  // the progress line last drawn
+};
+
+}  // namespace
+
+RunnerReport RunAll(const Plan& plan, const std::vector<Run>& todo, const RunnerOptions& options) {
+  return Runner(plan, todo, options).RunAll();
 }
 
 }  // namespace swarm::sweep

@@ -72,7 +72,8 @@ std::string ReadableName(const std::string& name) {
       continue;
     }
     if (upper && i > 0 && (prevLower || nextLower) && words.back() != ' ') words += ' ';
-    words += nextLower || prevLower || !upper ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+    words +=
+        nextLower || prevLower || !upper ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
   }
   if (words == name) return name;
   return words + " (" + name + ")";
@@ -93,7 +94,8 @@ std::string FixedParameters(const std::vector<std::string>& comments) {
     if (colon == std::string::npos) continue;
     const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
     c[key] = value;
-    if (key.rfind("control ", 0) == 0 || key.rfind("setting ", 0) == 0) fixed.push_back(key.substr(8) + "=" + value);
+    if (key.rfind("control ", 0) == 0 || key.rfind("setting ", 0) == 0)
+      fixed.push_back(key.substr(8) + "=" + value);
   }
   std::string out;
   auto add = [&](const std::string& text) { out += (out.empty() ? "" : ", ") + text; };
@@ -185,6 +187,150 @@ std::string Encode(QChartView& view, const Drawing& d, QByteArray& bytes) {
   return painter.end() ? std::string() : d.file + ": the picture could not be encoded as PDF";
 }
 
+// What the lines drawn so far reach, for the axes.
+struct Extent {
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  std::vector<double> xs;  // the x values of short lines, for ticks at each of them
+};
+
+// The series one line is drawn with, owned by the chart once added.
+struct LineParts {
+  QLineSeries* upper = new QLineSeries();  // the band's edges
+  QLineSeries* lower = new QLineSeries();
+  QLineSeries* mean = new QLineSeries();
+  QScatterSeries* marks = new QScatterSeries();  // the mean's markers
+  QScatterSeries* seeds = new QScatterSeries();  // the seeds' own values
+};
+
+// The points of one line: the band's edges held inside the measure's range [lo, hi],
+// the mean, its markers and the seeds' own values (where seedPoints).
+void FillLine(const std::vector<SummaryPoint>& points, double lo, double hi, bool seedPoints,
+              const LineParts& l, Extent& e, PlotFacts& seen) {
+  auto clip = [&](double v) { return std::clamp(v, lo, hi); };
+  // A marker on every point of a short line, on about ten of a long one; a line of
+  // more points than the picture has pixels across is drawn through every stride-th.
+  const size_t every = std::max<size_t>(1, points.size() / 10);
+  const size_t stride = (points.size() + kMaxLinePoints - 1) / kMaxLinePoints;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i % stride != 0 && i + 1 != points.size()) continue;
+    const SummaryPoint& p = points[i];
+    if (!std::isfinite(p.mean)) continue;
+    const double top = clip(p.mean + p.spread), bottom = clip(p.mean - p.spread);
+    l.upper->append(p.x, top);
+    l.lower->append(p.x, bottom);
+    l.mean->append(p.x, p.mean);
+    if (i % every == 0 || i + 1 == points.size()) l.marks->append(p.x, p.mean);
+    e.xmin = std::min(e.xmin, p.x), e.xmax = std::max(e.xmax, p.x);
+    e.ymin = std::min(e.ymin, bottom), e.ymax = std::max(e.ymax, top);
+    seen.bandLow = std::min(seen.bandLow, bottom), seen.bandHigh = std::max(seen.bandHigh, top);
+    if (points.size() <= 64) e.xs.push_back(p.x);
+    if (!seedPoints) continue;
+    for (double v : p.values) {
+      if (!std::isfinite(v)) continue;
+      l.seeds->append(p.x, v);
+      ++seen.seedPoints;
+      e.ymin = std::min(e.ymin, v), e.ymax = std::max(e.ymax, v);
+    }
+  }
+}
+
+// The k-th line of the chart: its band, mean, markers and seeds' points in its colour,
+// dash and marker; only the markers are named in the legend.
+void AddLine(QChart* chart, QValueAxis* xAxis, QValueAxis* yAxis, const SummarySeries& line, size_t k,
+             double lo, double hi, bool seedPoints, Extent& e, PlotFacts& seen) {
+  const QColor colour = kPalette[k % std::size(kPalette)];
+  const size_t dash = k % std::size(kDashes), marker = (k / std::size(kDashes)) % std::size(kMarkers);
+  seen.lineStyles.push_back(colour.name().toStdString() + " " + kDashNames[dash] + " " +
+                            kMarkerNames[marker]);
+  const LineParts l;
+  auto [upper, lower, mean, marks, seeds] = l;
+  FillLine(line.points, lo, hi, seedPoints, l, e, seen);
+  auto* band = new QAreaSeries(upper, lower);
+  upper->setParent(band);  // an area series only borrows its edges
+  lower->setParent(band);
+  QColor fill = colour;
+  fill.setAlpha(45);
+  band->setBrush(fill);
+  band->setPen(Qt::NoPen);
+  QPen pen(colour, 2);
+  pen.setStyle(kDashes[dash]);
+  mean->setPen(pen);
+  marks->setMarkerShape(kMarkers[marker]);
+  marks->setMarkerSize(9);
+  marks->setColor(colour);
+  marks->setBorderColor(colour);
+  marks->setName(QString::fromStdString(line.label.empty() ? "mean" : line.label));
+  QColor dot = colour;
+  dot.setAlpha(110);
+  seeds->setColor(dot);
+  seeds->setBorderColor(Qt::transparent);
+  seeds->setMarkerSize(5);
+  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds, marks}) {
+    chart->addSeries(s);
+    s->attachAxis(xAxis);
+    s->attachAxis(yAxis);
+  }
+  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds})
+    for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
+  ++seen.lines;
+}
+
+// The horizontal axis runs a little beyond the first value and the last, so that no
+// marker is cut in half; a tick at each value where they are few and evenly spaced.
+void FitXAxis(QValueAxis* xAxis, Extent& e) {
+  std::vector<double>& xs = e.xs;
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  if (e.xmax > e.xmin) {
+    const double pad = (e.xmax - e.xmin) * 0.03;
+    xAxis->setRange(e.xmin - pad, e.xmax + pad);
+    bool even = xs.size() >= 2 && xs.size() <= 11;
+    for (size_t i = 2; even && i < xs.size(); ++i)
+      even = std::fabs((xs[i] - xs[i - 1]) - (xs[1] - xs[0])) <= 1e-9 * (e.xmax - e.xmin);
+    if (even) {
+      xAxis->setTickType(QValueAxis::TicksDynamic);
+      xAxis->setTickAnchor(xs[0]);
+      xAxis->setTickInterval(xs[1] - xs[0]);
+    } else {
+      xAxis->setTickCount(6);
+    }
+  } else {
+    xAxis->setRange(e.xmin - 1, e.xmax + 1);
+    xAxis->setTickCount(3);
+  }
+}
+
+// The vertical axis: a bounded measure ([lo, hi] both finite) shows its whole range (and
+// a little room for the markers at its ends); another one its data, with a margin that
+// never crosses its bounds. The range before that room goes to seen, when facts are asked.
+void FitYAxis(QValueAxis* yAxis, double lo, double hi, const Extent& e, bool facts, PlotFacts& seen) {
+  const bool bounded = std::isfinite(lo) && std::isfinite(hi);
+  double y0 = e.ymin, y1 = e.ymax;
+  if (bounded) {
+    y0 = lo, y1 = hi;
+  } else {
+    const double pad = e.ymax > e.ymin ? (e.ymax - e.ymin) * 0.05 : std::max(0.05, std::fabs(e.ymax) * 0.05);
+    y0 = std::max(lo, e.ymin - pad);
+    y1 = std::min(hi, e.ymax + pad);
+  }
+  yAxis->setRange(y0, y1);
+  yAxis->setTickCount(6);
+  if (!bounded) {
+    // Round numbers at the ticks; the rounding never crosses the measure's bounds.
+    yAxis->applyNiceNumbers();
+    yAxis->setRange(std::max(lo, yAxis->min()), std::min(hi, yAxis->max()));
+  }
+  if (facts) seen.yMin = yAxis->min(), seen.yMax = yAxis->max();
+  if (bounded) {
+    const double room = (hi - lo) * 0.02;
+    yAxis->setRange(lo - room, hi + room);
+    // Ticks at the measure's own round numbers, not at the room's edges.
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(lo);
+    yAxis->setTickInterval((hi - lo) / 5);
+  }
+}
+
 // Draws series (x, mean, band, the seeds' values): the band and the seeds' points held
 // inside the measure's range, the axes fitted to what is drawn with room at both ends.
 std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& d, PlotFacts* facts) {
@@ -195,13 +341,11 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
   if (std::string e = PlotFormatProblem(d.file); !e.empty()) return e;
   double lo = -INFINITY, hi = INFINITY;
   MeasureRange(d.measure, lo, hi);
-  auto clip = [&](double v) { return std::clamp(v, lo, hi); };
 
   QChartView view;  // owns the chart, and through it the axes and series, on every way out
   auto* chart = new QChart();
   view.setChart(chart);
-  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-  std::vector<double> xs;
+  Extent extent;
   auto* xAxis = new QValueAxis();
   auto* yAxis = new QValueAxis();
   chart->addAxis(xAxis, Qt::AlignBottom);
@@ -213,120 +357,11 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
   for (const SummarySeries& s : series)
     for (const SummaryPoint& p : s.points) runPoints += p.values.size();
   const bool seedPoints = d.seedPoints && runPoints <= kMaxRunPoints;
-  for (size_t k = 0; k < series.size() && k < kMaxPlotSeries; ++k) {
-    const QColor colour = kPalette[k % std::size(kPalette)];
-    const size_t dash = k % std::size(kDashes), marker = (k / std::size(kDashes)) % std::size(kMarkers);
-    seen.lineStyles.push_back(colour.name().toStdString() + " " + kDashNames[dash] + " " +
-                              kMarkerNames[marker]);
-    auto* upper = new QLineSeries();
-    auto* lower = new QLineSeries();
-    auto* mean = new QLineSeries();
-    auto* marks = new QScatterSeries();
-    auto* seeds = new QScatterSeries();
-    const auto& points = series[k].points;
-    // A marker on every point of a short line, on about ten of a long one; a line of
-    // more points than the picture has pixels across is drawn through every stride-th.
-    const size_t every = std::max<size_t>(1, points.size() / 10);
-    const size_t stride = (points.size() + kMaxLinePoints - 1) / kMaxLinePoints;
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (i % stride != 0 && i + 1 != points.size()) continue;
-      const SummaryPoint& p = points[i];
-      if (!std::isfinite(p.mean)) continue;
-      const double top = clip(p.mean + p.spread), bottom = clip(p.mean - p.spread);
-      upper->append(p.x, top);
-      lower->append(p.x, bottom);
-      mean->append(p.x, p.mean);
-      if (i % every == 0 || i + 1 == points.size()) marks->append(p.x, p.mean);
-      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-      ymin = std::min(ymin, bottom), ymax = std::max(ymax, top);
-      seen.bandLow = std::min(seen.bandLow, bottom), seen.bandHigh = std::max(seen.bandHigh, top);
-      if (points.size() <= 64) xs.push_back(p.x);
-      if (!seedPoints) continue;
-      for (double v : p.values) {
-        if (!std::isfinite(v)) continue;
-        seeds->append(p.x, v);
-        ++seen.seedPoints;
-        ymin = std::min(ymin, v), ymax = std::max(ymax, v);
-      }
-    }
-    auto* band = new QAreaSeries(upper, lower);
-    upper->setParent(band);  // an area series only borrows its edges
-    lower->setParent(band);
-    QColor fill = colour;
-    fill.setAlpha(45);
-    band->setBrush(fill);
-    band->setPen(Qt::NoPen);
-    QPen pen(colour, 2);
-    pen.setStyle(kDashes[dash]);
-    mean->setPen(pen);
-    marks->setMarkerShape(kMarkers[marker]);
-    marks->setMarkerSize(9);
-    marks->setColor(colour);
-    marks->setBorderColor(colour);
-    marks->setName(QString::fromStdString(series[k].label.empty() ? "mean" : series[k].label));
-    QColor dot = colour;
-    dot.setAlpha(110);
-    seeds->setColor(dot);
-    seeds->setBorderColor(Qt::transparent);
-    seeds->setMarkerSize(5);
-    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds, marks}) {
-      chart->addSeries(s);
-      s->attachAxis(xAxis);
-      s->attachAxis(yAxis);
-    }
-    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean, seeds})
-      for (QLegendMarker* m : chart->legend()->markers(s)) m->setVisible(false);
-    ++seen.lines;
-  }
-  if (!std::isfinite(xmin)) return "\"" + d.measure + "\" has no numeric value in any run";
-  // The horizontal axis runs a little beyond the first value and the last, so that no
-  // marker is cut in half; a tick at each value where they are few and evenly spaced.
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  if (xmax > xmin) {
-    const double pad = (xmax - xmin) * 0.03;
-    xAxis->setRange(xmin - pad, xmax + pad);
-    bool even = xs.size() >= 2 && xs.size() <= 11;
-    for (size_t i = 2; even && i < xs.size(); ++i)
-      even = std::fabs((xs[i] - xs[i - 1]) - (xs[1] - xs[0])) <= 1e-9 * (xmax - xmin);
-    if (even) {
-      xAxis->setTickType(QValueAxis::TicksDynamic);
-      xAxis->setTickAnchor(xs[0]);
-      xAxis->setTickInterval(xs[1] - xs[0]);
-    } else {
-      xAxis->setTickCount(6);
-    }
-  } else {
-    xAxis->setRange(xmin - 1, xmax + 1);
-    xAxis->setTickCount(3);
-  }
-  // The vertical axis: a bounded measure shows its whole range (and a little room for
-  // the markers at its ends); another one its data, with a margin that never crosses
-  // its bounds.
-  double y0 = ymin, y1 = ymax;
-  if (std::isfinite(lo) && std::isfinite(hi)) {
-    y0 = lo, y1 = hi;
-  } else {
-    const double pad = ymax > ymin ? (ymax - ymin) * 0.05 : std::max(0.05, std::fabs(ymax) * 0.05);
-    y0 = std::max(lo, ymin - pad);
-    y1 = std::min(hi, ymax + pad);
-  }
-  yAxis->setRange(y0, y1);
-  yAxis->setTickCount(6);
-  if (!(std::isfinite(lo) && std::isfinite(hi))) {
-    // Round numbers at the ticks; the rounding never crosses the measure's bounds.
-    yAxis->applyNiceNumbers();
-    yAxis->setRange(std::max(lo, yAxis->min()), std::min(hi, yAxis->max()));
-  }
-  if (facts) seen.yMin = yAxis->min(), seen.yMax = yAxis->max();
-  if (std::isfinite(lo) && std::isfinite(hi)) {
-    const double room = (hi - lo) * 0.02;
-    yAxis->setRange(lo - room, hi + room);
-    // Ticks at the measure's own round numbers, not at the room's edges.
-    yAxis->setTickType(QValueAxis::TicksDynamic);
-    yAxis->setTickAnchor(lo);
-    yAxis->setTickInterval((hi - lo) / 5);
-  }
+  for (size_t k = 0; k < series.size() && k < kMaxPlotSeries; ++k)
+    AddLine(chart, xAxis, yAxis, series[k], k, lo, hi, seedPoints, extent, seen);
+  if (!std::isfinite(extent.xmin)) return "\"" + d.measure + "\" has no numeric value in any run";
+  FitXAxis(xAxis, extent);
+  FitYAxis(yAxis, lo, hi, extent, facts != nullptr, seen);
   xAxis->setLabelFormat("%g");
   yAxis->setLabelFormat("%.3g");
   xAxis->setTitleText(QString::fromStdString(d.xName));
@@ -336,7 +371,7 @@ std::string DrawSeries(const std::vector<SummarySeries>& series, const Drawing& 
   chart->legend()->setVisible(series.size() > 1);
   chart->legend()->setAlignment(Qt::AlignRight);
   if (facts) {
-    seen.xMin = xmin, seen.xMax = xmax;
+    seen.xMin = extent.xmin, seen.xMax = extent.xmax;
     seen.title = d.title, seen.xTitle = d.xName, seen.yTitle = d.yName;
     *facts = seen;
   }
