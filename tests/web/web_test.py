@@ -291,7 +291,6 @@ def test_page(driver, url, swarm_batch, work, shots):
                                        " if (img) { await img.decode().catch(() => {}); if (img.naturalWidth > 0) shown++; } }"
                                        "return [rules, shown];")
     check(rules > 0 and shown == rules, "the help's rule pages show their pictures (%d of %d)" % (shown, rules))
-    # Exit asks, as the window does, when the world changed since the session was saved;
     # Dragged up by its title to the page's top edge (the pointer cannot leave the page), the
     # panel stops with its title's top on the page, not half of it above.
     title = driver.find_element(By.CSS_SELECTOR, "#panel .panel-title")
@@ -300,6 +299,7 @@ def test_page(driver, url, swarm_batch, work, shots):
     top = driver.execute_script("return document.querySelector('#panel .panel-title').getBoundingClientRect().top;")
     check(0 <= top < 60, "a panel dragged above the page keeps its title on the page (top %s)" % top)
 
+    # Exit asks, as the window does, when the world changed since the session was saved;
     # Cancel keeps the page, and once saved Exit ends it without asking.
     engine_call(driver, "e.do('ButtonStep'); await e.changedSinceSave(); return 0;")
     # Leaving the page cannot wait for the worker: it warns from what the page last
