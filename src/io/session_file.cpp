@@ -1,6 +1,5 @@
 #include "io/session_file.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +102,16 @@ bool HexBits(const std::string& s, F* v) {
 
 // --- one walk over every kept field, for writing and for reading ---
 
+// The bits of a number, zero only for +0 (std::bit_cast is missing from one of the
+// standard libraries this builds with).
+template <typename Bits, typename Number>
+Bits BitsOf(Number x) {
+  static_assert(sizeof(Bits) == sizeof(Number));
+  Bits bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
 // A slot exactly as a world makes it, to the bit: nothing has written it.
 bool FreshSlot(const Agent& a) {
   const RealFields zero{};
@@ -114,9 +123,9 @@ bool FreshSlot(const Agent& a) {
       if (points[k].X != 0 || points[k].Y != 0) return false;
   for (const IntPoint& p : a.SquarePoints)
     if (p.X != 0 || p.Y != 0) return false;
-  return a.Color == 0 && a.Hidden == 0 && std::bit_cast<uint32_t>(a.DrawScale) == 0 && a.Tag == 0 &&
+  return a.Color == 0 && a.Hidden == 0 && BitsOf<uint32_t>(a.DrawScale) == 0 && a.Tag == 0 &&
          a.Target == 0 && a.Nearest == 0 && a.LeaderIndex == 0 &&
-         std::bit_cast<uint64_t>(a.HeadwayNow) == 0 && std::bit_cast<uint64_t>(a.HeadwayPrev) == 0 &&
+         BitsOf<uint64_t>(a.HeadwayNow) == 0 && BitsOf<uint64_t>(a.HeadwayPrev) == 0 &&
          a.Age == 0 && a.Sex == 0 && a.Hunger == 0 && a.Wealth == 0 && a.Alive == 0;
 }
 
