@@ -429,7 +429,9 @@ def test_keyboard_and_access(driver, url):
     pop.send_keys(Keys.END, "9")
     time.sleep(1.5)
     note = driver.execute_script("const n = document.getElementById('control-note'); return n && n.style.display !== 'none' ? n.textContent : '';")
-    check(pop.get_attribute("value") == held and held in note, "a population the world cannot take goes back, saying why: %r" % note)
+    check(pop.get_attribute("value") == held and held in note and "3..700" in note
+          and not driver.find_elements(By.CSS_SELECTOR, ".message"),
+          "a population the world cannot take goes back, saying why beside the box, not in a message box: %r" % note)
     pop.send_keys("x")
     note = driver.execute_script("return document.getElementById('control-note').textContent;")
     check(pop.get_attribute("value") == held and "digits" in note, "letters are refused in a number box, saying why: %r" % note)

@@ -32,7 +32,7 @@ export async function startPage(Engine) {
   setUpPointer(page);
   setUpKeys(page);
   setUpSound(page);
-  engine.onMessage((m) => showMessage(m));
+  engine.onMessage((m) => { if (!page.panel.refused(m)) showMessage(m); });
   page.showTitle();
   await setUpRunLinks(page);
 }

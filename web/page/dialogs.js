@@ -1,6 +1,8 @@
 // The page's own message boxes: a message with its OK button, and the question before
 // quitting with unsaved changes.
 
+let shown = 0;  // message boxes shown so far: each text's id is its own
+
 // A message box: the text and an OK button; resolves once closed.
 export function showMessage({ kind = 'info', text = '' }) {
   return new Promise((resolve) => {
@@ -10,6 +12,9 @@ export function showMessage({ kind = 'info', text = '' }) {
     const p = document.createElement('div');
     p.className = 'message-text';
     p.textContent = text;
+    // A screen reader names the box by its text.
+    p.id = 'message-text-' + ++shown;
+    box.setAttribute('aria-labelledby', p.id);
     const ok = document.createElement('button');
     ok.textContent = 'OK';
     ok.onclick = () => { box.remove(); resolve(); };
@@ -30,6 +35,8 @@ export function askToQuit(question) {
     const p = document.createElement('div');
     p.className = 'message-text';
     p.textContent = question + '\nSave the session before quitting?';
+    p.id = 'quit-question-text';
+    box.setAttribute('aria-labelledby', p.id);
     const buttons = document.createElement('div');
     buttons.className = 'message-buttons';
     const answer = (value) => { box.remove(); resolve(value); };

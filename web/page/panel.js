@@ -77,6 +77,7 @@ export class Panel {
     this.left = root.left ?? 24;
     this.top = root.top ?? 32;
     this.noSound = null;
+    this.refusals = new Map();  // box name -> the core's reason for refusing what was typed
     // On a narrow screen the panel is a sheet along the bottom, folded and unfolded by its handle.
     this.narrow = window.matchMedia?.('(max-width: 760px)') ?? { matches: false, addEventListener() {} };
     this.handle = el('button', 'sheet-handle', this.box);
@@ -261,8 +262,10 @@ export class Panel {
         if (e.value === '') return;
         this.send(r.name, { value: e.value });
         // The core answers a value it does not take by keeping its own: the box follows it.
+        this.refusals.delete(r.name);
         check = setTimeout(() => {
-          if (e.value === typed && e.value !== held) snapBack(`${e.value} is not taken here (${this.rangeText(r) || 'out of range'}): back to ${held}.`);
+          const why = this.refusals.get(r.name) ?? `${e.value} is not taken here (${this.rangeText(r) || 'out of range'})`;
+          if (e.value === typed && e.value !== held) snapBack(`${why}: back to ${held}.`);
         }, 700);
       });
       e.addEventListener('blur', () => {
@@ -371,6 +374,15 @@ export class Panel {
     const bar = this.rows.slice(Math.max(0, i - 2), i).reverse().find((x) => x.kind === 'trackbar' && x.parent === r.parent);
     const view = bar && this.views.get(bar.name)?.el;
     return view ? `${view.min} to ${view.max}` : '';
+  }
+
+  // A value the core refused for a box being typed in: the box says why as it goes back,
+  // rather than a message box over every keystroke. False for any other message.
+  refused(message) {
+    const view = message.control && this.views.get(message.control);
+    if (!view || view.row.kind !== 'edit' || view.el.readOnly) return false;
+    this.refusals.set(message.control, message.text);
+    return true;
   }
 
   // A short note beside a control, for a few seconds, read out as it appears.

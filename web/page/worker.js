@@ -60,7 +60,8 @@ function deliver(item) {
             item.name, hasValue, hasValue ? String(item.value) : '', item.code | 0, item.x | 0, item.y | 0,
             item.key || ''));
     const text = typeof error === 'string' ? error : error.error;
-    if (text) post({type: 'message', message: {kind: 'error', text}});
+    // A refused value names its control: the page says so beside the box that sent it.
+    if (text) post({type: 'message', message: {kind: 'error', text, control: hasValue ? item.name : undefined}});
     return;
   }
   reply(item.id, guarded(() => call(item.method, item.args || [])));
