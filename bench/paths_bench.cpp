@@ -42,7 +42,7 @@ struct Run {
   ImageCanvas canvas;
   NullCanvas blank;
   NullPlatform platform;
-  TForm1 form;
+  Controller form;
 };
 
 void BM_Steps(benchmark::State& state) {

@@ -45,7 +45,7 @@ struct Panel {
   swarm::World world;
   swarm::NullCanvas canvas;
   swarm::HeadlessPlatform platform;
-  swarm::TForm1 form{world, canvas, platform};
+  swarm::Controller form{world, canvas, platform};
   swarm::Session start;
   Panel() {
     form.Way.Paint = false;

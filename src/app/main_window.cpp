@@ -99,7 +99,7 @@ MainWindow::MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_
   resize(screen);
 
   platform.Attach(this);
-  form_ = std::make_unique<TForm1>(*world_, *bitmap_, platform);
+  form_ = std::make_unique<Controller>(*world_, *bitmap_, platform);
 
   display_ = new DisplayWidget(*world_, this);
   display_->setGeometry(0, 0, screen.width(), screen.height());

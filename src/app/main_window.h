@@ -40,7 +40,7 @@ class MainWindow : public QWidget {
   MainWindow(QtPlatform& platform, QSize screen, uint32_t seed, int32_t maxAgents = kDefaultCapacity);
   ~MainWindow() override;
 
-  TForm1& Form() { return *form_; }
+  Controller& Form() { return *form_; }
   World& GetWorld() { return *world_; }
   ImageCanvas& Bitmap() { return *bitmap_; }
   QWidget* WidgetFor(const std::string& control) const;
@@ -116,7 +116,7 @@ class MainWindow : public QWidget {
 
   std::unique_ptr<World> world_;
   std::unique_ptr<ImageCanvas> bitmap_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<Controller> form_;
   DisplayWidget* display_ = nullptr;
   QMenu* popup_ = nullptr;
   MeasuresWindow* measures_ = nullptr;

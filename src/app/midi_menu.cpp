@@ -39,7 +39,7 @@ void AddReasonEntry(QMenu* menu, const QString& entry, const QString& what, cons
 }
 
 // Fills the submenu afresh: ports come and go while the program runs.
-void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
+void FillMidiMenu(QMenu* menu, Controller& form, const MidiOutputList& list,
                   const std::function<void(const std::string&)>& chosen) {
   for (QActionGroup* old : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) delete old;
   menu->clear();
@@ -77,7 +77,7 @@ void FillMidiMenu(QMenu* menu, TForm1& form, const MidiOutputList& list,
 
 }  // namespace
 
-void AddMidiOutputMenu(QMenu* popup, TForm1& form, std::function<MidiOutputList()> list,
+void AddMidiOutputMenu(QMenu* popup, Controller& form, std::function<MidiOutputList()> list,
                        std::function<void(const std::string& name)> chosen) {
   QMenu* menu = popup->addMenu("MIDI Output");
   menu->setObjectName("MidiOutputMenu");

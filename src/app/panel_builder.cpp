@@ -44,7 +44,7 @@ QString GroupStyle(int32_t colour) {
       .arg(Hex(colour));
 }
 
-int32_t InheritedColour(const TForm1& form, const Control& c) {
+int32_t InheritedColour(const Controller& form, const Control& c) {
   const Control* at = &c;
   while (at) {
     if (at->Colour >= 0) return at->Colour;
@@ -95,7 +95,7 @@ QRect RadioItemRect(const QRect& box, int items, int columns, int index) {
   return QRect(box.left() + col * w, box.top() + row * h, w, h);
 }
 
-std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window) {
+std::map<std::string, QWidget*> BuildPanel(Controller& form, QWidget* window) {
   std::map<std::string, QWidget*> widgets;
   for (Control* c : form.Controls()) {
     if (c->Kind() == ControlKind::Timer) continue;

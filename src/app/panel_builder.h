@@ -10,12 +10,12 @@
 
 namespace swarm {
 
-class TForm1;
+class Controller;
 
 class PanelFrame;
 
 // Creates every widget of the form under window; returns them by control name.
-std::map<std::string, QWidget*> BuildPanel(TForm1& form, QWidget* window);
+std::map<std::string, QWidget*> BuildPanel(Controller& form, QWidget* window);
 
 // Radio items are laid out in columns, filled top to bottom, then left to right.
 QRect RadioItemRect(const QRect& box, int items, int columns, int index);

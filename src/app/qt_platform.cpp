@@ -66,7 +66,7 @@ void FollowFilterSuffix(QFileDialog& dialog) {
 
 }  // namespace
 
-void QtPlatform::BindTimers(TForm1& form) {
+void QtPlatform::BindTimers(Controller& form) {
   for (Control* c : form.Controls()) {
     auto* t = dynamic_cast<Timer*>(c);
     if (!t) continue;

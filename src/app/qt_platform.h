@@ -12,7 +12,7 @@
 namespace swarm {
 
 class MainWindow;
-class TForm1;
+class Controller;
 class Timer;
 
 class QtPlatform : public Platform {
@@ -20,7 +20,7 @@ class QtPlatform : public Platform {
   QtPlatform() = default;
   void Attach(MainWindow* window) { window_ = window; }
   // Gives each model timer a Qt timer that follows its interval and enabled state.
-  void BindTimers(TForm1& form);
+  void BindTimers(Controller& form);
 
   void ProcessMessages() override;
   void RepaintWindow() override;

@@ -101,7 +101,7 @@ Setup SetupOf(int rule) {
 }
 
 // "colour scheme 7, sight radius 200, ..." for the settings the set-up changes.
-QString SettingsWords(const Setup& s, const TForm1& form) {
+QString SettingsWords(const Setup& s, const Controller& form) {
   QStringList words;
   if (s.Colour != kUnchanged) {
     const auto& items = form.Ui().RadioGroupColor.Items;
@@ -120,12 +120,12 @@ struct PictureRun {
   std::unique_ptr<World> world = std::make_unique<World>();
   ImageCanvas canvas{kWorldWidth, kWorldHeight};
   HeadlessPlatform platform;
-  TForm1 form{*world, canvas, platform};
+  Controller form{*world, canvas, platform};
 };
 
 // Chosen as on the panel, so the rule's handler sets what it sets there; the set-up follows.
 void SetUp(PictureRun& run, int rule, const Setup& setup) {
-  TForm1& form = run.form;
+  Controller& form = run.form;
   form.Start(kWorldWidth, kWorldHeight, kSeed);
   form.Radio("RadioGroupRules").SetItemIndex(rule);
   if (setup.Colour != kUnchanged) form.Radio("RadioGroupColor").SetItemIndex(setup.Colour);

@@ -57,7 +57,7 @@ void SpeedAll(World& w, Real s) {
   for (Agent& ag : w.AgentTable) SetSpeed(ag, s);
 }
 
-void SweepPause(TForm1& form, Platform& platform) {
+void SweepPause(Controller& form, Platform& platform) {
   for (int32_t waited = 0; waited < kSweepPauseMs; waited += kPauseSliceMs) {
     form.PumpMessages();
     platform.Sleep(kPauseSliceMs);
@@ -68,17 +68,17 @@ void SweepPause(TForm1& form, Platform& platform) {
 
 std::span<const ControlRow> AgentResetControls() { return kResetControls; }
 
-void TForm1::ConnectResetHandlers() {
-  On(ui_.TrackBarSetDirection, &TForm1::TrackBarSetDirectionChange);
-  On(ui_.TrackBarSetVelocity, &TForm1::TrackBarSetVelocityChange);
-  On(ui_.ButtonEqualizeVelocity, &TForm1::ButtonEqualizeVelocityClick);
-  On(ui_.ButtonFormRightLane, &TForm1::ButtonFormRightLaneClick);
+void Controller::ConnectResetHandlers() {
+  On(ui_.TrackBarSetDirection, &Controller::TrackBarSetDirectionChange);
+  On(ui_.TrackBarSetVelocity, &Controller::TrackBarSetVelocityChange);
+  On(ui_.ButtonEqualizeVelocity, &Controller::ButtonEqualizeVelocityClick);
+  On(ui_.ButtonFormRightLane, &Controller::ButtonFormRightLaneClick);
   // These two boxes are read-outs that react to a click, not to their text.
-  OnEditClick(ui_.EditSetDirection, &TForm1::EditSetDirectionClick);
-  OnEditClick(ui_.EditSetVelocity, &TForm1::EditSetVelocityClick);
+  OnEditClick(ui_.EditSetDirection, &Controller::EditSetDirectionClick);
+  OnEditClick(ui_.EditSetVelocity, &Controller::EditSetVelocityClick);
 }
 
-void TForm1::TrackBarSetDirectionChange() {
+void Controller::TrackBarSetDirectionChange() {
   w_.DirectionChangeCount = Incremented(w_.DirectionChangeCount);
   ui_.EditDirX.SetText(std::to_string(w_.DirectionChangeCount));
   const Real h = ui_.TrackBarSetDirection.Position() * 0.0001_r;
@@ -86,7 +86,7 @@ void TForm1::TrackBarSetDirectionChange() {
   ui_.EditSetDirection.SetText(RealText(h));
 }
 
-void TForm1::TrackBarSetVelocityChange() {
+void Controller::TrackBarSetVelocityChange() {
   w_.VelocityChangeCount = Incremented(w_.VelocityChangeCount);
   ui_.EditVelX.SetText(std::to_string(w_.VelocityChangeCount));
   const Real s = ui_.TrackBarSetVelocity.Position() * 0.001_r;
@@ -94,7 +94,7 @@ void TForm1::TrackBarSetVelocityChange() {
   ui_.EditSetVelocity.SetText(RealText(s));
 }
 
-void TForm1::EditSetDirectionClick() {
+void Controller::EditSetDirectionClick() {
   const size_t n = std::size(kDirectionSweep);
   for (size_t k = 0; k < n && !closing_; ++k) {
     HeadAll(w_, kDirectionSweep[k]);
@@ -103,7 +103,7 @@ void TForm1::EditSetDirectionClick() {
   }
 }
 
-void TForm1::EditSetVelocityClick() {
+void Controller::EditSetVelocityClick() {
   for (Real s : kVelocitySweep) {
     if (closing_) return;
     SpeedAll(w_, s);
@@ -113,7 +113,7 @@ void TForm1::EditSetVelocityClick() {
   SpeedAll(w_, kVelocitySweep[0]);
 }
 
-void TForm1::ButtonEqualizeVelocityClick() {
+void Controller::ButtonEqualizeVelocityClick() {
   if (w_.RuleIndex == kRuleSeekAssignedKeepSpacing) return;
   RedrawAllNow();
   for (Agent& ag : w_.AgentTable) {
@@ -127,7 +127,7 @@ void TForm1::ButtonEqualizeVelocityClick() {
   }
 }
 
-void TForm1::ButtonFormRightLaneClick() {
+void Controller::ButtonFormRightLaneClick() {
   RedrawAllNow();
   const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {

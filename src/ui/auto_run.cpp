@@ -23,22 +23,22 @@ bool IsOrbitRule(int32_t rule) {
 
 }  // namespace
 
-void TForm1::ConnectAutoRunHandlers() {
-  On(ui_.RadioGroupAuto, &TForm1::RadioGroupAutoClick);
-  On(ui_.TimerColor, &TForm1::TimerColorTimer);
-  On(ui_.TimerRules, &TForm1::TimerRulesTimer);
-  On(ui_.TimerRadius, &TForm1::TimerRadiusTimer);
-  On(ui_.TimerIndependence, &TForm1::TimerIndependenceTimer);
-  On(ui_.TimerVariance, &TForm1::TimerVarianceTimer);
-  On(ui_.TimerReset, &TForm1::TimerResetTimer);
-  On(ui_.TimerTrails, &TForm1::TimerTrailsTimer);
-  On(ui_.TimerCursor, &TForm1::TimerCursorTimer);
-  On(ui_.TimerPopulation, &TForm1::TimerPopulationTimer);
-  On(ui_.TimerRefresh, &TForm1::TimerRefreshTimer);
-  On(ui_.TimerSize, &TForm1::TimerSizeTimer);
+void Controller::ConnectAutoRunHandlers() {
+  On(ui_.RadioGroupAuto, &Controller::RadioGroupAutoClick);
+  On(ui_.TimerColor, &Controller::TimerColorTimer);
+  On(ui_.TimerRules, &Controller::TimerRulesTimer);
+  On(ui_.TimerRadius, &Controller::TimerRadiusTimer);
+  On(ui_.TimerIndependence, &Controller::TimerIndependenceTimer);
+  On(ui_.TimerVariance, &Controller::TimerVarianceTimer);
+  On(ui_.TimerReset, &Controller::TimerResetTimer);
+  On(ui_.TimerTrails, &Controller::TimerTrailsTimer);
+  On(ui_.TimerCursor, &Controller::TimerCursorTimer);
+  On(ui_.TimerPopulation, &Controller::TimerPopulationTimer);
+  On(ui_.TimerRefresh, &Controller::TimerRefreshTimer);
+  On(ui_.TimerSize, &Controller::TimerSizeTimer);
 }
 
-void TForm1::RadioGroupAutoClick() {
+void Controller::RadioGroupAutoClick() {
   Control& panel = ui_.GroupBoxControls;
   if (ui_.RadioGroupAuto.ItemIndex() == 1) {
     if (IsOrbitRule(w_.RuleIndex)) {
@@ -61,31 +61,31 @@ void TForm1::RadioGroupAutoClick() {
   RunLoop();
 }
 
-void TForm1::TimerColorTimer() { ui_.RadioGroupColor.SetItemIndex(RandomInt(w_, 10) + 1); }
+void Controller::TimerColorTimer() { ui_.RadioGroupColor.SetItemIndex(RandomInt(w_, 10) + 1); }
 
-void TForm1::TimerRulesTimer() { ui_.RadioGroupRules.SetItemIndex(RandomInt(w_, 15) + 1); }
+void Controller::TimerRulesTimer() { ui_.RadioGroupRules.SetItemIndex(RandomInt(w_, 15) + 1); }
 
 // A draw of 0 meets the bar's minimum of 1.
-void TForm1::TimerRadiusTimer() { ui_.TrackBarRadius.SetPosition(RandomInt(w_, 400)); }
+void Controller::TimerRadiusTimer() { ui_.TrackBarRadius.SetPosition(RandomInt(w_, 400)); }
 
-void TForm1::TimerIndependenceTimer() { ui_.TrackBarIndependence.SetPosition(RandomInt(w_, 2000) + 1); }
+void Controller::TimerIndependenceTimer() { ui_.TrackBarIndependence.SetPosition(RandomInt(w_, 2000) + 1); }
 
-void TForm1::TimerVarianceTimer() { ui_.TrackBarVariance.SetPosition(RandomInt(w_, 200)); }
+void Controller::TimerVarianceTimer() { ui_.TrackBarVariance.SetPosition(RandomInt(w_, 200)); }
 
-void TForm1::TimerResetTimer() { DoResetPopulation(); }
+void Controller::TimerResetTimer() { DoResetPopulation(); }
 
 // The trail group has two items: draws of 2 and 3 select its last, "Yes".
-void TForm1::TimerTrailsTimer() { ui_.RadioGroupTrail.SetItemIndex(RandomInt(w_, 4)); }
+void Controller::TimerTrailsTimer() { ui_.RadioGroupTrail.SetItemIndex(RandomInt(w_, 4)); }
 
-void TForm1::TimerCursorTimer() {
+void Controller::TimerCursorTimer() {
   w_.CursorX = RandomInt(w_, w_.WorldWidth - 20) + 10;
   w_.CursorY = RandomInt(w_, w_.WorldHeight - 20) + 10;
 }
 
-void TForm1::TimerPopulationTimer() { ui_.TrackBarPopulation.SetPosition(RandomInt(w_, 675) + 20); }
+void Controller::TimerPopulationTimer() { ui_.TrackBarPopulation.SetPosition(RandomInt(w_, 675) + 20); }
 
-void TForm1::TimerRefreshTimer() { platform_.RepaintWindow(); }
+void Controller::TimerRefreshTimer() { platform_.RepaintWindow(); }
 
-void TForm1::TimerSizeTimer() { ui_.TrackBarSize.SetPosition(RandomInt(w_, 47) + 2); }
+void Controller::TimerSizeTimer() { ui_.TrackBarSize.SetPosition(RandomInt(w_, 47) + 2); }
 
 }  // namespace swarm

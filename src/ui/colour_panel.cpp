@@ -35,17 +35,17 @@ constexpr Colour kCmyg[] = {0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080};
 
 std::span<const ControlRow> ColourAndObstacleControls() { return kColourControls; }
 
-void TForm1::ConnectColourHandlers() {
-  On(ui_.RadioGroupObstacles, &TForm1::RadioGroupObstaclesClick);
-  On(ui_.ButtonSelectColor, &TForm1::ButtonSelectColorClick);
-  On(ui_.ButtonSetAllToCMYG, &TForm1::ButtonSetAllToCMYGClick);
-  On(ui_.ButtonAllSelectedColor, &TForm1::ButtonAllSelectedColorClick);
-  On(ui_.TrackBarDepth, &TForm1::TrackBarDepthChange);
-  On(ui_.TrackBarCyan, &TForm1::TrackBarCyanChange);
-  On(ui_.Button1, &TForm1::Button1Click);
+void Controller::ConnectColourHandlers() {
+  On(ui_.RadioGroupObstacles, &Controller::RadioGroupObstaclesClick);
+  On(ui_.ButtonSelectColor, &Controller::ButtonSelectColorClick);
+  On(ui_.ButtonSetAllToCMYG, &Controller::ButtonSetAllToCMYGClick);
+  On(ui_.ButtonAllSelectedColor, &Controller::ButtonAllSelectedColorClick);
+  On(ui_.TrackBarDepth, &Controller::TrackBarDepthChange);
+  On(ui_.TrackBarCyan, &Controller::TrackBarCyanChange);
+  On(ui_.Button1, &Controller::Button1Click);
 }
 
-void TForm1::RadioGroupObstaclesClick() {
+void Controller::RadioGroupObstaclesClick() {
   const int32_t item = ui_.RadioGroupObstacles.ItemIndex();
   w_.ObstaclesOn = item != 0;
   if (item != 0) return;
@@ -55,7 +55,7 @@ void TForm1::RadioGroupObstaclesClick() {
   platform_.BlitDisplay();
 }
 
-void TForm1::ButtonSelectColorClick() {
+void Controller::ButtonSelectColorClick() {
   const auto chosen = ask_.AskColour(w_.SelectedColor);
   if (!chosen) return;
   // A replay has no colour dialog to ask: the command is written as the colour chosen.
@@ -67,7 +67,7 @@ void TForm1::ButtonSelectColorClick() {
   if (swatch.OnModelChanged) swatch.OnModelChanged();
 }
 
-void TForm1::ButtonSetAllToCMYGClick() {
+void Controller::ButtonSetAllToCMYGClick() {
   const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = kCmyg[i % 4];
@@ -79,7 +79,7 @@ void TForm1::ButtonSetAllToCMYGClick() {
   DoStep();
 }
 
-void TForm1::ButtonAllSelectedColorClick() {
+void Controller::ButtonAllSelectedColorClick() {
   const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {
     w_.AgentTable[i].Color = w_.SelectedColor;
@@ -90,7 +90,7 @@ void TForm1::ButtonAllSelectedColorClick() {
   DoStep();
 }
 
-void TForm1::TrackBarDepthChange() {
+void Controller::TrackBarDepthChange() {
   int32_t depth = ui_.TrackBarDepth.Position() - 100;
   // The depth divides the stereo shift, so it must never be 0; its neighbours go too.
   if (depth >= -1 && depth <= 1) depth = -2;
@@ -98,13 +98,13 @@ void TForm1::TrackBarDepthChange() {
   ui_.EditDepth.SetText(std::to_string(depth));
 }
 
-void TForm1::TrackBarCyanChange() {
+void Controller::TrackBarCyanChange() {
   const int32_t level = 255 - ui_.TrackBarCyan.Position();
   w_.CyanColor = level * 256 + level * 65536;
   ui_.EditCyan.SetText(std::to_string(level));
 }
 
-void TForm1::Button1Click() {
+void Controller::Button1Click() {
   ui_.TrackBarDepth.SetPosition(95);
   const int32_t n = LiveCount(w_);
   for (int32_t i = 0; i < n; ++i) {

@@ -62,7 +62,7 @@ bool ParsePoint(std::string_view s, int32_t* x, int32_t* y) {
 }
 
 // --gesture G@X,Y, panel-down@X,Y or panel-up.
-std::string DeliverGesture(TForm1& form, const std::string& v) {
+std::string DeliverGesture(Controller& form, const std::string& v) {
   if (v == "panel-up") {
     form.Do("PanelUp");
     return {};
@@ -139,7 +139,7 @@ bool IsCommandOption(std::string_view option) {
          option == "--menu";
 }
 
-std::string DeliverReplayOption(TForm1& form, const std::string& option, const std::string& value) {
+std::string DeliverReplayOption(Controller& form, const std::string& option, const std::string& value) {
   if (option == "--control") {
     const size_t eq = value.find('=');
     std::optional<std::string> arg;
@@ -173,12 +173,12 @@ std::string DeliverReplayOption(TForm1& form, const std::string& option, const s
 
 // --- the dispatcher ---
 
-void TForm1::Bind(const std::string& name, Journalled how, std::function<void(const CommandInput&)> run) {
+void Controller::Bind(const std::string& name, Journalled how, std::function<void(const CommandInput&)> run) {
   if (const CommandRow* row = FindCommand(name)) how = row->How;
   commands_[name] = Binding{how, std::move(run)};
 }
 
-void TForm1::ConnectCommands() {
+void Controller::ConnectCommands() {
   Bind("RunOrStop", J::RunOrStop, {});
   Bind("Reset1", J::Menu, [this](const CommandInput&) { Reset1Click(); });
   Bind("Hidden1", J::Nothing, [this](const CommandInput&) { Hidden1Click(); });
@@ -189,15 +189,15 @@ void TForm1::ConnectCommands() {
   Bind("Gesture", J::Gesture, [this](const CommandInput& in) { PaintBox1MouseDown(in.Code, in.X, in.Y); });
   Bind("Cursor", J::Cursor, [this](const CommandInput& in) { PaintBox1MouseMove(in.X, in.Y); });
   Bind("Key", J::Key, [this](const CommandInput& in) { FormKeyDown(in.Key); });
-  Bind("PanelDown", J::PanelDown, [this](const CommandInput& in) { GroupBoxControlsMouseDown(in.X, in.Y); });
-  Bind("PanelMove", J::Nothing, [this](const CommandInput& in) { GroupBoxControlsMouseMove(in.X, in.Y); });
-  Bind("PanelUp", J::PanelUp, [this](const CommandInput&) { GroupBoxControlsMouseUp(); });
+  Bind("PanelDown", J::PanelDown, [this](const CommandInput& in) { PanelDragStart(in.X, in.Y); });
+  Bind("PanelMove", J::Nothing, [this](const CommandInput& in) { PanelDragMove(in.X, in.Y); });
+  Bind("PanelUp", J::PanelUp, [this](const CommandInput&) { PanelDragEnd(); });
   Bind("MidiOutput", J::Nothing, [this](const CommandInput& in) { SelectMidiOutput(in.Code); });
 }
 
-bool TForm1::HasCommand(const std::string& name) const { return commands_.count(name) != 0; }
+bool Controller::HasCommand(const std::string& name) const { return commands_.count(name) != 0; }
 
-void TForm1::Do(const std::string& name, const CommandInput& in) {
+void Controller::Do(const std::string& name, const CommandInput& in) {
   const auto it = commands_.find(name);
   if (it == commands_.end()) throw std::out_of_range("no command " + name);
   const Binding& b = it->second;
@@ -216,7 +216,7 @@ void TForm1::Do(const std::string& name, const CommandInput& in) {
   b.Run(in);
 }
 
-void TForm1::Record(const std::string& name, Journalled how, const CommandInput& in) {
+void Controller::Record(const std::string& name, Journalled how, const CommandInput& in) {
   switch (how) {
     case J::Steps:
       return journal_.Step();
@@ -240,7 +240,7 @@ void TForm1::Record(const std::string& name, Journalled how, const CommandInput&
   if (std::vector<std::string> entry = CommandEntry(how, name, value, in); !entry.empty()) journal_.Add(std::move(entry));
 }
 
-void TForm1::Answered(const DialogAnswer& answer) {
+void Controller::Answered(const DialogAnswer& answer) {
   // Only the command a person gave is written; one run by another handler comes again with it.
   if (answering_.empty() || !answering_.back().Outermost) return;
   if (std::vector<std::string> entry = AnswerEntry(*answering_.back().Name, answer); !entry.empty())

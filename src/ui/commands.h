@@ -1,6 +1,6 @@
 // The commands: every way a person changes the world (a panel control, a pop-up
 // item, a shortcut, a press or a move on the display, an arrow key, a timer's tick,
-// a dialog's answer) reaches the form as one of these, through TForm1::Do. The
+// a dialog's answer) reaches the form as one of these, through Controller::Do. The
 // pop-up's item, the shortcut and the panel button that do one thing are one
 // command, with one row. The journal writes a command at that one place, as the
 // replay option that delivers it again; swarm-batch reads those options back
@@ -16,7 +16,7 @@
 
 namespace swarm {
 
-class TForm1;
+class Controller;
 
 // Keys the form reacts to, whatever control has the focus.
 enum class Key { Left, Right, Up, Down, Other };
@@ -76,9 +76,9 @@ std::vector<std::string> CommandEntry(Journalled how, const std::string& name,
 std::vector<std::string> AnswerEntry(const std::string& name, const DialogAnswer& answer);
 
 // Delivers a replay option that names a command (--control, --gesture, --cursor,
-// --key, --menu) with its value to form, through TForm1::Do. An error names the
+// --key, --menu) with its value to form, through Controller::Do. An error names the
 // reason; nothing has changed then. Options of other kinds are not this table's.
 bool IsCommandOption(std::string_view option);
-std::string DeliverReplayOption(TForm1& form, const std::string& option, const std::string& value);
+std::string DeliverReplayOption(Controller& form, const std::string& option, const std::string& value);
 
 }  // namespace swarm

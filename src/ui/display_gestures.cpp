@@ -16,7 +16,7 @@ bool IsLive(const World& w, int32_t agent) { return agent >= 0 && agent < LiveCo
 
 }  // namespace
 
-void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
+void Controller::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
   switch (GestureForCode(code)) {
     case Gesture::FixCursor:
       w_.CursorFixed = !w_.CursorFixed;
@@ -65,13 +65,13 @@ void TForm1::PaintBox1MouseDown(int32_t code, int32_t x, int32_t y) {
   BlitDisplay();
 }
 
-void TForm1::PaintBox1MouseMove(int32_t x, int32_t y) {
+void Controller::PaintBox1MouseMove(int32_t x, int32_t y) {
   if (w_.CursorFixed) return;
   w_.CursorX = x;
   w_.CursorY = y;
 }
 
-void TForm1::FormKeyDown(Key key) {
+void Controller::FormKeyDown(Key key) {
   // The change shows at agent 0's next move; nothing is redrawn here.
   Agent& a = w_.AgentTable[0];
   switch (key) {
@@ -96,11 +96,11 @@ void TForm1::FormKeyDown(Key key) {
   }
 }
 
-void TForm1::GroupBoxControlsMouseDown(int32_t x, int32_t y) {
+void Controller::PanelDragStart(int32_t x, int32_t y) {
   panelDrag_ = {true, x, y};
 }
 
-void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
+void Controller::PanelDragMove(int32_t x, int32_t y) {
   if (!panelDrag_.Dragging) return;
   // (x, y) is relative to the panel where it stands now; the grabbed point stays
   // under the pointer, with no clamping to the window.
@@ -114,7 +114,7 @@ void TForm1::GroupBoxControlsMouseMove(int32_t x, int32_t y) {
   panel.SetPosition(moved(panel.Left, x, panelDrag_.OriginX), moved(panel.Top, y, panelDrag_.OriginY));
 }
 
-void TForm1::GroupBoxControlsMouseUp() {
+void Controller::PanelDragEnd() {
   panelDrag_.Dragging = false;
 }
 

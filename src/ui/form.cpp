@@ -69,10 +69,10 @@ class JournalledQuestions final : public UserQuestions {
   Journal& journal_;
 };
 
-TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform)
-    : TForm1(world, bitmap, platform, FormDescription()) {}
+Controller::Controller(World& world, Canvas& bitmap, Platform& platform)
+    : Controller(world, bitmap, platform, FormDescription()) {}
 
-TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
+Controller::Controller(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description)
     : w_(world),
       canvas_(bitmap),
       platform_(platform),
@@ -83,9 +83,9 @@ TForm1::TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const
   ConnectHandlers();
 }
 
-TForm1::~TForm1() = default;
+Controller::~Controller() = default;
 
-FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
+FormControls Controller::BuildControls(std::span<const ControlRow> description) {
   for (const ControlRow& entry : description) {
     std::unique_ptr<Control> c;
     switch (entry.Kind) {
@@ -152,7 +152,7 @@ FormControls TForm1::BuildControls(std::span<const ControlRow> description) {
 // value at start from the parameter table, and the box beside it shows that value.
 // The population and tracking bars so reach the world's capacity (700 unless the
 // world was made larger): the panel takes every agent the world holds.
-void TForm1::TakeParameterRanges() {
+void Controller::TakeParameterRanges() {
   const auto fresh = std::make_unique<World>();
   for (const Parameter& p : Parameters()) {
     if (p.Link != ControlLink::Position || p.Type != ParameterType::Integer) continue;
@@ -172,7 +172,7 @@ void TForm1::TakeParameterRanges() {
   }
 }
 
-void TForm1::On(Control& control, void (TForm1::*handler)()) {
+void Controller::On(Control& control, void (Controller::*handler)()) {
   Control* c = &control;
   if (HasCommand(c->Name())) throw std::logic_error("two commands named " + c->Name());
   Bind(c->Name(), Journalled::Control, [this, handler](const CommandInput&) { (this->*handler)(); });
@@ -184,39 +184,39 @@ void TForm1::On(Control& control, void (TForm1::*handler)()) {
   if (auto* t = dynamic_cast<Timer*>(c)) t->OnTimer = call;
 }
 
-void TForm1::OnEditClick(EditBox& e, void (TForm1::*handler)()) {
+void Controller::OnEditClick(EditBox& e, void (Controller::*handler)()) {
   if (HasCommand(e.Name())) throw std::logic_error("two commands named " + e.Name());
   Bind(e.Name(), Journalled::Clicked, [this, handler](const CommandInput&) { (this->*handler)(); });
   e.OnClick = [this, &e] { Do(e.Name()); };
 }
 
-void TForm1::ConnectHandlers() {
-  auto on = [this](Control& c, void (TForm1::*handler)()) { On(c, handler); };
-  on(ui_.ButtonRun, &TForm1::ButtonRunClick);
-  on(ui_.ButtonStep, &TForm1::ButtonStepClick);
-  on(ui_.ButtonStop, &TForm1::ButtonStopClick);
-  on(ui_.ButtonReset, &TForm1::ButtonResetClick);
-  on(ui_.Panel1, &TForm1::Panel1Click);
-  on(ui_.RadioGroupStopAt, &TForm1::RadioGroupStopAtClick);
-  on(ui_.TrackBarSimSpeed, &TForm1::TrackBarSimSpeedChange);
-  on(ui_.TrackBarPopulation, &TForm1::TrackBarPopulationChange);
-  on(ui_.EditPop, &TForm1::EditPopChange);
-  on(ui_.ButtonClear, &TForm1::ButtonClearClick);
-  on(ui_.RadioGroupClearScreenTimer, &TForm1::RadioGroupClearScreenTimerClick);
-  on(ui_.TimerClearScreen, &TForm1::TimerClearScreenTimer);
-  on(ui_.ButtonRenderNow, &TForm1::ButtonRenderNowClick);
-  on(ui_.RadioGroupRenderInterval, &TForm1::RadioGroupRenderIntervalClick);
-  on(ui_.RadioGroupSpace, &TForm1::RadioGroupSpaceClick);
-  on(ui_.TrackBarSize, &TForm1::TrackBarSizeChange);
-  on(ui_.RadioGroupAgentViz, &TForm1::RadioGroupAgentVizClick);
-  on(ui_.RadioGroupColor, &TForm1::RadioGroupColorClick);
-  on(ui_.RadioGroupSpectrum, &TForm1::RadioGroupSpectrumClick);
-  on(ui_.RadioGroupTrail, &TForm1::RadioGroupTrailClick);
-  on(ui_.RadioGroupOutline, &TForm1::RadioGroupOutlineClick);
-  on(ui_.RadioGroupPenWidth, &TForm1::RadioGroupPenWidthClick);
-  on(ui_.TrackBarColorRange, &TForm1::TrackBarColorRangeChange);
-  on(ui_.TrackBarMeasureRadius, &TForm1::TrackBarMeasureRadiusChange);
-  on(ui_.ButtonSaveImage, &TForm1::ButtonSaveImageClick);
+void Controller::ConnectHandlers() {
+  auto on = [this](Control& c, void (Controller::*handler)()) { On(c, handler); };
+  on(ui_.ButtonRun, &Controller::ButtonRunClick);
+  on(ui_.ButtonStep, &Controller::ButtonStepClick);
+  on(ui_.ButtonStop, &Controller::ButtonStopClick);
+  on(ui_.ButtonReset, &Controller::ButtonResetClick);
+  on(ui_.Panel1, &Controller::Panel1Click);
+  on(ui_.RadioGroupStopAt, &Controller::RadioGroupStopAtClick);
+  on(ui_.TrackBarSimSpeed, &Controller::TrackBarSimSpeedChange);
+  on(ui_.TrackBarPopulation, &Controller::TrackBarPopulationChange);
+  on(ui_.EditPop, &Controller::EditPopChange);
+  on(ui_.ButtonClear, &Controller::ButtonClearClick);
+  on(ui_.RadioGroupClearScreenTimer, &Controller::RadioGroupClearScreenTimerClick);
+  on(ui_.TimerClearScreen, &Controller::TimerClearScreenTimer);
+  on(ui_.ButtonRenderNow, &Controller::ButtonRenderNowClick);
+  on(ui_.RadioGroupRenderInterval, &Controller::RadioGroupRenderIntervalClick);
+  on(ui_.RadioGroupSpace, &Controller::RadioGroupSpaceClick);
+  on(ui_.TrackBarSize, &Controller::TrackBarSizeChange);
+  on(ui_.RadioGroupAgentViz, &Controller::RadioGroupAgentVizClick);
+  on(ui_.RadioGroupColor, &Controller::RadioGroupColorClick);
+  on(ui_.RadioGroupSpectrum, &Controller::RadioGroupSpectrumClick);
+  on(ui_.RadioGroupTrail, &Controller::RadioGroupTrailClick);
+  on(ui_.RadioGroupOutline, &Controller::RadioGroupOutlineClick);
+  on(ui_.RadioGroupPenWidth, &Controller::RadioGroupPenWidthClick);
+  on(ui_.TrackBarColorRange, &Controller::TrackBarColorRangeChange);
+  on(ui_.TrackBarMeasureRadius, &Controller::TrackBarMeasureRadiusChange);
+  on(ui_.ButtonSaveImage, &Controller::ButtonSaveImageClick);
   ConnectRuleHandlers();
   ConnectMusicHandlers();
   ConnectPopulationHandlers();
@@ -227,26 +227,26 @@ void TForm1::ConnectHandlers() {
   ConnectCommands();
 }
 
-Control* TForm1::Find(const std::string& name) const {
+Control* Controller::Find(const std::string& name) const {
   auto it = controls_.find(name);
   return it == controls_.end() ? nullptr : it->second.get();
 }
 
 namespace {
 template <class T>
-T& Require(const TForm1& f, const std::string& name) {
+T& Require(const Controller& f, const std::string& name) {
   if (T* c = f.FindAs<T>(name)) return *c;
   throw std::out_of_range("no control " + name);
 }
 }  // namespace
 
-TrackBar& TForm1::Bar(const std::string& name) const { return Require<TrackBar>(*this, name); }
-RadioGroup& TForm1::Radio(const std::string& name) const { return Require<RadioGroup>(*this, name); }
-EditBox& TForm1::Edit(const std::string& name) const { return Require<EditBox>(*this, name); }
-Button& TForm1::Btn(const std::string& name) const { return Require<Button>(*this, name); }
-Timer& TForm1::Tmr(const std::string& name) const { return Require<Timer>(*this, name); }
+TrackBar& Controller::Bar(const std::string& name) const { return Require<TrackBar>(*this, name); }
+RadioGroup& Controller::Radio(const std::string& name) const { return Require<RadioGroup>(*this, name); }
+EditBox& Controller::Edit(const std::string& name) const { return Require<EditBox>(*this, name); }
+Button& Controller::Btn(const std::string& name) const { return Require<Button>(*this, name); }
+Timer& Controller::Tmr(const std::string& name) const { return Require<Timer>(*this, name); }
 
-std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
+std::optional<int32_t> Controller::ReadInteger(const EditBox& edit) {
   int32_t v = 0;
   if (!ParseInteger(edit.Text(), v)) {
     ask_.ShowError(NotAnIntegerMessage(edit.Text()));
@@ -255,7 +255,7 @@ std::optional<int32_t> TForm1::ReadInteger(const EditBox& edit) {
   return v;
 }
 
-void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
+void Controller::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
   w_.Rng.Seed(seed);
   seed_ = seed;
   journal_.Start(seed, screenWidth, screenHeight, w_.Capacity());
@@ -268,7 +268,7 @@ void TForm1::Start(int32_t screenWidth, int32_t screenHeight, uint32_t seed) {
 
 // --- run control ---
 
-void TForm1::RunLoop() {
+void Controller::RunLoop() {
   w_.StopRequested = false;
   journal_.RunStart();
   if (RunPassesReplayed) return;
@@ -290,7 +290,7 @@ void TForm1::RunLoop() {
   }
 }
 
-void TForm1::RunLoopStep() {
+void Controller::RunLoopStep() {
   // Deliberately counted twice while running: here and again in StepWorld, so
   // a run advances IterationCount by 2 per step and a single Step by 1. The
   // stop-at limit (StopAt - 2) is reckoned on that doubled count.
@@ -300,40 +300,40 @@ void TForm1::RunLoopStep() {
   StepWorld(w_, canvas_, *this, StepsWay());
 }
 
-void TForm1::RunPass() {
+void Controller::RunPass() {
   RunLoopStep();
   journal_.RunStep();
 }
 
-void TForm1::DoStep() {
+void Controller::DoStep() {
   if (closing_) return;
   ++stepsMade_;
   StepWorld(w_, canvas_, *this, StepsWay());
 }
 
-void TForm1::PumpMessages() {
+void Controller::PumpMessages() {
   journal_.PumpBegin();
   platform_.ProcessMessages();
   journal_.PumpEnd();
 }
 
-void TForm1::DoResetPopulation() {
+void Controller::DoResetPopulation() {
   platform_.RepaintWindow();
   ResetPopulation(w_, canvas_, StepsWay());
   ui_.EditEvolvedNewAgents.SetText(std::to_string(w_.EvolvedCount));
 }
 
-void TForm1::RedrawAllNow() {
+void Controller::RedrawAllNow() {
   SettleDrawing();
   RedrawAll(w_, canvas_, *this);
 }
 
 // --- window events ---
 
-void TForm1::FormShow() { RedrawAllNow(); }
-void TForm1::FormActivate() { RedrawAllNow(); }
+void Controller::FormShow() { RedrawAllNow(); }
+void Controller::FormActivate() { RedrawAllNow(); }
 
-void TForm1::FormClose() {
+void Controller::FormClose() {
   closing_ = true;
   w_.StopRequested = true;
   // Close silences every sounding note first; later sends (a last tick) are ignored.
@@ -342,41 +342,41 @@ void TForm1::FormClose() {
 
 // --- " World  Time && Space " ---
 
-void TForm1::ButtonRunClick() {
+void Controller::ButtonRunClick() {
   platform_.RepaintWindow();
   RunLoop();
 }
 
-void TForm1::ButtonStepClick() {
+void Controller::ButtonStepClick() {
   w_.StopRequested = true;
   DoStep();
 }
 
-void TForm1::ButtonStopClick() { w_.StopRequested = true; }
+void Controller::ButtonStopClick() { w_.StopRequested = true; }
 
-void TForm1::ButtonResetClick() {
+void Controller::ButtonResetClick() {
   DoResetPopulation();
   platform_.SetFocus(ui_.EditFocus.Name());
 }
 
-void TForm1::Panel1Click() {
+void Controller::Panel1Click() {
   FormClose();
   platform_.CloseWindow();
 }
 
-void TForm1::RadioGroupStopAtClick() {
+void Controller::RadioGroupStopAtClick() {
   static constexpr int32_t kLimits[] = {100000, 200000, 500000, 1000000};
   const int32_t i = ui_.RadioGroupStopAt.ItemIndex();
   w_.StopAt = (i >= 0 && i < 4) ? kLimits[i] : -1;
 }
 
-void TForm1::TrackBarSimSpeedChange() {
+void Controller::TrackBarSimSpeedChange() {
   TrackBar& bar = ui_.TrackBarSimSpeed;
   w_.StepDelay = bar.Max - bar.Position();
   ui_.EditDelay.SetText(std::to_string(w_.StepDelay));
 }
 
-void TForm1::TrackBarPopulationChange() {
+void Controller::TrackBarPopulationChange() {
   w_.PrevPopulation = w_.Population;
   w_.Population = ui_.TrackBarPopulation.Position();
   ui_.EditPop.SetText(std::to_string(w_.Population));
@@ -384,7 +384,7 @@ void TForm1::TrackBarPopulationChange() {
   DoResetPopulation();
 }
 
-void TForm1::EditPopChange() {
+void Controller::EditPopChange() {
   EditBox& edit = ui_.EditPop;
   const std::optional<int32_t> v = ReadInteger(edit);
   if (!v) return;
@@ -395,9 +395,9 @@ void TForm1::EditPopChange() {
   }
 }
 
-void TForm1::ButtonClearClick() { RedrawAllNow(); }
+void Controller::ButtonClearClick() { RedrawAllNow(); }
 
-void TForm1::RadioGroupClearScreenTimerClick() {
+void Controller::RadioGroupClearScreenTimerClick() {
   static constexpr int32_t kIntervals[] = {0, 3000, 10000, 60000};
   const int32_t i = ui_.RadioGroupClearScreenTimer.ItemIndex();
   Timer& timer = ui_.TimerClearScreen;
@@ -409,17 +409,17 @@ void TForm1::RadioGroupClearScreenTimerClick() {
   timer.SetEnabled(true);
 }
 
-void TForm1::TimerClearScreenTimer() { RedrawAllNow(); }
+void Controller::TimerClearScreenTimer() { RedrawAllNow(); }
 
-void TForm1::ButtonRenderNowClick() { RedrawAllNow(); }
+void Controller::ButtonRenderNowClick() { RedrawAllNow(); }
 
-void TForm1::RadioGroupRenderIntervalClick() {
+void Controller::RadioGroupRenderIntervalClick() {
   static constexpr int32_t kIntervals[] = {1, 10, 100, 1000};
   const int32_t i = ui_.RadioGroupRenderInterval.ItemIndex();
   if (i >= 0) w_.RenderInterval = kIntervals[i];
 }
 
-void TForm1::RadioGroupSpaceClick() {
+void Controller::RadioGroupSpaceClick() {
   const int32_t i = ui_.RadioGroupSpace.ItemIndex();
   w_.SpaceMode = i;
   if (i != kSpaceEvolveRan) {
@@ -430,12 +430,12 @@ void TForm1::RadioGroupSpaceClick() {
 
 // --- " Agent Visualization " ---
 
-void TForm1::TrackBarSizeChange() {
+void Controller::TrackBarSizeChange() {
   w_.AgentSize = ui_.TrackBarSize.Position();
   ui_.EditSize.SetText(std::to_string(w_.AgentSize));
 }
 
-void TForm1::RadioGroupAgentVizClick() {
+void Controller::RadioGroupAgentVizClick() {
   // The old outlines go first, drawn in the old shape, so nothing of them is left behind.
   for (int32_t i = 0; i < w_.Population; ++i) EraseAgent(w_, canvas_, i);
   RedrawAllNow();
@@ -448,7 +448,7 @@ void TForm1::RadioGroupAgentVizClick() {
   for (int32_t i = 0; i < w_.Population; ++i) DrawAgent(w_, canvas_, i);
 }
 
-void TForm1::RadioGroupColorClick() {
+void Controller::RadioGroupColorClick() {
   platform_.RepaintWindow();
   const int32_t item = ui_.RadioGroupColor.ItemIndex();
   w_.ColorMode = item;
@@ -461,39 +461,39 @@ void TForm1::RadioGroupColorClick() {
   }
 }
 
-void TForm1::RadioGroupSpectrumClick() { w_.SpectrumBand = ui_.RadioGroupSpectrum.ItemIndex(); }
+void Controller::RadioGroupSpectrumClick() { w_.SpectrumBand = ui_.RadioGroupSpectrum.ItemIndex(); }
 
-void TForm1::RadioGroupTrailClick() {
+void Controller::RadioGroupTrailClick() {
   const int32_t i = ui_.RadioGroupTrail.ItemIndex();
   w_.TrailsOn = i != 0;
   if (i == 0) RedrawAllNow();
 }
 
-void TForm1::RadioGroupOutlineClick() {
+void Controller::RadioGroupOutlineClick() {
   // "..." outlines each agent in the fill colour of the agent drawn before it.
   const int32_t i = ui_.RadioGroupOutline.ItemIndex();
   w_.OutlineMode = i <= 0 ? 0 : (i == 1 ? 1 : 2);
 }
 
-void TForm1::RadioGroupPenWidthClick() {
+void Controller::RadioGroupPenWidthClick() {
   w_.PenWidth = ui_.RadioGroupPenWidth.ItemIndex() + 1;
   canvas_.SetPenWidth(w_.PenWidth);
   RedrawAllNow();
 }
 
-void TForm1::TrackBarColorRangeChange() {
+void Controller::TrackBarColorRangeChange() {
   w_.ColorRange = ui_.TrackBarColorRange.Position();
   ui_.EditColorRange.SetText(std::to_string(w_.ColorRange));
 }
 
-void TForm1::TrackBarMeasureRadiusChange() {
+void Controller::TrackBarMeasureRadiusChange() {
   w_.MeasureRadius = ui_.TrackBarMeasureRadius.Position();
   ui_.EditMeasureRadius.SetText(std::to_string(w_.MeasureRadius));
 }
 
 // --- " Image " ---
 
-void TForm1::ButtonSaveImageClick() {
+void Controller::ButtonSaveImageClick() {
   // The picture's kind follows the name's extension; a name without one takes the chosen filter's.
   FileDialogOptions options{
       "Save Picture As", "png", "PNG pictures|*.png|SVG pictures|*.svg|Bitmaps|*.bmp", true, "", true};
@@ -507,12 +507,12 @@ void TForm1::ButtonSaveImageClick() {
 
 // The pop-up's Reset leaves the display blank until the next blit, where the panel's
 // Reset gives the focus away; both reset the same.
-void TForm1::Reset1Click() {
+void Controller::Reset1Click() {
   DoResetPopulation();
   platform_.RepaintWindow();
 }
 
-void TForm1::SaveReplay1Click() {
+void Controller::SaveReplay1Click() {
   FileDialogOptions options;
   options.Title = "Save Replay";
   options.DefaultExtension = "sh";
@@ -527,20 +527,20 @@ void TForm1::SaveReplay1Click() {
 }
 
 
-void TForm1::Hidden1Click() { ui_.GroupBoxControls.SetVisible(false); }
-void TForm1::Visible1Click() { ui_.GroupBoxControls.SetVisible(true); }
+void Controller::Hidden1Click() { ui_.GroupBoxControls.SetVisible(false); }
+void Controller::Visible1Click() { ui_.GroupBoxControls.SetVisible(true); }
 
 // --- Presenter ---
 
-void TForm1::BlankDisplay() { platform_.BlankDisplay(); }
-void TForm1::BlitDisplay() { platform_.BlitDisplay(); }
-void TForm1::DrawMeasureLine(int32_t y, int32_t width) { platform_.DrawMeasureLine(y, width); }
+void Controller::BlankDisplay() { platform_.BlankDisplay(); }
+void Controller::BlitDisplay() { platform_.BlitDisplay(); }
+void Controller::DrawMeasureLine(int32_t y, int32_t width) { platform_.DrawMeasureLine(y, width); }
 
-void TForm1::ShowCounters(int32_t iterations, int32_t evolved) {
+void Controller::ShowCounters(int32_t iterations, int32_t evolved) {
   ui_.EditIterations.SetText(WithThousands(iterations));
   ui_.EditEvolvedNewAgents.SetText(WithThousands(evolved));
 }
 
-void TForm1::Pause(int32_t ms) { platform_.Sleep(ms); }
+void Controller::Pause(int32_t ms) { platform_.Sleep(ms); }
 
 }  // namespace swarm

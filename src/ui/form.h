@@ -1,4 +1,4 @@
-// TForm1: the controller. It holds every control of the panel (built from the
+// Controller: the controller. It holds every control of the panel (built from the
 // form description) and every event handler, named after the control and the
 // event. Everything that happens to the world between two steps goes through
 // one of these handlers.
@@ -30,14 +30,14 @@ class MidiOut;
 struct Parameter;
 class JournalledQuestions;
 
-class TForm1 : public Presenter {
+class Controller : public Presenter {
  public:
   // The form's controls are built from the form description, at their defaults.
-  TForm1(World& world, Canvas& bitmap, Platform& platform);
+  Controller(World& world, Canvas& bitmap, Platform& platform);
   // The same from another description; throws std::logic_error naming the
   // control when one the handlers use is missing or of another kind.
-  TForm1(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description);
-  ~TForm1() override;
+  Controller(World& world, Canvas& bitmap, Platform& platform, std::span<const ControlRow> description);
+  ~Controller() override;
 
   // Start-up, as the window's constructor does it: seed the generator, size the
   // world to the screen, place cursor, repulsors and bodies, reset the population.
@@ -229,9 +229,9 @@ class TForm1 : public Presenter {
 
   void PaintBox1MouseMove(int32_t x, int32_t y);
   void FormKeyDown(Key key);
-  void GroupBoxControlsMouseDown(int32_t x, int32_t y);
-  void GroupBoxControlsMouseMove(int32_t x, int32_t y);
-  void GroupBoxControlsMouseUp();
+  void PanelDragStart(int32_t x, int32_t y);
+  void PanelDragMove(int32_t x, int32_t y);
+  void PanelDragEnd();
 
   // --- obstacles, colour buttons, stereo (colour_panel.cpp) ---
   void RadioGroupObstaclesClick();
@@ -301,9 +301,9 @@ class TForm1 : public Presenter {
   // set's conversion error and gives nothing, and the handler leaves things as they are.
   std::optional<int32_t> ReadInteger(const EditBox& edit);
   // The control's change, click or tick is the command of its name, running handler.
-  void On(Control& c, void (TForm1::*handler)());
+  void On(Control& c, void (Controller::*handler)());
   // The edit box's click is the command of its name (journalled as --control NAME).
-  void OnEditClick(EditBox& e, void (TForm1::*handler)());
+  void OnEditClick(EditBox& e, void (Controller::*handler)());
   // The commands that are no panel control (commands.cpp).
   void ConnectCommands();
   void Bind(const std::string& name, Journalled how, std::function<void(const CommandInput&)> run);

@@ -57,7 +57,7 @@ HeadlessDriver::HeadlessDriver(const DriverOptions& options, Canvas* bitmap,
       platform_(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>()) {
   world_->BruteForceScan = options.Reference;
   surface_->target = bitmap_;
-  form_ = std::make_unique<TForm1>(*world_, *surface_, *platform_);
+  form_ = std::make_unique<Controller>(*world_, *surface_, *platform_);
   form_->Way.Paint = bitmap_ != nullptr;
   // Nothing here could ever stop a run loop: a handler that starts one (Run, auto-run)
   // only clears the stop request, and the front-end makes the passes.

@@ -1,5 +1,5 @@
 // HeadlessDriver: the program without a window, as swarm-batch, the Python module and
-// the web worker run it. It owns the world, the form (TForm1) with its command table and
+// the web worker run it. It owns the world, the form (Controller) with its command table and
 // journal, the headless platform and the choice of canvas, and starts up exactly as the
 // window does. Front-ends only translate their input into its calls.
 //
@@ -23,7 +23,7 @@
 
 namespace swarm {
 
-class TForm1;
+class Controller;
 
 struct DriverOptions {
   uint32_t Seed = 0;
@@ -99,7 +99,7 @@ class HeadlessDriver {
   const World& world() const { return *world_; }
   // The world whole, drawing's records made, for changing it or reading those.
   World& world();
-  TForm1& form() { return *form_; }
+  Controller& form() { return *form_; }
   HeadlessPlatform& platform() { return *platform_; }
   uint32_t Seed() const;
   int32_t Width() const { return width_; }
@@ -115,7 +115,7 @@ class HeadlessDriver {
   std::unique_ptr<Surface> surface_;
   Canvas* bitmap_ = nullptr;
   std::unique_ptr<HeadlessPlatform> platform_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<Controller> form_;
 };
 
 }  // namespace swarm

@@ -43,51 +43,51 @@ class NoMidiOut : public MidiOut {
 
 std::span<const ControlRow> MusicControls() { return kMusic; }
 
-void TForm1::ConnectMusicHandlers() {
-  On(ui_.RadioGroupSound, &TForm1::RadioGroupSoundClick);
-  On(ui_.RadioGroupVoices, &TForm1::RadioGroupVoicesClick);
-  On(ui_.RadioGroupKeyboard, &TForm1::RadioGroupKeyboardClick);
-  On(ui_.RadioGroupInstrument1, &TForm1::RadioGroupInstrument1Click);
-  On(ui_.RadioGroupInstrument2, &TForm1::RadioGroupInstrument2Click);
-  On(ui_.RadioGroupBeatsPerSecond, &TForm1::RadioGroupBeatsPerSecondClick);
-  On(ui_.TimerSound, &TForm1::TimerSoundTimer);
-  On(ui_.TimerBeatsPerSecond, &TForm1::TimerBeatsPerSecondTimer);
+void Controller::ConnectMusicHandlers() {
+  On(ui_.RadioGroupSound, &Controller::RadioGroupSoundClick);
+  On(ui_.RadioGroupVoices, &Controller::RadioGroupVoicesClick);
+  On(ui_.RadioGroupKeyboard, &Controller::RadioGroupKeyboardClick);
+  On(ui_.RadioGroupInstrument1, &Controller::RadioGroupInstrument1Click);
+  On(ui_.RadioGroupInstrument2, &Controller::RadioGroupInstrument2Click);
+  On(ui_.RadioGroupBeatsPerSecond, &Controller::RadioGroupBeatsPerSecondClick);
+  On(ui_.TimerSound, &Controller::TimerSoundTimer);
+  On(ui_.TimerBeatsPerSecond, &Controller::TimerBeatsPerSecondTimer);
   // The memo's model starts empty; its heading is its first line.
   if (ui_.MemoProbe.Lines().empty()) ui_.MemoProbe.AddLine(kMemoHeading);
 }
 
-void TForm1::RadioGroupSoundClick() {
+void Controller::RadioGroupSoundClick() {
   // Nothing is sent and the last notes are kept: the first tick plays only what changed.
   w_.MusicOn = ui_.RadioGroupSound.ItemIndex() == 1;
   ui_.TimerSound.SetEnabled(w_.MusicOn);
 }
 
-void TForm1::RadioGroupVoicesClick() { w_.OnePlayer = ui_.RadioGroupVoices.ItemIndex() == 0; }
+void Controller::RadioGroupVoicesClick() { w_.OnePlayer = ui_.RadioGroupVoices.ItemIndex() == 0; }
 
-void TForm1::RadioGroupKeyboardClick() { w_.KeyboardMode = ui_.RadioGroupKeyboard.ItemIndex(); }
+void Controller::RadioGroupKeyboardClick() { w_.KeyboardMode = ui_.RadioGroupKeyboard.ItemIndex(); }
 
-void TForm1::RadioGroupInstrument1Click() {
+void Controller::RadioGroupInstrument1Click() {
   if (auto program = ProgramForInstrumentItem(ui_.RadioGroupInstrument1.ItemIndex()))
     w_.Instrument1 = *program;
 }
 
-void TForm1::RadioGroupInstrument2Click() {
+void Controller::RadioGroupInstrument2Click() {
   if (auto program = ProgramForInstrumentItem(ui_.RadioGroupInstrument2.ItemIndex()))
     w_.Instrument2 = *program;
 }
 
-void TForm1::RadioGroupBeatsPerSecondClick() {
+void Controller::RadioGroupBeatsPerSecondClick() {
   if (auto ms = SoundIntervalForItem(ui_.RadioGroupBeatsPerSecond.ItemIndex()))
     ui_.TimerSound.SetInterval(*ms);
 }
 
-void TForm1::TimerSoundTimer() {
+void Controller::TimerSoundTimer() {
   NoMidiOut none;
   const std::vector<std::string> lines = SoundTick(w_, midi_ ? *midi_ : static_cast<MidiOut&>(none));
   for (const std::string& line : lines) ui_.MemoProbe.AddLine(line);
 }
 
-void TForm1::TimerBeatsPerSecondTimer() {
+void Controller::TimerBeatsPerSecondTimer() {
   RadioGroup& music = ui_.RadioGroupSound;
   const MusicVariation v = DrawMusicVariation(w_, music.ItemIndex());
   // Selecting through the groups runs their handlers, as a click would.
@@ -98,7 +98,7 @@ void TForm1::TimerBeatsPerSecondTimer() {
   }
 }
 
-void TForm1::SelectMidiOutput(int32_t device) {
+void Controller::SelectMidiOutput(int32_t device) {
   if (closing_) return;
   // The old output goes first: its notes are silenced, and a device that allows one
   // user at a time is free again.

@@ -7,18 +7,18 @@ namespace swarm {
 
 // The control of a parameter that has one: a track bar or a radio group (the form is
 // checked for them when built).
-int32_t TForm1::ControlBottom(const Parameter& p) const {
+int32_t Controller::ControlBottom(const Parameter& p) const {
   if (const auto* bar = FindAs<TrackBar>(p.Control)) return bar->Min;
   return 0;
 }
 
-int32_t TForm1::ControlTop(const Parameter& p) const {
+int32_t Controller::ControlTop(const Parameter& p) const {
   if (const auto* bar = FindAs<TrackBar>(p.Control)) return bar->Max;
   if (const auto* radio = FindAs<RadioGroup>(p.Control)) return static_cast<int32_t>(radio->Items.size()) - 1;
   return -1;
 }
 
-void TForm1::ShowParameter(const Parameter& p, int64_t value) {
+void Controller::ShowParameter(const Parameter& p, int64_t value) {
   const std::optional<int32_t> at = ControlValueFor(p, value, ControlTop(p));
   if (!at) return;
   if (auto* bar = FindAs<TrackBar>(p.Control))
@@ -27,7 +27,7 @@ void TForm1::ShowParameter(const Parameter& p, int64_t value) {
     radio->SetItemIndex(*at);
 }
 
-std::string TForm1::SetParameter(const std::string& name, const std::string& value) {
+std::string Controller::SetParameter(const std::string& name, const std::string& value) {
   const Parameter* p = FindParameter(name);
   // A control's name is operated as a control (--control), with its own values.
   if (!p || name == p->Control) return "unknown setting: " + name;

@@ -93,7 +93,7 @@ std::vector<ParameterInfo> ControlParameters() {
   auto world = std::make_unique<World>();
   NullCanvas canvas;
   HeadlessPlatform platform;
-  TForm1 form(*world, canvas, platform);
+  Controller form(*world, canvas, platform);
   form.RunPassesReplayed = true;
   form.Start(900, 900, 1);
   std::vector<ParameterInfo> out;

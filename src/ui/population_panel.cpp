@@ -26,12 +26,12 @@ std::string WithoutStop(std::string text) {
 
 }  // namespace
 
-void TForm1::ConnectPopulationHandlers() {
-  On(ui_.ButtonSavePopulation, &TForm1::ButtonSavePopulationClick);
-  On(ui_.ButtonOpenPopulation, &TForm1::ButtonOpenPopulationClick);
+void Controller::ConnectPopulationHandlers() {
+  On(ui_.ButtonSavePopulation, &Controller::ButtonSavePopulationClick);
+  On(ui_.ButtonOpenPopulation, &Controller::ButtonOpenPopulationClick);
 }
 
-void TForm1::ButtonSavePopulationClick() {
+void Controller::ButtonSavePopulationClick() {
   const auto path = ask_.AskSaveFileName(SaveDialogOptions());
   if (!path) return;
   const std::string failed = "The agents could not be saved to " + Quoted(*path) + ": ";
@@ -49,7 +49,7 @@ void TForm1::ButtonSavePopulationClick() {
   }
 }
 
-void TForm1::ButtonOpenPopulationClick() {
+void Controller::ButtonOpenPopulationClick() {
   std::string problem;  // shown once the world has been stepped and redrawn
   std::string note;     // a load that did not take the file's population as written
   bool opened = false;

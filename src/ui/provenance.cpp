@@ -30,7 +30,7 @@ std::string ShellWords(const std::vector<std::string>& words) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigin& origin, const TForm1& form,
+std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigin& origin, const Controller& form,
                                                                   const World& world) {
   std::vector<std::pair<std::string, std::string>> fields;
   fields.emplace_back("program", origin.Program);
@@ -49,7 +49,7 @@ std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigi
   auto reference = std::make_unique<World>();
   NullCanvas canvas;
   HeadlessPlatform platform;
-  TForm1 start(*reference, canvas, platform);
+  Controller start(*reference, canvas, platform);
   start.RunPassesReplayed = true;
   start.Start(origin.Width, origin.Height, origin.Seed);
   for (const Control* c : form.Controls()) {
@@ -76,7 +76,7 @@ std::string FileSha256(const std::string& path) {
   return Sha256Hex(bytes);
 }
 
-RunOrigin JournalOrigin(const TForm1& form, const std::string& program) {
+RunOrigin JournalOrigin(const Controller& form, const std::string& program) {
   const Journal& journal = form.journal();
   RunOrigin origin;
   origin.Program = program;

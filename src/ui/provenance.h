@@ -30,12 +30,12 @@ struct RunOrigin {
 // each value that differs from a start with the same world and seed (the default in
 // brackets after it, then origin.When: a script that changes them later says so in
 // its command, which is the whole record).
-std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigin& origin, const TForm1& form,
+std::vector<std::pair<std::string, std::string>> ProvenanceFields(const RunOrigin& origin, const Controller& form,
                                                                   const World& world);
 
 // The origin of what the window (or the page) measured: its journal as a swarm-batch
 // command, the files it read, and a seed a session brought.
-RunOrigin JournalOrigin(const TForm1& form, const std::string& program);
+RunOrigin JournalOrigin(const Controller& form, const std::string& program);
 
 // The SHA-256 of a file as it is now; empty when it cannot be read.
 std::string FileSha256(const std::string& path);

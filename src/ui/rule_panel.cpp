@@ -65,28 +65,28 @@ constexpr ControlRow kAgentSettings[] = {
 
 std::span<const ControlRow> AgentSettingsControls() { return kAgentSettings; }
 
-void TForm1::ConnectRuleHandlers() {
-  On(ui_.RadioGroupRules, &TForm1::RadioGroupRulesClick);
-  On(ui_.TrackBarRadius, &TForm1::TrackBarRadiusChange);
-  On(ui_.TrackBarIndependence, &TForm1::TrackBarIndependenceChange);
-  On(ui_.TrackBarVariance, &TForm1::TrackBarVarianceChange);
-  On(ui_.ButtonFollowRandomAgent, &TForm1::ButtonFollowRandomAgentClick);
-  On(ui_.ButtonFollowNext, &TForm1::ButtonFollowNextClick);
-  On(ui_.ButtonFollow139Hierarchy, &TForm1::ButtonFollow139HierarchyClick);
-  On(ui_.ButtonFollowThree, &TForm1::ButtonFollowThreeClick);
-  On(ui_.RadioGroupAgent0Follows, &TForm1::RadioGroupAgent0FollowsClick);
-  On(ui_.ButtonLaunchAsteroidsFromMars, &TForm1::ButtonLaunchAsteroidsFromMarsClick);
-  On(ui_.ButtonLaunchAsteroidsFromJupiter, &TForm1::ButtonLaunchAsteroidsFromJupiterClick);
-  On(ui_.ButtonLaunchAsteroidsFromRadius, &TForm1::ButtonLaunchAsteroidsFromRadiusClick);
-  On(ui_.ButtonLaunchAsteroidsFromTop, &TForm1::ButtonLaunchAsteroidsFromTopClick);
-  On(ui_.TrackBarLaunchVelocity, &TForm1::TrackBarLaunchVelocityChange);
-  On(ui_.EditLaunchVelocity, &TForm1::EditLaunchVelocityChange);
-  On(ui_.TimerOrbits, &TForm1::TimerOrbitsTimer);
+void Controller::ConnectRuleHandlers() {
+  On(ui_.RadioGroupRules, &Controller::RadioGroupRulesClick);
+  On(ui_.TrackBarRadius, &Controller::TrackBarRadiusChange);
+  On(ui_.TrackBarIndependence, &Controller::TrackBarIndependenceChange);
+  On(ui_.TrackBarVariance, &Controller::TrackBarVarianceChange);
+  On(ui_.ButtonFollowRandomAgent, &Controller::ButtonFollowRandomAgentClick);
+  On(ui_.ButtonFollowNext, &Controller::ButtonFollowNextClick);
+  On(ui_.ButtonFollow139Hierarchy, &Controller::ButtonFollow139HierarchyClick);
+  On(ui_.ButtonFollowThree, &Controller::ButtonFollowThreeClick);
+  On(ui_.RadioGroupAgent0Follows, &Controller::RadioGroupAgent0FollowsClick);
+  On(ui_.ButtonLaunchAsteroidsFromMars, &Controller::ButtonLaunchAsteroidsFromMarsClick);
+  On(ui_.ButtonLaunchAsteroidsFromJupiter, &Controller::ButtonLaunchAsteroidsFromJupiterClick);
+  On(ui_.ButtonLaunchAsteroidsFromRadius, &Controller::ButtonLaunchAsteroidsFromRadiusClick);
+  On(ui_.ButtonLaunchAsteroidsFromTop, &Controller::ButtonLaunchAsteroidsFromTopClick);
+  On(ui_.TrackBarLaunchVelocity, &Controller::TrackBarLaunchVelocityChange);
+  On(ui_.EditLaunchVelocity, &Controller::EditLaunchVelocityChange);
+  On(ui_.TimerOrbits, &Controller::TimerOrbitsTimer);
 }
 
 // --- rule selector and sliders ---
 
-void TForm1::RadioGroupRulesClick() {
+void Controller::RadioGroupRulesClick() {
   const int32_t rule = ui_.RadioGroupRules.ItemIndex();
   w_.RuleIndex = rule;
   // Each control of the preset runs its own handler, so the settings behind it follow;
@@ -97,70 +97,70 @@ void TForm1::RadioGroupRulesClick() {
   if (preset.PlacesPlanets) PlaceMarsAndJupiter(w_);
 }
 
-void TForm1::TrackBarRadiusChange() {
+void Controller::TrackBarRadiusChange() {
   w_.SightRadius = ui_.TrackBarRadius.Position();
   ui_.EditRadius.SetText(std::to_string(w_.SightRadius));
 }
 
-void TForm1::TrackBarIndependenceChange() {
+void Controller::TrackBarIndependenceChange() {
   w_.Independence = ui_.TrackBarIndependence.Position();
   // The orbit rules read the same slider as their field strength.
   w_.Gravitation = static_cast<Real>(w_.Independence);
   ui_.EditStubbornness.SetText(std::to_string(w_.Independence));
 }
 
-void TForm1::TrackBarVarianceChange() {
+void Controller::TrackBarVarianceChange() {
   w_.Variance = ui_.TrackBarVariance.Position();
   ui_.EditVariance.SetText(std::to_string(w_.Variance));
 }
 
 // --- follow assignments ---
 
-void TForm1::ButtonFollowRandomAgentClick() { AssignTargetsRandom(w_); }
-void TForm1::ButtonFollowNextClick() { AssignTargetsNext(w_); }
-void TForm1::ButtonFollow139HierarchyClick() { AssignTargetsHierarchy(w_); }
-void TForm1::ButtonFollowThreeClick() { AssignTargetsThree(w_); }
+void Controller::ButtonFollowRandomAgentClick() { AssignTargetsRandom(w_); }
+void Controller::ButtonFollowNextClick() { AssignTargetsNext(w_); }
+void Controller::ButtonFollow139HierarchyClick() { AssignTargetsHierarchy(w_); }
+void Controller::ButtonFollowThreeClick() { AssignTargetsThree(w_); }
 
-void TForm1::RadioGroupAgent0FollowsClick() {
+void Controller::RadioGroupAgent0FollowsClick() {
   w_.Agent0FollowsCursor = ui_.RadioGroupAgent0Follows.ItemIndex() == 0;
 }
 
 // --- launches ---
 
 // The display shows every agent where it stood before the launch moves them.
-void TForm1::ButtonLaunchAsteroidsFromMarsClick() {
+void Controller::ButtonLaunchAsteroidsFromMarsClick() {
   RedrawAllNow();
   LaunchFromMars(w_);
 }
 
-void TForm1::ButtonLaunchAsteroidsFromJupiterClick() {
+void Controller::ButtonLaunchAsteroidsFromJupiterClick() {
   RedrawAllNow();
   LaunchFromJupiter(w_);
 }
 
-void TForm1::ButtonLaunchAsteroidsFromRadiusClick() {
+void Controller::ButtonLaunchAsteroidsFromRadiusClick() {
   RedrawAllNow();
   LaunchFromRadius(w_);
 }
 
-void TForm1::ButtonLaunchAsteroidsFromTopClick() {
+void Controller::ButtonLaunchAsteroidsFromTopClick() {
   RedrawAllNow();
   LaunchFromTop(w_);
 }
 
-void TForm1::LaunchFromCursorGesture() {
+void Controller::LaunchFromCursorGesture() {
   RedrawAllNow();
   LaunchFromCursor(w_);
 }
 
-void TForm1::TrackBarLaunchVelocityChange() {
+void Controller::TrackBarLaunchVelocityChange() {
   w_.LaunchVelocity = ui_.TrackBarLaunchVelocity.Position();
   // The edit's own handler finds the slider already there and stops.
   ui_.EditLaunchVelocity.SetText(std::to_string(w_.LaunchVelocity));
   w_.LaunchSpeed = w_.LaunchVelocity * 0.001_r;
 }
 
-void TForm1::EditLaunchVelocityChange() {
+void Controller::EditLaunchVelocityChange() {
   const std::optional<int32_t> v = ReadInteger(ui_.EditLaunchVelocity);
   if (!v) return;
   w_.LaunchVelocity = *v;
@@ -168,7 +168,7 @@ void TForm1::EditLaunchVelocityChange() {
   ui_.TrackBarLaunchVelocity.SetPosition(*v);
 }
 
-void TForm1::TimerOrbitsTimer() {
+void Controller::TimerOrbitsTimer() {
   ui_.RadioGroupSpace.SetItemIndex(kSpaceInfinite);
   ui_.TrackBarPopulation.SetPosition(700);
   // No handler run below draws from the generator, so every draw of the tick

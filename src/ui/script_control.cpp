@@ -23,7 +23,7 @@ std::string ButtonRefusal(const std::string& name) {
   return {};
 }
 
-std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value) {
+std::string OperateControl(Controller& form, const std::string& name, const std::optional<std::string>& value) {
   Control* c = form.Find(name);
   if (!c) return "no control named " + name;
   // Only what the panel itself can select: the slider's range, an existing item.

@@ -14,7 +14,7 @@ namespace swarm {
 // takes a position in its range, a radio group an existing item index, an edit box a
 // text, a button, panel or timer no value. Empty on success, else why not; a refused
 // value changes nothing.
-std::string OperateControl(TForm1& form, const std::string& name, const std::optional<std::string>& value);
+std::string OperateControl(Controller& form, const std::string& name, const std::optional<std::string>& value);
 
 // Why a script cannot click the button or panel called name (its whole effect lies
 // outside the world: a file, a dialog, the window); empty when it can.

@@ -33,7 +33,7 @@ std::string SizeText(int32_t w, int32_t h) { return std::to_string(w) + "x" + st
 
 }  // namespace
 
-Session TForm1::CaptureSession() {
+Session Controller::CaptureSession() {
   SettleDrawing();
   Session s;
   s.Seed = seed_;
@@ -84,7 +84,7 @@ std::string PanelDisagreement(const Session& s) {
 
 }  // namespace
 
-std::string TForm1::RestoreSession(const Session& s) {
+std::string Controller::RestoreSession(const Session& s) {
   // An error leaves the world as it was, with the drawing it is owed.
   SettleDrawing();
   // Everything is checked against this form and picture before anything changes.
@@ -171,29 +171,29 @@ uint64_t QuitHash(Session& s) {
 
 }  // namespace
 
-uint64_t TForm1::SessionHash() {
+uint64_t Controller::SessionHash() {
   Session s = CaptureSession();
   return QuitHash(s);
 }
 
-std::string TForm1::SaveSession(const std::string& path) {
+std::string Controller::SaveSession(const std::string& path) {
   Session s = CaptureSession();
   std::string why = WriteFileAtomically(path, FormatSession(s));
   if (why.empty()) savedHash_ = QuitHash(s);
   return why;
 }
 
-std::string TForm1::SessionText() { return FormatSession(CaptureSession()); }
+std::string Controller::SessionText() { return FormatSession(CaptureSession()); }
 
-std::string TForm1::SessionSha256() { return Sha256Hex(SessionText()); }
+std::string Controller::SessionSha256() { return Sha256Hex(SessionText()); }
 
-std::string TForm1::OpenSession(const std::string& path) {
+std::string Controller::OpenSession(const std::string& path) {
   std::string text;
   if (std::string why = ReadWholeFile(path, MaxSessionBytes(w_.SlotCount()), &text); !why.empty()) return why;
   return OpenSessionText(text);
 }
 
-std::string TForm1::OpenSessionText(const std::string& text) {
+std::string Controller::OpenSessionText(const std::string& text) {
   if (static_cast<int64_t>(text.size()) > MaxSessionBytes(w_.SlotCount()))
     return "is larger than " + std::to_string(MaxSessionBytes(w_.SlotCount())) + " bytes";
   Session s;
@@ -206,7 +206,7 @@ std::string TForm1::OpenSessionText(const std::string& text) {
   return {};
 }
 
-void TForm1::SaveSession1Click() {
+void Controller::SaveSession1Click() {
   FileDialogOptions options;
   options.Title = "Save Session";
   options.DefaultExtension = "json";
@@ -218,7 +218,7 @@ void TForm1::SaveSession1Click() {
     ask_.ShowError("The session could not be saved to \"" + *path + "\": " + why + ".");
 }
 
-void TForm1::OpenSession1Click() {
+void Controller::OpenSession1Click() {
   FileDialogOptions options;
   options.Title = "Open Session";
   options.DefaultExtension = "json";

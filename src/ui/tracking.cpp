@@ -56,15 +56,15 @@ constexpr ControlRow kTrackingControls[] = {
 
 std::span<const ControlRow> TrackingControls() { return kTrackingControls; }
 
-void TForm1::ConnectTrackingHandlers() {
-  On(ui_.RadioGroupTrack, &TForm1::RadioGroupTrackClick);
-  On(ui_.TrackBarTrackAgent, &TForm1::TrackBarTrackAgentChange);
-  On(ui_.EditAgentToTrack, &TForm1::EditAgentToTrackChange);
-  On(ui_.PanelNudgeLeft, &TForm1::PanelNudgeLeftClick);
-  On(ui_.PanelNudgeRight, &TForm1::PanelNudgeRightClick);
+void Controller::ConnectTrackingHandlers() {
+  On(ui_.RadioGroupTrack, &Controller::RadioGroupTrackClick);
+  On(ui_.TrackBarTrackAgent, &Controller::TrackBarTrackAgentChange);
+  On(ui_.EditAgentToTrack, &Controller::EditAgentToTrackChange);
+  On(ui_.PanelNudgeLeft, &Controller::PanelNudgeLeftClick);
+  On(ui_.PanelNudgeRight, &Controller::PanelNudgeRightClick);
 }
 
-void TForm1::TrackBarTrackAgentChange() {
+void Controller::TrackBarTrackAgentChange() {
   w_.TrackedAgent = ui_.TrackBarTrackAgent.Position();
   ui_.EditAgentToTrack.SetText(std::to_string(w_.TrackedAgent));
   // Works on slots, tracking on or off: the others stay hidden until Track "No" or a reset.
@@ -73,14 +73,14 @@ void TForm1::TrackBarTrackAgentChange() {
   RedrawAllNow();
 }
 
-void TForm1::EditAgentToTrackChange() {
+void Controller::EditAgentToTrackChange() {
   const std::optional<int32_t> v = ReadInteger(ui_.EditAgentToTrack);
   if (!v) return;
   // The bar clamps into 0..Capacity()-1; when that moves it, its handler writes the clamped value back here.
   ui_.TrackBarTrackAgent.SetPosition(*v);
 }
 
-void TForm1::RadioGroupTrackClick() {
+void Controller::RadioGroupTrackClick() {
   w_.TrackOn = ui_.RadioGroupTrack.ItemIndex() != 0;
   if (!w_.TrackOn) {
     for (Agent& ag : w_.AgentTable) ag.Hidden = 0;
@@ -88,17 +88,17 @@ void TForm1::RadioGroupTrackClick() {
   RedrawAllNow();
 }
 
-void TForm1::PanelNudgeLeftClick() {
+void Controller::PanelNudgeLeftClick() {
   TrackBar& bar = ui_.TrackBarTrackAgent;
   bar.SetPosition(bar.Position() - 1);
 }
 
-void TForm1::PanelNudgeRightClick() {
+void Controller::PanelNudgeRightClick() {
   TrackBar& bar = ui_.TrackBarTrackAgent;
   bar.SetPosition(bar.Position() + 1);
 }
 
-void TForm1::ProbeAgent(int32_t agent) {
+void Controller::ProbeAgent(int32_t agent) {
   if (agent < 0 || agent >= w_.SlotCount()) return;
   // Choosing the agent first: an unchanged position does nothing.
   ui_.TrackBarTrackAgent.SetPosition(agent);

@@ -652,7 +652,7 @@ class DesktopTest : public QObject {
     Open(QSize(1920, 1080));
     QTemporaryDir dir;
     const std::string session = dir.filePath("s.json").toStdString();
-    TForm1& form = win().Form();
+    Controller& form = win().Form();
     for (const QString& what : change.split(' ')) {
       if (what == "step") form.ButtonStepClick();
       if (what == "rule") form.Radio("RadioGroupRules").SetItemIndex(9);

@@ -209,7 +209,7 @@ class ReplayTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    TForm1& form = window.Form();
+    Controller& form = window.Form();
     World& w = window.GetWorld();
     QWidget* display = window.Display();
     auto click = [&](const char* name) { Child<QPushButton>(window, name)->click(); };
@@ -341,7 +341,7 @@ class ReplayTest : public QObject {
     MainWindow window(platform, QSize(1920, 1080), 11);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    TForm1& form = window.Form();
+    Controller& form = window.Form();
     QWidget* display = window.Display();
     auto click = [&](const char* name) { Child<QPushButton>(window, name)->click(); };
     click("ButtonStep");

@@ -33,14 +33,14 @@ TEST(ColourReduction, HugeValuesTakeTheExactRemainder) {
 TEST(PanelDrag, FarPointerSaturatesInsteadOfOverflowing) {
   FormFixture f;
   Control& panel = *f.form.Find("GroupBoxControls");
-  f.form.GroupBoxControlsMouseDown(2147483600, 10);
-  f.form.GroupBoxControlsMouseMove(-2147483600, 10);
-  f.form.GroupBoxControlsMouseUp();
+  f.form.PanelDragStart(2147483600, 10);
+  f.form.PanelDragMove(-2147483600, 10);
+  f.form.PanelDragEnd();
   EXPECT_EQ(panel.Left, INT32_MIN);
   panel.SetPosition(24, 32);
-  f.form.GroupBoxControlsMouseDown(-2147483600, 10);
-  f.form.GroupBoxControlsMouseMove(2147483600, 10);
-  f.form.GroupBoxControlsMouseUp();
+  f.form.PanelDragStart(-2147483600, 10);
+  f.form.PanelDragMove(2147483600, 10);
+  f.form.PanelDragEnd();
   EXPECT_EQ(panel.Left, INT32_MAX);
   EXPECT_EQ(panel.Top, 32);
 }

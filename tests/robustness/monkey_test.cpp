@@ -1,7 +1,7 @@
 // The seeded monkey: random operations of every control of the form, display
 // gestures, keys, timers, population files and steps, each followed by the
 // invariants that must hold whatever the user does. Everything goes through the
-// control model and TForm1's handlers. A failing seed prints how to replay it:
+// control model and Controller's handlers. A failing seed prints how to replay it:
 //   SWARM_MONKEY_SEED=<seed> SWARM_MONKEY_EVENTS=<n> robustness_tests --gtest_filter='*Monkey*'
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,7 +86,7 @@ class Monkey {
     penWidthChanges_ = 0;
     afterClose_ = 0;
     guard_ = std::make_unique<DeadSlotGuard>(rig_->w());
-    TForm1& form = rig_->form;
+    Controller& form = rig_->form;
     form.Bar("TrackBarPopulation").OnModelChanged = [this] {
       guard_->See(rig_->form.Bar("TrackBarPopulation").Position());
     };
@@ -157,7 +157,7 @@ class Monkey {
 
   void CheckInvariants(const Counters& before) {
     World& w = rig_->w();
-    TForm1& form = rig_->form;
+    Controller& form = rig_->form;
     const Counters after = Capture();
     const int64_t steps =
         (after.penWidthSets - before.penWidthSets) - (after.penWidthChanges - before.penWidthChanges);
@@ -387,9 +387,9 @@ class Monkey {
         return {"panel dragged from " + std::to_string(x1) + "," + std::to_string(y1) + " to " +
                     std::to_string(x2) + "," + std::to_string(y2),
                 allow, [=, this] {
-                  rig_->form.GroupBoxControlsMouseDown(x1, y1);
-                  rig_->form.GroupBoxControlsMouseMove(x2, y2);
-                  rig_->form.GroupBoxControlsMouseUp();
+                  rig_->form.PanelDragStart(x1, y1);
+                  rig_->form.PanelDragMove(x2, y2);
+                  rig_->form.PanelDragEnd();
                 }};
       }
       // Labels, shapes, the memo and the other group boxes do nothing when operated: draw again.

@@ -51,7 +51,7 @@ struct Rig {
   std::unique_ptr<World> world;
   CountingCanvas canvas;
   HookedPlatform platform;
-  TForm1 form;
+  Controller form;
   World& w() { return *world; }
 };
 

@@ -66,7 +66,7 @@ class Storm : public ::testing::TestWithParam<int32_t> {};
 TEST_P(Storm, ExtremeSettingsUnderEverySpace) {
   const int32_t rule = GetParam();
   Rig rig(1280, 1024, static_cast<uint32_t>(rule) + 1);
-  TForm1& f = rig.form;
+  Controller& f = rig.form;
   World& w = rig.w();
   int64_t steps = 0;
   double longestMs = 0;

@@ -18,7 +18,7 @@ struct FormFixture {
   std::unique_ptr<World> world;
   RecordingCanvas canvas;
   FakePlatform platform;
-  TForm1 form;
+  Controller form;
   World& w() { return *world; }
 };
 

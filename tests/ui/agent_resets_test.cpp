@@ -91,7 +91,7 @@ struct SweepFixture {
   std::unique_ptr<World> world;
   test::RecordingCanvas canvas;
   TimedPlatform platform;
-  TForm1 form;
+  Controller form;
   std::vector<std::pair<int32_t, Agent>> atPump;
 };
 

@@ -47,7 +47,7 @@ TEST(FormControls, ADescriptionWithoutAControlOfItsKindFailsAtConstruction) {
     test::RecordingCanvas canvas;
     test::FakePlatform platform;
     try {
-      TForm1 form(*world, canvas, platform, rows);
+      Controller form(*world, canvas, platform, rows);
       ADD_FAILURE() << fault.name << ": the form was built";
     } catch (const std::logic_error& e) {
       EXPECT_NE(std::string(e.what()).find(fault.expect), std::string::npos) << e.what();
@@ -59,7 +59,7 @@ TEST(FormControls, TheFullDescriptionBindsEveryControl) {
   auto world = std::make_unique<World>();
   test::RecordingCanvas canvas;
   test::FakePlatform platform;
-  TForm1 form(*world, canvas, platform);
+  Controller form(*world, canvas, platform);
   // The references are the controls the names find, so a script and a handler act on the same one.
   EXPECT_EQ(&form.Ui().TrackBarRadius, form.Find("TrackBarRadius"));
   EXPECT_EQ(&form.Ui().PanelNudgeLeft, form.Find("PanelNudgeLeft"));

@@ -260,16 +260,16 @@ TEST(ArrowKeys, SteerAgentZeroOnly) {
 TEST(PanelDrag, MovesByThePointersTravelUntilRelease) {
   FormFixture f;
   Control& panel = *f.form.Find("GroupBoxControls");
-  f.form.GroupBoxControlsMouseMove(50, 50);
+  f.form.PanelDragMove(50, 50);
   EXPECT_EQ(std::tie(panel.Left, panel.Top), std::make_tuple(24, 32)) << "no drag without a press";
-  f.form.GroupBoxControlsMouseDown(5, 6);
-  f.form.GroupBoxControlsMouseMove(105, -34);
+  f.form.PanelDragStart(5, 6);
+  f.form.PanelDragMove(105, -34);
   EXPECT_EQ(std::tie(panel.Left, panel.Top), std::make_tuple(124, -8)) << "no clamping";
   // The next event is relative to where the panel now stands: the same pointer point moves nothing.
-  f.form.GroupBoxControlsMouseMove(5, 6);
+  f.form.PanelDragMove(5, 6);
   EXPECT_EQ(std::tie(panel.Left, panel.Top), std::make_tuple(124, -8));
-  f.form.GroupBoxControlsMouseUp();
-  f.form.GroupBoxControlsMouseMove(55, 56);
+  f.form.PanelDragEnd();
+  f.form.PanelDragMove(55, 56);
   EXPECT_EQ(std::tie(panel.Left, panel.Top), std::make_tuple(124, -8));
   EXPECT_FALSE(f.form.PanelDragging());
 }

@@ -151,7 +151,7 @@ TEST(MusicPanel, WithoutAnyOutputTheTickStillLogs) {
   auto world = std::make_unique<World>();
   test::RecordingCanvas canvas;
   NoMidiPlatform platform;
-  TForm1 form(*world, canvas, platform);
+  Controller form(*world, canvas, platform);
   form.Start(900, 900, 1);
   EXPECT_EQ(form.Midi(), nullptr);
   EXPECT_EQ(form.MidiProblem(), "");

@@ -91,7 +91,7 @@ class PopulationPanel : public testing::Test {
   std::unique_ptr<World> world_;
   test::RecordingCanvas canvas;
   OrderedPlatform platform;
-  TForm1 form;
+  Controller form;
   fs::path dir;
 };
 

@@ -20,7 +20,7 @@ std::string Label5(const FormFixture& f) { return f.form.Find("Label5")->Caption
 TEST(RuleSelector, OrbitRuleReconfiguresThenSocialRuleRestoresLabelAndPenOnly) {
   FormFixture f;
   f.canvas.record = false;
-  TForm1& form = f.form;
+  Controller& form = f.form;
   int labelViews = 0;
   form.Find("Label5")->OnModelChanged = [&] { ++labelViews; };
   form.Radio("RadioGroupPenWidth").SetItemIndex(2);
@@ -191,19 +191,19 @@ TEST(LaunchControls, EachSitePlacesAgentTwoAndSparesThePlanets) {
   const long double theta = 2 * kPi * 2 / 300;
   struct Case {
     const char* what;
-    std::function<void(TForm1&)> act;
+    std::function<void(Controller&)> act;
     long double cx, cy, r;     // ring centre and radius; r = 0 for the line launches
     long double x, y, dx, dy;  // expected for the line launches
   };
   // Mars at (100, 200), Jupiter at (300, 400), cursor at (500, 600), launch speed 1.5.
   const Case cases[] = {
-      {"Mars", [](TForm1& t) { t.Btn("ButtonLaunchAsteroidsFromMars").Click(); }, 100, 200, 10, 0, 0, 0, 0},
-      {"Jupiter", [](TForm1& t) { t.Btn("ButtonLaunchAsteroidsFromJupiter").Click(); }, 300, 400, 20, 0, 0, 0,
+      {"Mars", [](Controller& t) { t.Btn("ButtonLaunchAsteroidsFromMars").Click(); }, 100, 200, 10, 0, 0, 0, 0},
+      {"Jupiter", [](Controller& t) { t.Btn("ButtonLaunchAsteroidsFromJupiter").Click(); }, 300, 400, 20, 0, 0, 0,
        0},
-      {"Cursor", [](TForm1& t) { t.LaunchFromCursorGesture(); }, 500, 600, 20, 0, 0, 0, 0},
-      {"Radius", [](TForm1& t) { t.Btn("ButtonLaunchAsteroidsFromRadius").Click(); }, 0, 0, 0, 450,
+      {"Cursor", [](Controller& t) { t.LaunchFromCursorGesture(); }, 500, 600, 20, 0, 0, 0, 0},
+      {"Radius", [](Controller& t) { t.Btn("ButtonLaunchAsteroidsFromRadius").Click(); }, 0, 0, 0, 450,
        450 + 50 + (2.0L / 300) * 450, -1.5L, 0},
-      {"Top", [](TForm1& t) { t.Btn("ButtonLaunchAsteroidsFromTop").Click(); }, 0, 0, 0, 6, 0, 0, 1.5L},
+      {"Top", [](Controller& t) { t.Btn("ButtonLaunchAsteroidsFromTop").Click(); }, 0, 0, 0, 6, 0, 0, 1.5L},
   };
   for (const Case& c : cases) {
     FormFixture f;
@@ -263,7 +263,7 @@ TEST(OrbitTimer, ControlsShowTheDrawnScenario) {
     f.form.Tmr("TimerOrbits").SetEnabled(true);
     f.form.Tmr("TimerOrbits").Fire();
     const World& w = f.w();
-    const TForm1& form = f.form;
+    const Controller& form = f.form;
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     const OrbitStage& first = plan.Stages[0];

@@ -135,7 +135,7 @@ TEST(RestoreSession, TheMidiOutputAndThePanelDragAreTheProcesss) {
   FormFixture f(900, 900, 7);
   FormFixture other(900, 900, 7);
   other.form.SelectMidiOutput(2);
-  other.form.GroupBoxControlsMouseDown(4, 5);
+  other.form.PanelDragStart(4, 5);
   EXPECT_EQ(other.form.MidiDevice(), 2);
   EXPECT_TRUE(other.form.PanelDragging());
   EXPECT_EQ(f.form.SessionSha256(), other.form.SessionSha256());

@@ -188,7 +188,7 @@ class WebCore {
   // What runs when a handler lets messages run: the worker's commands held back meanwhile.
   void SetPump(std::function<void()> pump) { platform_->OnPump = std::move(pump); }
 
-  TForm1& Form() { return *form_; }
+  Controller& Form() { return *form_; }
   World& GetWorld() { return *world_; }
 
  private:
@@ -220,7 +220,7 @@ class WebCore {
   std::unique_ptr<RasterCanvas> canvas_;
   std::unique_ptr<HeadlessDriver> driver_;  // owns the world, the form and the platform
   WebPlatform* platform_ = nullptr;         // the driver's
-  TForm1* form_ = nullptr;
+  Controller* form_ = nullptr;
   World* world_ = nullptr;
   bool running_ = false;
   double now_ = 0;
