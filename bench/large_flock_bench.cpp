@@ -11,6 +11,7 @@
 //
 // Run one size with --benchmark_filter, e.g. 'BM_LargeFlock/agents:1000000'.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,14 +73,37 @@ void BM_LargeFlock(benchmark::State& state) {
   }
   const World& w = std::as_const(*driver).world();
   const double residentAfter = ResidentBytes();
-  const double start = CpuSeconds();
+  // The measures, each way timed over enough repeats to rise above the clock.
+  const int repeats = size.Agents >= 100000 ? 1 : 100000 / size.Agents;
+  Measures m;
+  auto timed = [&](Measurer& measurer, const World& world) {
+    measurer.Measure(world);  // sizes the scratch
+    const double begin = CpuSeconds();
+    for (int k = 0; k < repeats; ++k) m = measurer.Measure(world);
+    return (CpuSeconds() - begin) / repeats;
+  };
   Measurer measurer;
-  const Measures m = measurer.Measure(w);
-  const double measureCpu = CpuSeconds() - start;
+  const double measureCpu = timed(measurer, w);
+  const Measures all = m;
+  // Groups and sight priced by what is saved when they have nothing to link: a group
+  // distance that links no one, then also a copy of the world seeing no one.
+  Measurer unlinked;
+  unlinked.SetGroupDistance(kMinGroupDistance);
+  const double noGroupsCpu = timed(unlinked, w);
+  auto blind = std::make_unique<World>(w);
+  blind->SightRadius = 0;
+  const double noSightCpu = timed(unlinked, *blind);
+  blind.reset();
+  m = all;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   state.counters["agent_steps"] = benchmark::Counter(static_cast<double>(size.Agents) * steps / cpu);
   state.counters["neighbours_mean"] = m.NeighboursMean;
   state.counters["rss_bytes_per_agent"] = (residentAfter - residentBefore) / size.Agents;
   state.counters["measures_share"] = measureCpu / (cpu / steps);
+  state.counters["groups_share"] = (measureCpu - noGroupsCpu) / (cpu / steps);
+  state.counters["sight_share"] = (noGroupsCpu - noSightCpu) / (cpu / steps);
+  state.counters["maxrss_bytes_per_agent"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / size.Agents;
   state.counters["side"] = size.Side;
   state.counters["radius"] = size.Radius;
   if (size.Agents <= 100000) {
