@@ -453,11 +453,13 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
   // agent's partners in that order. The partners are found on a grid of cells a
   // little wider than the sight radius, so the cost per agent stays the same at any
   // population of the same density.
+  // The positions are read from compact copies: the agents' table is wide.
+  sightX_.resize(n);
+  for (int32_t i = 0; i < n; ++i) sightX_[i] = w.AgentTable[agent_[i]].X;
   sightOrder_.resize(n);
   for (int32_t i = 0; i < n; ++i) sightOrder_[i] = i;
-  std::sort(sightOrder_.begin(), sightOrder_.end(), [&](int32_t a, int32_t b) {
-    return w.AgentTable[agent_[a]].X < w.AgentTable[agent_[b]].X;
-  });
+  std::sort(sightOrder_.begin(), sightOrder_.end(),
+            [&](int32_t a, int32_t b) { return sightX_[a] < sightX_[b]; });
   sightRank_.resize(n);
   for (int32_t k = 0; k < n; ++k) sightRank_[sightOrder_[k]] = k;
   // An agent in sight is less than the radius away on X and on Y, so at most one cell over.
@@ -467,10 +469,26 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
     sightXY_[i] = {static_cast<double>(ag.X), static_cast<double>(ag.Y), 0.0};
   }
   grid_.Build(sightXY_, 2, static_cast<double>(w.SightRadius) + 1, {});
+  // Each cell's agents side by side: their positions, in doubles too, and their ranks.
+  sightAt_.resize(n);
+  sightNear_.resize(n);
+  sightRankAt_.resize(n);
+  double farthest = 0;
+  for (int32_t l = 0; l < n; ++l) {
+    const Agent& ag = w.AgentTable[agent_[grid_.Members[l]]];
+    sightAt_[l] = {ag.X, ag.Y, ag.Z};
+    sightNear_[l] = {static_cast<double>(ag.X), static_cast<double>(ag.Y), static_cast<double>(ag.Z)};
+    for (const double v : sightNear_[l]) farthest = std::max(farthest, std::fabs(v));
+    sightRankAt_[l] = sightRank_[grid_.Members[l]];
+  }
+  // Two agents as far apart as this in doubles are out of each other's sight whatever
+  // the rounding to doubles did, so only nearer ones need the test in Reals.
+  const double reach = static_cast<double>(w.SightRadius) + 1 + 1e-12 * farthest;
   const int32_t rows = grid_.Axes[1].Count;
   std::array<int32_t, 3> nearX{}, nearY{};
-  for (int32_t i = 0; i < n; ++i) {
-    const Agent& me = w.AgentTable[agent_[i]];
+  for (int32_t at = 0; at < n; ++at) {
+    const int32_t i = grid_.Members[at];
+    const std::array<Real, 3>& me = sightAt_[at];
     const int32_t cell = grid_.Cell[i];
     const int nx = grid_.Axes[0].Near(cell / rows, nearX), ny = grid_.Axes[1].Near(cell % rows, nearY);
     sightPartners_.clear();
@@ -478,12 +496,16 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
       for (int y = 0; y < ny; ++y) {
         const int32_t d = nearX[x] * rows + nearY[y];
         for (int32_t l = grid_.Start[d]; l < grid_.Start[d + 1]; ++l) {
-          const int32_t j = grid_.Members[l];
-          if (j == i) continue;
-          const Agent& other = w.AgentTable[agent_[j]];
+          if (l == at) continue;
+          const std::array<double, 3>& o = sightNear_[l];
+          const std::array<double, 3>& mine = sightNear_[at];
+          if (!(std::fabs(o[0] - mine[0]) < reach && std::fabs(o[1] - mine[1]) < reach &&
+                std::fabs(o[2] - mine[2]) < reach))
+            continue;
+          const std::array<Real, 3>& other = sightAt_[l];
           // The rules' own test: a cube, depth included whether or not stereo is on.
-          if (r > Abs(other.X - me.X) && r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))
-            sightPartners_.push_back(sightRank_[j]);
+          if (r > Abs(other[0] - me[0]) && r > Abs(other[1] - me[1]) && r > Abs(other[2] - me[2]))
+            sightPartners_.push_back(sightRankAt_[l]);
         }
       }
     }

@@ -121,6 +121,10 @@ class Measurer {
   std::vector<std::array<double, 3>> sightSum_;  // sum of the velocities in each agent's sight
   std::vector<int32_t> sightRank_;               // each agent's place in sightOrder_
   std::vector<std::array<double, 3>> sightXY_;   // X and Y as the sight grid places them
+  std::vector<Real> sightX_;                     // each agent's X, for the order by X
+  std::vector<std::array<Real, 3>> sightAt_;     // positions in the sight grid's order
+  std::vector<std::array<double, 3>> sightNear_;  // the same in doubles, for a first quick test
+  std::vector<int32_t> sightRankAt_;             // ranks in the sight grid's order
   std::vector<int32_t> sightPartners_;           // one agent's partners in sight, by rank
   Grid grid_;                                    // of the groups, then of sight
   std::vector<Node> nodes_;
