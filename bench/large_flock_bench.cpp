@@ -2,14 +2,24 @@
 // 10^6 agents, each at the same count of agents in an agent's sight square on X and Y
 // (population x (2 x radius)^2 / area, about 54 as for 700 agents at radius 200 on
 // 1920x1080). The world runs as swarm-batch runs it without a picture: the headless
-// driver, its controls and its steps.
+// driver, its controls and its steps. Sight is a cube and depth spreads over the
+// world's height, so the agents actually in sight (neighbours_mean) fall as the world
+// grows.
+//
+// Usage:
+//   cmake --build build --target bench_large_flock_bench -j2
+//   build/bench/bench_large_flock_bench --benchmark_filter='agents:10000/'
+// One size and rule a process gives each its own peak memory, e.g.
+//   for r in 2 7 20; do build/bench/bench_large_flock_bench --benchmark_filter="agents:100000/rule:$r/"; done
+// 10^6 agents ('agents:1000000/') takes minutes and some GiB.
 //
 // Counters: agent_steps (the rate, per second of CPU), neighbours_mean (the measured
 // agents in sight), rss_bytes_per_agent (what the world, its driver and the steps
-// added to the process's resident memory, per agent), session_bytes_per_agent (the
-// session text, up to 10^5 agents) and measures_share (one Measure over one step).
-//
-// Run one size with --benchmark_filter, e.g. 'BM_LargeFlock/agents:1000000'.
+// added to the process's resident memory, per agent), maxrss_bytes_per_agent (the
+// process's peak resident memory, getrusage, per agent), session_bytes_per_agent (the
+// session text, up to 10^5 agents), measures_share (one Measure over one step), and of
+// it groups_share and sight_share (what a Measure saves when groups, then also sight,
+// have no one to link, over one step; a share near 0 may come out a little negative).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -265,11 +265,37 @@ void Measurer::Grid::Build(const std::vector<std::array<double, 3>>& points, int
 void Measurer::LinkGroups() {
   const int32_t cy = grid_.Axes[1].Count, cz = grid_.Axes[2].Count;
   const auto cells = static_cast<int32_t>(grid_.Start.size()) - 1;
+  const std::vector<int32_t>& start = grid_.Start;
+  const std::vector<int32_t>& members = grid_.Members;
+  auto link = [&](int32_t c, int32_t d) {
+    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+      const int32_t i = members[k];
+      for (int32_t l = d == c ? k + 1 : start[d]; l < start[d + 1]; ++l) {
+        const int32_t j = members[l];
+        if (Distance2(i, j) < radius2_) Unite(i, j);
+      }
+    }
+  };
+  // A cell whose agents are all one group stays so; two such cells of one group
+  // need no distance between them.
+  unified_.assign(cells, 0);
+  auto check = [&](int32_t c) {
+    if (unified_[c]) return;
+    const int32_t root = Find(members[start[c]]);
+    for (int32_t k = start[c] + 1; k < start[c + 1]; ++k) {
+      if (Find(members[k]) != root) return;
+    }
+    unified_[c] = 1;
+  };
+  for (int32_t c = 0; c < cells; ++c) {
+    if (start[c] == start[c + 1]) continue;
+    link(c, c);
+    check(c);
+  }
   std::array<std::array<int32_t, 3>, 3> near{};
   std::array<int, 3> nears{};
   for (int32_t c = 0; c < cells && groups_ > 1; ++c) {
-    const int32_t begin = grid_.Start[c], end = grid_.Start[c + 1];
-    if (begin == end) continue;
+    if (start[c] == start[c + 1]) continue;
     const std::array<int32_t, 3> at{c / (cy * cz), c / cz % cy, c % cz};
     for (int a = 0; a < 3; ++a) nears[a] = grid_.Axes[a].Near(at[a], near[a]);
     for (int x = 0; x < nears[0]; ++x) {
@@ -277,14 +303,11 @@ void Measurer::LinkGroups() {
         for (int z = 0; z < nears[2]; ++z) {
           // Each pair of cells once: from the lower to the higher.
           const int32_t d = (near[0][x] * cy + near[1][y]) * cz + near[2][z];
-          if (d < c) continue;
-          for (int32_t k = begin; k < end; ++k) {
-            const int32_t i = grid_.Members[k];
-            for (int32_t l = d == c ? k + 1 : grid_.Start[d]; l < grid_.Start[d + 1]; ++l) {
-              const int32_t j = grid_.Members[l];
-              if (Distance2(i, j) < radius2_) Unite(i, j);
-            }
-          }
+          if (d <= c || start[d] == start[d + 1]) continue;
+          if (unified_[c] && unified_[d] && Find(members[start[c]]) == Find(members[start[d]])) continue;
+          link(c, d);
+          check(c);
+          check(d);
         }
       }
     }

@@ -127,6 +127,7 @@ class Measurer {
   std::vector<int32_t> sightRankAt_;             // ranks in the sight grid's order
   std::vector<int32_t> sightPartners_;           // one agent's partners in sight, by rank
   Grid grid_;                                    // of the groups, then of sight
+  std::vector<char> unified_;                    // per cell of the groups' grid: its agents are one group
   std::vector<Node> nodes_;
 };
 
