@@ -267,12 +267,16 @@ void Measurer::LinkGroups() {
   const auto cells = static_cast<int32_t>(grid_.Start.size()) - 1;
   const std::vector<int32_t>& start = grid_.Start;
   const std::vector<int32_t>& members = grid_.Members;
-  auto link = [&](int32_t c, int32_t d) {
+  // once: the cells are each one group, so one pair close enough joins them all.
+  auto link = [&](int32_t c, int32_t d, bool once) {
     for (int32_t k = start[c]; k < start[c + 1]; ++k) {
       const int32_t i = members[k];
       for (int32_t l = d == c ? k + 1 : start[d]; l < start[d + 1]; ++l) {
         const int32_t j = members[l];
-        if (Distance2(i, j) < radius2_) Unite(i, j);
+        if (Distance2(i, j) < radius2_) {
+          Unite(i, j);
+          if (once) return;
+        }
       }
     }
   };
@@ -289,7 +293,7 @@ void Measurer::LinkGroups() {
   };
   for (int32_t c = 0; c < cells; ++c) {
     if (start[c] == start[c + 1]) continue;
-    link(c, c);
+    link(c, c, false);
     check(c);
   }
   std::array<std::array<int32_t, 3>, 3> near{};
@@ -304,8 +308,9 @@ void Measurer::LinkGroups() {
           // Each pair of cells once: from the lower to the higher.
           const int32_t d = (near[0][x] * cy + near[1][y]) * cz + near[2][z];
           if (d <= c || start[d] == start[d + 1]) continue;
-          if (unified_[c] && unified_[d] && Find(members[start[c]]) == Find(members[start[d]])) continue;
-          link(c, d);
+          const bool both = unified_[c] && unified_[d];
+          if (both && Find(members[start[c]]) == Find(members[start[d]])) continue;
+          link(c, d, both);
           check(c);
           check(d);
         }
