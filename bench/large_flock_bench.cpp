@@ -2,15 +2,26 @@
 // 10^6 agents, each at the same count of agents in an agent's sight square on X and Y
 // (population x (2 x radius)^2 / area, about 54 as for 700 agents at radius 200 on
 // 1920x1080). The world runs as swarm-batch runs it without a picture: the headless
-// driver, its controls and its steps.
+// driver, its controls and its steps. Sight is a cube and depth spreads over the
+// world's height, so the agents actually in sight (neighbours_mean) fall as the world
+// grows.
+//
+// Usage:
+//   cmake --build build --target bench_large_flock_bench -j2
+//   build/bench/bench_large_flock_bench --benchmark_filter='agents:10000/'
+// One size and rule a process gives each its own peak memory, e.g.
+//   for r in 2 7 20; do build/bench/bench_large_flock_bench --benchmark_filter="agents:100000/rule:$r/"; done
+// 10^6 agents ('agents:1000000/') takes minutes and some GiB.
 //
 // Counters: agent_steps (the rate, per second of CPU), neighbours_mean (the measured
 // agents in sight), rss_bytes_per_agent (what the world, its driver and the steps
-// added to the process's resident memory, per agent), session_bytes_per_agent (the
-// session text, up to 10^5 agents) and measures_share (one Measure over one step).
-//
-// Run one size with --benchmark_filter, e.g. 'BM_LargeFlock/agents:1000000'.
+// added to the process's resident memory, per agent), maxrss_bytes_per_agent (the
+// process's peak resident memory, getrusage, per agent), session_bytes_per_agent (the
+// session text, up to 10^5 agents), measures_share (one Measure over one step), and of
+// it groups_share and sight_share (what a Measure saves when groups, then also sight,
+// have no one to link, over one step; a share near 0 may come out a little negative).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,14 +83,37 @@ void BM_LargeFlock(benchmark::State& state) {
   }
   const World& w = std::as_const(*driver).world();
   const double residentAfter = ResidentBytes();
-  const double start = CpuSeconds();
+  // The measures, each way timed over enough repeats to rise above the clock.
+  const int repeats = size.Agents >= 100000 ? 1 : 100000 / size.Agents;
+  Measures m;
+  auto timed = [&](Measurer& measurer, const World& world) {
+    measurer.Measure(world);  // sizes the scratch
+    const double begin = CpuSeconds();
+    for (int k = 0; k < repeats; ++k) m = measurer.Measure(world);
+    return (CpuSeconds() - begin) / repeats;
+  };
   Measurer measurer;
-  const Measures m = measurer.Measure(w);
-  const double measureCpu = CpuSeconds() - start;
+  const double measureCpu = timed(measurer, w);
+  const Measures all = m;
+  // Groups and sight priced by what is saved when they have nothing to link: a group
+  // distance that links no one, then also a copy of the world seeing no one.
+  Measurer unlinked;
+  unlinked.SetGroupDistance(kMinGroupDistance);
+  const double noGroupsCpu = timed(unlinked, w);
+  auto blind = std::make_unique<World>(w);
+  blind->SightRadius = 0;
+  const double noSightCpu = timed(unlinked, *blind);
+  blind.reset();
+  m = all;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   state.counters["agent_steps"] = benchmark::Counter(static_cast<double>(size.Agents) * steps / cpu);
   state.counters["neighbours_mean"] = m.NeighboursMean;
   state.counters["rss_bytes_per_agent"] = (residentAfter - residentBefore) / size.Agents;
   state.counters["measures_share"] = measureCpu / (cpu / steps);
+  state.counters["groups_share"] = (measureCpu - noGroupsCpu) / (cpu / steps);
+  state.counters["sight_share"] = (noGroupsCpu - noSightCpu) / (cpu / steps);
+  state.counters["maxrss_bytes_per_agent"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / size.Agents;
   state.counters["side"] = size.Side;
   state.counters["radius"] = size.Radius;
   if (size.Agents <= 100000) {

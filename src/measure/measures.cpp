@@ -129,21 +129,15 @@ int32_t Measurer::Build(int32_t begin, int32_t end) {
       n.Hi[a] = std::max(n.Hi[a], pos_[order_[k]][a]);
     }
   }
-  // The widest pair inside is at most the box's diagonal; on a wrapping axis, at most half a turn.
-  double diameter2 = 0;
   int widest = 0;
   double widestExtent = -1;
   for (int a = 0; a < dims_; ++a) {
-    double extent = n.Hi[a] - n.Lo[a];
+    const double extent = n.Hi[a] - n.Lo[a];
     if (extent > widestExtent) {
       widestExtent = extent;
       widest = a;
     }
-    if (period_[a] > 0) extent = std::min(extent, period_[a] / 2);
-    diameter2 += extent * extent;
   }
-  n.Connected = diameter2 < radius2_;
-  n.Unified = n.Connected;  // LinkConnected makes it so before any other linking
   if (end - begin > kLeafSize && widestExtent > 0) {
     const int32_t mid = begin + (end - begin) / 2;
     std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
@@ -194,84 +188,134 @@ void Measurer::Unite(int32_t a, int32_t b) {
   --groups_;
 }
 
-void Measurer::LinkConnected(int32_t node) {
-  const Node& n = nodes_[node];
-  if (n.Connected) {
-    for (int32_t k = n.Begin + 1; k < n.End; ++k) Unite(order_[n.Begin], order_[k]);
-  } else if (n.Left >= 0) {
-    LinkConnected(n.Left);
-    LinkConnected(n.Right);
-  }
+int32_t Measurer::Grid::Axis::CellOf(double v) const {
+  const double c = std::floor((v - Lo) / Width);
+  if (!(c > 0)) return 0;
+  return c >= Count ? Count - 1 : static_cast<int32_t>(c);
 }
 
-bool Measurer::OneGroup(const Node& n) {
-  const int32_t root = Find(order_[n.Begin]);
-  for (int32_t k = n.Begin + 1; k < n.End; ++k) {
-    if (Find(order_[k]) != root) return false;
+int Measurer::Grid::Axis::Near(int32_t c, std::array<int32_t, 3>& out) const {
+  if (Wraps && Count >= 3) {
+    out = {c == 0 ? Count - 1 : c - 1, c, c + 1 == Count ? 0 : c + 1};
+    return 3;
   }
-  return true;
+  if (Wraps) {  // one or two cells round the turn: each is next to the other
+    for (int32_t k = 0; k < Count; ++k) out[k] = k;
+    return Count;
+  }
+  int k = 0;
+  for (int32_t d = std::max(0, c - 1); d <= std::min(Count - 1, c + 1); ++d) out[k++] = d;
+  return k;
 }
 
-void Measurer::Link(int32_t a, int32_t b) {
-  if (groups_ == 1) return;
-  Node& na = nodes_[a];
-  Node& nb = nodes_[b];
-  // Two parts that are one group already add nothing to each other.
-  if (na.Unified && nb.Unified && Find(order_[na.Begin]) == Find(order_[nb.Begin])) return;
-  if (a != b) {
-    double min2 = 0, max2 = 0;
-    for (int ax = 0; ax < dims_; ++ax) {
-      const double p = period_[ax];
-      double lo = 0;
-      if (na.Hi[ax] < nb.Lo[ax] || nb.Hi[ax] < na.Lo[ax]) {
-        // Apart: the nearest points are ends, whichever way round.
-        lo = std::min(std::min(Delta(ax, na.Lo[ax], nb.Lo[ax]), Delta(ax, na.Lo[ax], nb.Hi[ax])),
-                      std::min(Delta(ax, na.Hi[ax], nb.Lo[ax]), Delta(ax, na.Hi[ax], nb.Hi[ax])));
-      }
-      double hi = std::max(std::fabs(na.Hi[ax] - nb.Lo[ax]), std::fabs(nb.Hi[ax] - na.Lo[ax]));
-      if (p > 0) hi = std::min(hi, p / 2);
-      min2 += lo * lo;
-      max2 += hi * hi;
-    }
-    if (min2 >= radius2_) return;
-    if (max2 < radius2_) {
-      // Every agent of one is close to every agent of the other.
-      const int32_t anchor = order_[nb.Begin];
-      for (int32_t k = na.Begin; k < (na.Unified ? na.Begin + 1 : na.End); ++k) Unite(anchor, order_[k]);
-      for (int32_t k = nb.Begin + 1; k < (nb.Unified ? nb.Begin + 1 : nb.End); ++k) Unite(anchor, order_[k]);
-      na.Unified = nb.Unified = true;
-      return;
-    }
-  }
-  const bool leafA = na.Left < 0, leafB = nb.Left < 0;
-  if (leafA && leafB) {
-    for (int32_t k = na.Begin; k < na.End; ++k) {
-      const int32_t i = order_[k];
-      for (int32_t l = (a == b ? k + 1 : nb.Begin); l < nb.End; ++l) {
-        const int32_t j = order_[l];
-        if (Distance2(i, j) < radius2_) Unite(i, j);
+void Measurer::Grid::Build(const std::vector<std::array<double, 3>>& points, int dims, double width,
+                           const std::array<double, 3>& period) {
+  const auto n = static_cast<int32_t>(points.size());
+  std::array<double, 3> count{1, 1, 1}, extent{}, least{};
+  for (int a = 0; a < 3; ++a) {
+    Axes[a] = Axis{};
+    if (a >= dims || n == 0) continue;
+    double lo = 0, hi = period[a];
+    if (!(period[a] > 0)) {
+      lo = hi = points[0][a];
+      for (const auto& p : points) {
+        lo = std::min(lo, p[a]);
+        hi = std::max(hi, p[a]);
       }
     }
-    na.Unified = na.Unified || OneGroup(na);
-    nb.Unified = nb.Unified || OneGroup(nb);
-    return;
+    extent[a] = hi - lo;
+    if (!std::isfinite(extent[a])) continue;  // one cell holds all
+    Axes[a].Lo = lo;
+    Axes[a].Wraps = period[a] > 0;
+    // A hair wider than the link distance, so that rounding in placing two linked
+    // points never puts them two cells apart.
+    least[a] = width * (1 + 1e-9) + 1e-12 * std::max({extent[a], std::fabs(lo), std::fabs(hi)});
+    // Whole cells of that width in a turn; on an open axis, enough to hold the extent.
+    count[a] = Axes[a].Wraps ? std::floor(extent[a] / least[a]) : std::floor(extent[a] / least[a]) + 1;
+    count[a] = std::clamp(count[a], 1.0, 1073741824.0);
   }
-  if (a == b) {
-    Link(na.Left, na.Left);
-    Link(na.Right, na.Right);
-    Link(na.Left, na.Right);
-  } else if (leafB || (!leafA && na.End - na.Begin >= nb.End - nb.Begin)) {
-    Link(na.Left, b);
-    Link(na.Right, b);
-  } else {
-    Link(a, nb.Left);
-    Link(a, nb.Right);
+  // About two cells a point at most: where the points are sparse the cells grow wider.
+  const double budget = 2.0 * n + 16;
+  while (count[0] * count[1] * count[2] > budget) {
+    const int a = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+    count[a] = std::ceil(count[a] / 2);
   }
-  for (Node* n : {&na, &nb}) {
-    if (n->Left < 0 || n->Unified) continue;
-    const Node& l = nodes_[n->Left];
-    const Node& r = nodes_[n->Right];
-    n->Unified = l.Unified && r.Unified && Find(order_[l.Begin]) == Find(order_[r.Begin]);
+  for (int a = 0; a < 3; ++a) {
+    Axis& ax = Axes[a];
+    if (count[a] == 1 && !ax.Wraps) continue;
+    ax.Count = static_cast<int32_t>(count[a]);
+    ax.Width = ax.Wraps ? extent[a] / count[a] : std::max(least[a], extent[a] / count[a]);
+  }
+  const int32_t cells = Axes[0].Count * Axes[1].Count * Axes[2].Count;
+  Cell.resize(n);
+  Start.assign(static_cast<size_t>(cells) + 1, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const auto& p = points[i];
+    Cell[i] =
+        (Axes[0].CellOf(p[0]) * Axes[1].Count + Axes[1].CellOf(p[1])) * Axes[2].Count + Axes[2].CellOf(p[2]);
+    ++Start[Cell[i] + 1];
+  }
+  for (int32_t c = 0; c < cells; ++c) Start[c + 1] += Start[c];
+  Members.resize(n);
+  for (int32_t i = 0; i < n; ++i) Members[Start[Cell[i]]++] = i;
+  for (int32_t c = cells; c > 0; --c) Start[c] = Start[c - 1];
+  Start[0] = 0;
+}
+
+void Measurer::LinkGroups() {
+  const int32_t cy = grid_.Axes[1].Count, cz = grid_.Axes[2].Count;
+  const auto cells = static_cast<int32_t>(grid_.Start.size()) - 1;
+  const std::vector<int32_t>& start = grid_.Start;
+  const std::vector<int32_t>& members = grid_.Members;
+  // once: the cells are each one group, so one pair close enough joins them all.
+  auto link = [&](int32_t c, int32_t d, bool once) {
+    for (int32_t k = start[c]; k < start[c + 1]; ++k) {
+      const int32_t i = members[k];
+      for (int32_t l = d == c ? k + 1 : start[d]; l < start[d + 1]; ++l) {
+        const int32_t j = members[l];
+        if (Distance2(i, j) < radius2_) {
+          Unite(i, j);
+          if (once) return;
+        }
+      }
+    }
+  };
+  // A cell whose agents are all one group stays so; two such cells of one group
+  // need no distance between them.
+  unified_.assign(cells, 0);
+  auto check = [&](int32_t c) {
+    if (unified_[c]) return;
+    const int32_t root = Find(members[start[c]]);
+    for (int32_t k = start[c] + 1; k < start[c + 1]; ++k) {
+      if (Find(members[k]) != root) return;
+    }
+    unified_[c] = 1;
+  };
+  for (int32_t c = 0; c < cells; ++c) {
+    if (start[c] == start[c + 1]) continue;
+    link(c, c, false);
+    check(c);
+  }
+  std::array<std::array<int32_t, 3>, 3> near{};
+  std::array<int, 3> nears{};
+  for (int32_t c = 0; c < cells && groups_ > 1; ++c) {
+    if (start[c] == start[c + 1]) continue;
+    const std::array<int32_t, 3> at{c / (cy * cz), c / cz % cy, c % cz};
+    for (int a = 0; a < 3; ++a) nears[a] = grid_.Axes[a].Near(at[a], near[a]);
+    for (int x = 0; x < nears[0]; ++x) {
+      for (int y = 0; y < nears[1]; ++y) {
+        for (int z = 0; z < nears[2]; ++z) {
+          // Each pair of cells once: from the lower to the higher.
+          const int32_t d = (near[0][x] * cy + near[1][y]) * cz + near[2][z];
+          if (d <= c || start[d] == start[d + 1]) continue;
+          const bool both = unified_[c] && unified_[d];
+          if (both && Find(members[start[c]]) == Find(members[start[d]])) continue;
+          link(c, d, both);
+          check(c);
+          check(d);
+        }
+      }
+    }
   }
 }
 
@@ -379,7 +423,7 @@ Measures Measurer::Measure(const World& w) {
   }
   if (turning > 0) m.Milling = std::min(1.0, Length(spin) / turning);
 
-  // Nearest neighbours and groups over a k-d tree of the positions.
+  // Nearest neighbours over a k-d tree of the positions.
   order_.resize(n);
   for (int32_t i = 0; i < n; ++i) order_[i] = i;
   nodes_.clear();
@@ -404,8 +448,8 @@ Measures Measurer::Measure(const World& w) {
   for (int32_t i = 0; i < n; ++i) parent_[i] = i;
   groups_ = n;
   if (radius2_ > 0) {
-    LinkConnected(0);
-    Link(0, 0);
+    grid_.Build(pos_, dims_, radius, period_);
+    LinkGroups();
   }
   int32_t largest = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -437,44 +481,60 @@ void Measurer::MeasureSight(const World& w, Measures& m) {
   // agent's partners in that order. The partners are found on a grid of cells a
   // little wider than the sight radius, so the cost per agent stays the same at any
   // population of the same density.
+  // The positions are read from compact copies: the agents' table is wide.
+  sightX_.resize(n);
+  for (int32_t i = 0; i < n; ++i) sightX_[i] = w.AgentTable[agent_[i]].X;
   sightOrder_.resize(n);
   for (int32_t i = 0; i < n; ++i) sightOrder_[i] = i;
-  std::sort(sightOrder_.begin(), sightOrder_.end(), [&](int32_t a, int32_t b) {
-    return w.AgentTable[agent_[a]].X < w.AgentTable[agent_[b]].X;
-  });
+  std::sort(sightOrder_.begin(), sightOrder_.end(),
+            [&](int32_t a, int32_t b) { return sightX_[a] < sightX_[b]; });
   sightRank_.resize(n);
   for (int32_t k = 0; k < n; ++k) sightRank_[sightOrder_[k]] = k;
-  // An agent in sight is less than the radius away on X and on Y, so at most one
-  // cell over; far cells are held to a bound, which only puts more agents in one cell.
-  const double cell = static_cast<double>(w.SightRadius) + 1;
-  auto cellOf = [&](Real v) -> int64_t {
-    const double c = std::floor(static_cast<double>(v) / cell);
-    constexpr double kFar = 1099511627776.0;  // 2^40 cells
-    return !(c > -kFar) ? static_cast<int64_t>(-kFar)
-           : c > kFar   ? static_cast<int64_t>(kFar)
-                        : static_cast<int64_t>(c);
-  };
-  sightCells_.resize(n);
+  // An agent in sight is less than the radius away on X and on Y, so at most one cell over.
+  sightXY_.resize(n);
   for (int32_t i = 0; i < n; ++i) {
     const Agent& ag = w.AgentTable[agent_[i]];
-    sightCells_[i] = {cellOf(ag.Y), cellOf(ag.X), i};
+    sightXY_[i] = {static_cast<double>(ag.X), static_cast<double>(ag.Y), 0.0};
   }
-  std::sort(sightCells_.begin(), sightCells_.end());
-  for (int32_t i = 0; i < n; ++i) {
-    const Agent& me = w.AgentTable[agent_[i]];
-    const int64_t cy = cellOf(me.Y), cx = cellOf(me.X);
+  grid_.Build(sightXY_, 2, static_cast<double>(w.SightRadius) + 1, {});
+  // Each cell's agents side by side: their positions, in doubles too, and their ranks.
+  sightAt_.resize(n);
+  sightNear_.resize(n);
+  sightRankAt_.resize(n);
+  double farthest = 0;
+  for (int32_t l = 0; l < n; ++l) {
+    const Agent& ag = w.AgentTable[agent_[grid_.Members[l]]];
+    sightAt_[l] = {ag.X, ag.Y, ag.Z};
+    sightNear_[l] = {static_cast<double>(ag.X), static_cast<double>(ag.Y), static_cast<double>(ag.Z)};
+    for (const double v : sightNear_[l]) farthest = std::max(farthest, std::fabs(v));
+    sightRankAt_[l] = sightRank_[grid_.Members[l]];
+  }
+  // Two agents as far apart as this in doubles are out of each other's sight whatever
+  // the rounding to doubles did, so only nearer ones need the test in Reals.
+  const double reach = static_cast<double>(w.SightRadius) + 1 + 1e-12 * farthest;
+  const int32_t rows = grid_.Axes[1].Count;
+  std::array<int32_t, 3> nearX{}, nearY{};
+  for (int32_t at = 0; at < n; ++at) {
+    const int32_t i = grid_.Members[at];
+    const std::array<Real, 3>& me = sightAt_[at];
+    const int32_t cell = grid_.Cell[i];
+    const int nx = grid_.Axes[0].Near(cell / rows, nearX), ny = grid_.Axes[1].Near(cell % rows, nearY);
     sightPartners_.clear();
-    for (int64_t row = cy - 1; row <= cy + 1; ++row) {
-      const auto lo =
-          std::lower_bound(sightCells_.begin(), sightCells_.end(), std::array<int64_t, 3>{row, cx - 1, 0});
-      const auto hi = std::lower_bound(lo, sightCells_.end(), std::array<int64_t, 3>{row, cx + 2, 0});
-      for (auto it = lo; it != hi; ++it) {
-        const auto j = static_cast<int32_t>((*it)[2]);
-        if (j == i) continue;
-        const Agent& other = w.AgentTable[agent_[j]];
-        // The rules' own test: a cube, depth included whether or not stereo is on.
-        if (r > Abs(other.X - me.X) && r > Abs(other.Y - me.Y) && r > Abs(other.Z - me.Z))
-          sightPartners_.push_back(sightRank_[j]);
+    for (int x = 0; x < nx; ++x) {
+      for (int y = 0; y < ny; ++y) {
+        const int32_t d = nearX[x] * rows + nearY[y];
+        for (int32_t l = grid_.Start[d]; l < grid_.Start[d + 1]; ++l) {
+          if (l == at) continue;
+          const std::array<double, 3>& o = sightNear_[l];
+          const std::array<double, 3>& mine = sightNear_[at];
+          if (!(std::fabs(o[0] - mine[0]) < reach && std::fabs(o[1] - mine[1]) < reach &&
+                std::fabs(o[2] - mine[2]) < reach))
+            continue;
+          const std::array<Real, 3>& other = sightAt_[l];
+          // The rules' own test: a cube, depth included whether or not stereo is on.
+          if (r > Abs(other[0] - me[0]) && r > Abs(other[1] - me[1]) && r > Abs(other[2] - me[2]))
+            sightPartners_.push_back(sightRankAt_[l]);
+        }
       }
     }
     std::sort(sightPartners_.begin(), sightPartners_.end());

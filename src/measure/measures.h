@@ -73,8 +73,28 @@ class Measurer {
     std::array<double, 3> Lo{}, Hi{};  // tight box of the node's points
     int32_t Begin = 0, End = 0;        // its points in order_
     int32_t Left = -1, Right = -1;     // children; -1 for a leaf
-    bool Connected = false;            // every pair inside is closer than the sight radius
-    bool Unified = false;              // all its agents are known to be in one group (only ever grows)
+  };
+
+  // A uniform grid over points: each axis cut into cells at least as wide as the
+  // link distance, so two points linked lie in the same or next cells (next round
+  // the turn where the axis wraps). Its cells, and so its cost, grow with the points.
+  struct Grid {
+    struct Axis {
+      double Lo = 0, Width = 1;
+      int32_t Count = 1;
+      bool Wraps = false;
+      int32_t CellOf(double v) const;
+      // The distinct cells next to cell c, c included; returns how many.
+      int Near(int32_t c, std::array<int32_t, 3>& out) const;
+    };
+    std::array<Axis, 3> Axes;
+    std::vector<int32_t> Cell;   // each point's cell
+    std::vector<int32_t> Start;  // the points of cell c: Members[Start[c] .. Start[c + 1])
+    std::vector<int32_t> Members;
+    // Cuts the axes over the points' extents (a wrapping axis: 0..its period, period > 0)
+    // into cells of at least width, and sorts the points into them.
+    void Build(const std::vector<std::array<double, 3>>& points, int dims, double width,
+               const std::array<double, 3>& period);
   };
 
   int32_t Build(int32_t begin, int32_t end);
@@ -82,10 +102,8 @@ class Measurer {
   double BoxMin2(const Node& n, const std::array<double, 3>& q) const;
   double Distance2(int32_t i, int32_t j) const;
   void Nearest(int32_t node, int32_t i, double& best2, double nodeMin2) const;
-  void LinkConnected(int32_t node);
-  // Links the agents of node a with those of node b (a == b: within a) closer than the sight radius.
-  void Link(int32_t a, int32_t b);
-  bool OneGroup(const Node& n);
+  // Joins every pair of agents closer than the group distance, candidates from the grid.
+  void LinkGroups();
   int32_t Find(int32_t i);
   void Unite(int32_t a, int32_t b);
   // The measures of who is in whose sight, from the agents' own positions.
@@ -98,12 +116,18 @@ class Measurer {
   int32_t groups_ = 0;              // groups left while linking
   std::vector<std::array<double, 3>> pos_, vel_;
   std::vector<int32_t> order_, parent_, size_;
-  std::vector<int32_t> agent_;                  // the world's index of each agent measured
+  std::vector<int32_t> agent_;  // the world's index of each agent measured
   std::vector<int32_t> sightOrder_, sightParent_, sightSize_, sightCount_;
   std::vector<std::array<double, 3>> sightSum_;  // sum of the velocities in each agent's sight
   std::vector<int32_t> sightRank_;               // each agent's place in sightOrder_
-  std::vector<std::array<int64_t, 3>> sightCells_;  // (cell row, cell column, agent), sorted
-  std::vector<int32_t> sightPartners_;              // one agent's partners in sight, by rank
+  std::vector<std::array<double, 3>> sightXY_;   // X and Y as the sight grid places them
+  std::vector<Real> sightX_;                     // each agent's X, for the order by X
+  std::vector<std::array<Real, 3>> sightAt_;     // positions in the sight grid's order
+  std::vector<std::array<double, 3>> sightNear_;  // the same in doubles, for a first quick test
+  std::vector<int32_t> sightRankAt_;             // ranks in the sight grid's order
+  std::vector<int32_t> sightPartners_;           // one agent's partners in sight, by rank
+  Grid grid_;                                    // of the groups, then of sight
+  std::vector<char> unified_;                    // per cell of the groups' grid: its agents are one group
   std::vector<Node> nodes_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -257,6 +258,140 @@ TEST(Measures, TreeAgreesWithEveryPair) {
       EXPECT_EQ(m.Groups, plain.groups);
       EXPECT_DOUBLE_EQ(m.LargestGroupShare, double(plain.largest) / w->Population);
     }
+  }
+}
+
+// Groups and sight groups by their definitions over every pair. Groups: positions
+// brought into one turn where space wraps, each axis the shorter way round, the squared
+// distance in doubles strictly below the squared group distance. Sight: the rules' cube.
+struct PairGroups {
+  int groups = 0, largest = 0, sightGroups = 0, sightLargest = 0;
+  int64_t inSight = 0;  // ordered pairs in each other's sight
+};
+PairGroups GroupsOfEveryPair(const World& w, double groupDistance) {
+  const int n = w.Population, dims = w.Stereo3D ? 3 : 2;
+  const bool wraps = w.SpaceMode == 1;
+  const double period[3] = {double(w.WorldWidth), double(w.WorldHeight), double(w.WorldHeight)};
+  std::vector<std::array<double, 3>> p(n);
+  for (int i = 0; i < n; ++i) {
+    const Agent& a = w.AgentTable[i];
+    p[i] = {double(a.X), double(a.Y), double(a.Z)};
+    for (int k = 0; wraps && k < dims; ++k) {
+      p[i][k] = std::fmod(p[i][k], period[k]);
+      if (p[i][k] < 0) p[i][k] += period[k];
+      if (p[i][k] >= period[k]) p[i][k] = 0;
+    }
+  }
+  const double r = groupDistance > 0 ? groupDistance : double(w.SightRadius);
+  auto close = [&](int i, int j) {
+    double s = 0;
+    for (int k = 0; k < dims; ++k) {
+      double d = std::fabs(p[i][k] - p[j][k]);
+      if (wraps) d = std::min(d, period[k] - d);
+      s += d * d;
+    }
+    return s < r * r;
+  };
+  const Real sight = w.SightRadius;
+  auto seen = [&](int i, int j) {
+    const Agent &a = w.AgentTable[i], &b = w.AgentTable[j];
+    return sight > Abs(a.X - b.X) && sight > Abs(a.Y - b.Y) && sight > Abs(a.Z - b.Z);
+  };
+  auto components = [n](const auto& linked, int& groups, int& largest) {
+    std::vector<char> done(n, 0);
+    for (int s = 0; s < n; ++s) {
+      if (done[s]) continue;
+      std::vector<int> todo{s};
+      done[s] = 1;
+      int size = 0;
+      while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        ++size;
+        for (int j = 0; j < n; ++j)
+          if (!done[j] && linked(i, j)) done[j] = 1, todo.push_back(j);
+      }
+      ++groups;
+      largest = std::max(largest, size);
+    }
+  };
+  PairGroups out;
+  components(close, out.groups, out.largest);
+  components(seen, out.sightGroups, out.sightLargest);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out.inSight += i != j && seen(i, j);
+  return out;
+}
+
+TEST(Measures, GroupsOnTheGridAgreeWithEveryPair) {
+  enum Layout { kScattered, kFlocks, kOnEdges, kFarOut };
+  struct Case {
+    int32_t space;
+    bool stereo;
+    int32_t sight;
+    double groupDistance;  // 0: the sight radius
+    int32_t population;
+    Layout layout;
+  };
+  const Case cases[] = {
+      {0, false, 40, 0, 3000, kScattered},
+      {1, false, 30, 0, 3000, kFlocks},
+      {1, false, 25, 0, 3000, kOnEdges},
+      {1, true, 60, 0, 2500, kOnEdges},
+      {1, true, 80, 0, 2500, kScattered},
+      {2, true, 50, 0, 2000, kFarOut},
+      {0, true, 200, 0, 3000, kFlocks},
+      {2, false, 10, 0, 3000, kFarOut},
+      // Wider than half the height, then than half of every side: one or two cells a turn.
+      {1, false, 40, 350, 2000, kScattered},
+      {1, true, 40, 700, 1500, kFlocks},
+      {1, false, 40, kMinGroupDistance, 3000, kOnEdges},  // only agents on one spot link
+      {1, false, 0, 0, 500, kFlocks},                     // nothing links
+      {1, false, 50, 0, 1, kOnEdges},
+      {1, false, 50, 0, 2, kOnEdges},
+      {1, true, 50, 0, 3, kOnEdges},
+      {0, false, 50, 0, 3, kOnEdges},
+  };
+  Measurer measurer;  // one scratch for all, as a run uses it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "space " << c.space << " stereo " << c.stereo << " sight " << c.sight
+                                    << " group distance " << c.groupDistance << " agents " << c.population
+                                    << " layout " << c.layout);
+    auto w = test::MakeWorld(900, 600, c.population, 7, std::max(c.population, kMinCapacity));
+    w->SpaceMode = c.space;
+    w->Stereo3D = c.stereo;
+    w->SightRadius = c.sight;
+    std::mt19937 rng(c.population + c.sight);
+    std::normal_distribution<double> spread(0, 15);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    // On or just by the edges, the far side included (900 and 600 are the near side again).
+    const double edgeX[] = {0, -1, -0.25, 899.75, 900, 901, 1e-9, 900 - 1e-9};
+    const double edgeY[] = {0, -1, 599.5, 600, 601, 1e-9};
+    for (int i = 0; i < c.population; ++i) {
+      Agent& a = w->AgentTable[i];
+      a.Z = uniform(0, 600);
+      if (c.layout == kFlocks) {
+        const int flock = i % 7;
+        a.X = std::fmod(900 + flock * 130 - 30 + spread(rng), 900);
+        a.Y = std::fmod(600 + flock * 90 - 20 + spread(rng), 600);
+        a.Z = std::fmod(600 + flock * 75 - 10 + spread(rng), 600);
+      } else if (c.layout == kOnEdges) {
+        if (i % 3 != 2) a.X = edgeX[rng() % std::size(edgeX)];
+        if (i % 3 != 0) a.Y = edgeY[rng() % std::size(edgeY)];
+        if (i % 2) a.Z = edgeY[rng() % std::size(edgeY)];
+      } else if (c.layout == kFarOut && i % 10 == 0) {
+        a.X = uniform(-1e5, 1e5);
+        a.Y = uniform(-3e4, 3e4);
+      }
+    }
+    measurer.SetGroupDistance(c.groupDistance);
+    const Measures m = measurer.Measure(*w);
+    const PairGroups plain = GroupsOfEveryPair(*w, c.groupDistance);
+    EXPECT_EQ(m.Groups, plain.groups);
+    EXPECT_EQ(m.LargestGroupShare, double(plain.largest) / c.population);
+    EXPECT_EQ(m.SightGroups, plain.sightGroups);
+    EXPECT_EQ(m.SightLargestShare, double(plain.sightLargest) / c.population);
+    EXPECT_EQ(m.NeighboursMean, double(plain.inSight) / c.population);
   }
 }
 
