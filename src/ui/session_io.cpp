@@ -33,11 +33,21 @@ std::string SizeText(int32_t w, int32_t h) { return std::to_string(w) + "x" + st
 
 }  // namespace
 
-Session TForm1::CaptureSession() {
+Session TForm1::CaptureSession(bool withPicture) {
   SettleDrawing();
   Session s;
   s.Seed = seed_;
   *s.State = w_;
+  s.Controls = SessionControls();
+  if (!withPicture || !canvas_.ReadPixels(&s.BitmapWidth, &s.BitmapHeight, &s.Pixels)) {
+    s.BitmapWidth = s.BitmapHeight = 0;
+    s.Pixels.clear();
+  }
+  return s;
+}
+
+std::vector<SessionControl> TForm1::SessionControls() const {
+  std::vector<SessionControl> controls;
   for (Control* c : order_) {
     const char* kind = KindName(c->Kind());
     if (!kind) continue;
@@ -55,13 +65,9 @@ Session TForm1::CaptureSession() {
       sc.Value = timer->Interval();
       sc.Enabled = timer->Enabled();
     }
-    s.Controls.push_back(std::move(sc));
+    controls.push_back(std::move(sc));
   }
-  if (!canvas_.ReadPixels(&s.BitmapWidth, &s.BitmapHeight, &s.Pixels)) {
-    s.BitmapWidth = s.BitmapHeight = 0;
-    s.Pixels.clear();
-  }
-  return s;
+  return controls;
 }
 
 namespace {
@@ -186,6 +192,11 @@ std::string TForm1::SaveSession(const std::string& path) {
 std::string TForm1::SessionText() { return FormatSession(CaptureSession()); }
 
 std::string TForm1::SessionSha256() { return Sha256Hex(SessionText()); }
+
+void TForm1::AppendSessionStateImage(std::string* image) {
+  SettleDrawing();
+  AppendSessionStateBytes(seed_, w_, SessionControls(), image);
+}
 
 std::string TForm1::OpenSession(const std::string& path) {
   std::string text;
