@@ -112,7 +112,7 @@ struct Batch {
   int64_t chainSteps = 0;     // steps folded in so far
   std::string chain;          // the hash so far, empty before the first step
   std::string chainText;      // the lines so far
-  std::string chainBytes;  // the hash before and the state, hashed
+  std::string chainBytes;     // the hash before and the state, hashed
   bool chainLineDue = false;  // the last fold's line is not yet written
   std::string owner;          // the run option an --every or --fps right after it belongs to
   // The measure rows start at the first --steps, or at --measure-from-here when the

@@ -116,8 +116,9 @@ bool FreshSlot(const Agent& a) {
     if (p.X != 0 || p.Y != 0) return false;
   return a.Color == 0 && a.Hidden == 0 && __builtin_bit_cast(uint32_t, a.DrawScale) == 0 && a.Tag == 0 &&
          a.Target == 0 && a.Nearest == 0 && a.LeaderIndex == 0 &&
-         __builtin_bit_cast(uint64_t, a.HeadwayNow) == 0 && __builtin_bit_cast(uint64_t, a.HeadwayPrev) == 0 &&
-         a.Age == 0 && a.Sex == 0 && a.Hunger == 0 && a.Wealth == 0 && a.Alive == 0;
+         __builtin_bit_cast(uint64_t, a.HeadwayNow) == 0 &&
+         __builtin_bit_cast(uint64_t, a.HeadwayPrev) == 0 && a.Age == 0 && a.Sex == 0 && a.Hunger == 0 &&
+         a.Wealth == 0 && a.Alive == 0;
 }
 
 int32_t WrittenSlots(const World& w) {
