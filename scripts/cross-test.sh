@@ -3,6 +3,10 @@
 # qemu) and for WebAssembly (run under node), and every run's dump must equal, byte
 # for byte, the one the x86-64 build writes: the pinned whole runs, every rule in
 # every space at few steps, and a session saved on one platform continued on another.
+# The pinned runs and the rule matrix compare the chain of hashes of the whole state
+# after every step too (--hash-chain): a difference of one unit in the last place that
+# later steps absorb still shows. Options that need the picture, which the cross
+# builds lack, must be refused there.
 #
 # usage: scripts/cross-test.sh X86_BUILD_DIR [STEPS]   (STEPS of the rule matrix, default 40)
 set -euo pipefail
@@ -57,36 +61,77 @@ EOS
 chmod +x "$work/aarch64" "$work/wasm"
 
 failed=0
+# The options that read the picture or act on the window: the cross builds have no picture
+# module, so each must end the run with status 2 saying so, not run without it.
+start=$SECONDS
 for platform in aarch64 wasm; do
-  start=$SECONDS
-  if bash tests/pinned/pinned_runs.sh "$work/$platform" tests/pinned/pinned_runs.txt; then
-    echo "cross-test: $platform pinned runs: same hashes as x86-64 ($((SECONDS - start)) s)"
-  else
-    echo "cross-test: $platform pinned runs: DIFFERENT"
-    failed=1
-  fi
+  for option in "--gesture left@10,10" "--cursor 10,10" "--key Left" "--menu Reset1" "--run 1" "--pass 1" \
+    "--image $work/refused.bmp" "--expect-session-sha256 $(printf '0%.0s' {1..64})" \
+    "--record $work/refused.mp4" "--always-draw"; do
+    read -r -a words <<<"$option"
+    status=0
+    "$work/$platform" --seed 1 "${words[@]}" --steps 1 >/dev/null 2>"$work/refused.err" || status=$?
+    if [ "$status" -ne 2 ] || ! grep -q "picture module" "$work/refused.err"; then
+      echo "cross-test: $platform $option: status $status, not refused for the missing picture module: $(head -c 300 "$work/refused.err")"
+      failed=1
+    fi
+  done
 done
+[ "$failed" -ne 0 ] ||
+  echo "cross-test: the options needing the picture are refused on aarch64 and WebAssembly ($((SECONDS - start)) s)"
+
+# The pinned runs, each platform's chains against x86-64's; the two platforms at once.
+start=$SECONDS
+mkdir -p "$work/chains-x86" "$work/chains-aarch64" "$work/chains-wasm"
+PINNED_HASH_CHAINS=$work/chains-x86 bash tests/pinned/pinned_runs.sh "$native" tests/pinned/pinned_runs.txt >/dev/null
+pinned() {
+  local platform=$1
+  if ! PINNED_HASH_CHAINS=$work/chains-$platform bash tests/pinned/pinned_runs.sh "$work/$platform" \
+    tests/pinned/pinned_runs.txt >"$work/pinned-$platform.txt"; then
+    echo "cross-test: $platform pinned runs: DIFFERENT dumps"
+    return 1
+  fi
+  local run
+  for run in "$work/chains-x86"/*.txt; do
+    if ! cmp -s "$run" "$work/chains-$platform/${run##*/}"; then
+      echo "cross-test: $platform pinned run ${run##*/}: DIFFERENT hash chains from step" \
+        "$(diff "$run" "$work/chains-$platform/${run##*/}" | sed -n 's/^< \([0-9]*\) .*/\1/p' | head -1)"
+      return 1
+    fi
+  done
+  echo "cross-test: $platform pinned runs: same dump hashes and hash chains as x86-64 ($((SECONDS - start)) s)"
+}
+export -f pinned
+export native work steps start
+if ! printf '%s\n' aarch64 wasm | xargs -P "$jobs" -I{} bash -c 'pinned {}'; then
+  failed=1
+fi
 
 # Every rule in every space, a few steps, both platforms against x86-64.
 matrix() {
   local rule=$1 space=$2 platform
   local args=(--seed 31 --world 900x900 --control TrackBarPopulation=300 --control RadioGroupRules="$rule"
               --control RadioGroupSpace="$space" --control ButtonReset --steps "$steps")
-  "$native" "${args[@]}" --dump "$work/m-$rule-$space.x86.txt" 2>/dev/null
+  local m=$work/m-$rule-$space
+  "$native" "${args[@]}" --dump "$m.x86.txt" --hash-chain "$m.x86.chain" 2>/dev/null
   for platform in aarch64 wasm; do
-    "$work/$platform" "${args[@]}" --dump "$work/m-$rule-$space.$platform.txt" 2>/dev/null
-    if ! cmp -s "$work/m-$rule-$space.x86.txt" "$work/m-$rule-$space.$platform.txt"; then
-      echo "cross-test: rule $rule space $space: $platform DIFFERENT"
+    "$work/$platform" "${args[@]}" --dump "$m.$platform.txt" --hash-chain "$m.$platform.chain" 2>/dev/null
+    if ! cmp -s "$m.x86.txt" "$m.$platform.txt"; then
+      echo "cross-test: rule $rule space $space: $platform DIFFERENT dump"
+      return 1
+    fi
+    if ! cmp -s "$m.x86.chain" "$m.$platform.chain"; then
+      echo "cross-test: rule $rule space $space: $platform DIFFERENT hash chain from step" \
+        "$(diff "$m.x86.chain" "$m.$platform.chain" | sed -n 's/^< \([0-9]*\) .*/\1/p' | head -1)"
       return 1
     fi
   done
 }
 export -f matrix
-export native work steps
 start=$SECONDS
 if for r in $(seq 0 22); do for s in $(seq 0 5); do echo "$r $s"; done; done |
   xargs -P "$jobs" -L1 bash -c 'matrix "$0" "$1"'; then
-  echo "cross-test: every rule in every space ($steps steps): same dumps on x86-64, aarch64 and WebAssembly ($((SECONDS - start)) s)"
+  echo "cross-test: every rule in every space ($steps steps): same dumps and hash chains on x86-64, aarch64 and WebAssembly ($((SECONDS - start)) s)"
 else
   failed=1
 fi

@@ -127,6 +127,12 @@ ln -s m.csv "$tmp/link.csv"
 expect_failure "a dump over the measures by a link" "--measure $tmp/m.csv --steps 1 --dump $tmp/link.csv" \
   "one file, one output"
 [ ! -e "$tmp/m.csv" ] || fail "measures were written by a refused run"
+expect_failure "the hash chain over the measures" "--measure $tmp/h.csv --hash-chain $tmp/h.csv --steps 1" \
+  "--measure" "--hash-chain" "one file, one output"
+expect_failure "the hash chain over the measures' partial file" \
+  "--measure $tmp/h.csv --hash-chain $tmp/h.csv.partial --steps 1" "--hash-chain" "one file, one output"
+[ ! -e "$tmp/h.csv" ] && [ ! -e "$tmp/h.csv.partial" ] || fail "a refused hash chain run wrote"
+expect_failure "a hash chain on standard output" "--hash-chain - --steps 1" "--hash-chain" "standard output"
 expect_failure "a dump into the measures on standard output" "--measure - --steps 1 --dump -" \
   "--measure - and --dump -" "standard output"
 

@@ -105,7 +105,16 @@ struct Batch {
   std::optional<std::string> measureFile;
   int64_t measureEvery = 1;
   RecordOptions record;
-  std::string owner;  // the run option an --every or --fps right after it belongs to
+  // --hash-chain: after every step h = SHA-256(h before, in hex, then the state's exact
+  // bytes); a line "STEP HASH" every chainEvery steps and after the last, written at the end.
+  std::optional<std::string> chainFile;
+  int64_t chainEvery = 1;
+  int64_t chainSteps = 0;     // steps folded in so far
+  std::string chain;          // the hash so far, empty before the first step
+  std::string chainText;      // the lines so far
+  std::string chainBytes;     // the hash before and the state, hashed
+  bool chainLineDue = false;  // the last fold's line is not yet written
+  std::string owner;          // the run option an --every or --fps right after it belongs to
   // The measure rows start at the first --steps, or at --measure-from-here when the
   // script has one; the first row is the state before the first step measured.
   bool measureArmed = true;
@@ -264,11 +273,18 @@ int TakeAlwaysDraw(Batch& b, const std::string&, const std::vector<std::string>&
   return kGoOn;
 }
 
+std::optional<int> NotStandardOutput(const std::string& a, const std::string& v);
+
 int TakeFile(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   if (values.empty())
-    return Fail(
-        a, a == "--measure" ? "needs a file name, or - for standard output" : "needs a film or folder name");
-  std::optional<std::string>& target = a == "--measure" ? b.measureFile : b.record.file;
+    return Fail(a, a == "--measure"      ? "needs a file name, or - for standard output"
+                   : a == "--hash-chain" ? "needs a file name"
+                                         : "needs a film or folder name");
+  if (a == "--hash-chain")
+    if (const auto refused = NotStandardOutput(a, values[0])) return *refused;
+  std::optional<std::string>& target = a == "--measure"      ? b.measureFile
+                                       : a == "--hash-chain" ? b.chainFile
+                                                             : b.record.file;
   if (target) return Fail(a, "given twice");
   target = values[0];
   b.owner = a;
@@ -277,8 +293,10 @@ int TakeFile(Batch& b, const std::string& a, const std::vector<std::string>& val
 
 int TakeEvery(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   if (values.empty()) return Fail(a, "needs a number");
-  if (!ParseIntIn(values[0], 1, INT32_MAX, b.owner == "--record" ? &b.record.every : &b.measureEvery))
-    return Fail(a, "needs a whole number of steps, 1 or more");
+  int64_t* every = b.owner == "--record"       ? &b.record.every
+                   : b.owner == "--hash-chain" ? &b.chainEvery
+                                               : &b.measureEvery;
+  if (!ParseIntIn(values[0], 1, INT32_MAX, every)) return Fail(a, "needs a whole number of steps, 1 or more");
   return kGoOn;
 }
 
@@ -316,6 +334,21 @@ int Command(Batch& b, const std::string& a, const std::vector<std::string>& valu
   return kGoOn;
 }
 
+// Folds the state as it stands into the chain: the first fold (before the first step)
+// starts it, each later one is a step.
+void FoldChain(Batch& b) {
+  const bool first = b.chain.empty();
+  b.chainBytes.assign(b.chain);  // its room is kept from step to step
+  b.driver->AppendSessionStateImage(&b.chainBytes);
+  b.chain = Sha256Hex(b.chainBytes);
+  if (!first) ++b.chainSteps;
+  b.chainLineDue = true;
+  if (b.chainSteps % b.chainEvery == 0) {
+    b.chainText += std::to_string(b.chainSteps) + " " + b.chain + "\n";
+    b.chainLineDue = false;
+  }
+}
+
 int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values) {
   const auto v = First(values);
   int64_t n = 0;
@@ -330,8 +363,10 @@ int Steps(Batch& b, const std::string& a, const std::vector<std::string>& values
     if (const std::string error = b.measureCsv.Write(w, b.measurer.Measure(w)); !error.empty())
       return Fail("--measure", error);
   }
+  if (b.chainFile && b.chain.empty()) FoldChain(b);
   for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
     b.driver->Step(1);
+    if (b.chainFile) FoldChain(b);
     if (measuring && ++b.stepsMeasured % b.measureEvery == 0) {
       // The measures read the agents, not what their drawing records.
       const World& w = std::as_const(*b.driver).world();
@@ -421,7 +456,11 @@ int Passes(Batch& b, const std::string& a, const std::vector<std::string>& value
   // The window's loop clears the stop request when a run starts (a stop-at limit sets it
   // again); further passes of the loop under way leave it as it is.
   if (a == "--run") b.driver->RunPasses(0, true);
-  for (int64_t k = 0; k < n && stopSignal == 0; ++k) b.driver->RunPasses(1, false);
+  if (b.chainFile && b.chain.empty()) FoldChain(b);
+  for (int64_t k = 0; k < n && stopSignal == 0; ++k) {
+    b.driver->RunPasses(1, false);
+    if (b.chainFile) FoldChain(b);
+  }
   return kGoOn;
 }
 
@@ -562,6 +601,16 @@ const OptionRow kOptions[] = {
    "                         name is a folder of numbered PNG frames. Without ffmpeg the\n"
    "                         frames go to FILE.frames/ and the run ends with status 2\n"},
   {"--fps", 1, "", Scope::Run, Reads::No, TakeFps, ""},
+  {"--hash-chain", 1, "", Scope::Run, Reads::No, TakeFile,
+   "  --hash-chain FILE [--every N]\n"
+   "                         after every step (and every pass of --run or --pass) fold the\n"
+   "                         whole state but the picture, to the bit, into a chain of SHA-256\n"
+   "                         hashes: h = SHA-256(h before as 64 hex digits, then the state's\n"
+   "                         bytes), starting from the state before the first step. FILE gets\n"
+   "                         a line \"STEP HASH\" (step 0 the start) every N steps (default 1)\n"
+   "                         and after the last, written when the run ends: a difference in\n"
+   "                         any step changes every later hash, and the same run on any\n"
+   "                         processor gives the same file\n"},
 };
 // clang-format on
 
@@ -598,7 +647,8 @@ void Usage() {
       << rows(Scope::Global) << "script options, run in the order given:\n"
       << rows(Scope::Script) << "run options, anywhere in the script, for the whole run:\n"
       << rows(Scope::Run)
-      << "  (an --every directly after --measure FILE or --record FILE is that option's own)\n"
+      << "  (an --every directly after --measure FILE, --record FILE or --hash-chain FILE is that\n"
+         "   option's own)\n"
          "SIGINT and SIGTERM finish the step under way and close the measure file and the film properly.\n"
          "a --measure table starts with lines that say what made it: the whole command, in order,\n"
          "and the SHA-256 of every file the script read; its first row is the state before the\n"
@@ -754,6 +804,7 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
     std::vector<NamedOutput> outputs;
     if (b.measureFile) outputs.push_back({"--measure", *b.measureFile, true});
     if (b.record.file) outputs.push_back({"--record", *b.record.file, true});
+    if (b.chainFile) outputs.push_back({"--hash-chain", *b.chainFile});
     for (size_t k = i; k < args.size(); ++k) {
       const OptionRow* row = FindOption(args[k]);
       const bool writes = args[k] == "--dump" || args[k] == "--dump3d" || args[k] == "--save" ||
@@ -843,6 +894,12 @@ int RunBatch(Batch& b, std::vector<std::string> args, const std::vector<std::str
   if (const std::string error = b.measureCsv.Close(); !error.empty()) return Fail("--measure", error);
   if (b.picture) {
     if (const std::string error = b.picture->CloseFilm(); !error.empty()) return Fail("--record", error);
+  }
+  if (b.chainFile) {
+    if (b.chain.empty()) FoldChain(b);  // no step ran: the state as the run ends
+    if (b.chainLineDue) b.chainText += std::to_string(b.chainSteps) + " " + b.chain + "\n";
+    if (const std::string error = WriteFileAtomically(b.Out(*b.chainFile), b.chainText); !error.empty())
+      return Fail("--hash-chain", *b.chainFile + ": " + error);
   }
   return stopSignal != 0 ? 128 + stopSignal : 0;
 }

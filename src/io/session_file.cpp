@@ -180,6 +180,46 @@ struct Writer {
   }
 };
 
+// Appends every field it walks as fixed-width little-endian bytes, reals from their
+// fields (never from memory), so the image is the same from every processor.
+struct ByteWriter {
+  std::string* Out;
+  template <class U>
+  void Put(U bits) {
+    char bytes[sizeof bits];
+    for (size_t k = 0; k < sizeof bits; ++k) bytes[k] = static_cast<char>((bits >> (8 * k)) & 0xff);
+    Out->append(bytes, sizeof bytes);
+  }
+  void Int(const char*, const int32_t& v, int64_t = kI32Min, int64_t = kI32Max) {
+    Put(static_cast<uint32_t>(v));
+  }
+  void Byte(const char*, const uint8_t& v) { Put(v); }
+  void U64(const char*, const uint64_t& v) { Put(v); }
+  void Bool(const char*, const bool& v) { Put(static_cast<uint8_t>(v)); }
+  void Long(const char*, const Real& v, RealKind) {
+    const RealFields f = FieldsOf(v);
+    Put(static_cast<uint16_t>((f.Negative ? 0x8000u : 0u) | f.Exponent));
+    Put(static_cast<uint64_t>(f.Significand));
+  }
+  void Dbl(const char*, const double& v) { Put(__builtin_bit_cast(uint64_t, v)); }
+  void Flt(const char*, const float& v) { Put(__builtin_bit_cast(uint32_t, v)); }
+  void Check(const char*, bool, const std::string&) {}
+  template <class Fn>
+  void Object(const char*, Fn&& inner) {
+    inner(*this);
+  }
+  template <class T, size_t N, class Fn>
+  void Array(const char*, std::array<T, N>& items, Fn&& each) {
+    for (T& item : items) each(*this, item);
+  }
+  template <class Fn>
+  void Slots(const char*, World& w, Fn&& each) {
+    const int32_t count = WrittenSlots(w);
+    Put(static_cast<uint32_t>(count));
+    for (int32_t k = 0; k < count; ++k) each(*this, w.AgentTable[static_cast<size_t>(k)]);
+  }
+};
+
 // Reads into the fields it walks; the first fault is kept with its field's path
 // and stops every later read.
 struct Reader {
@@ -648,6 +688,37 @@ std::string FormatSession(const Session& s) {
   // A text that is not UTF-8 is refused where it enters; should one slip through, it is
   // written with replacement characters rather than not at all.
   return root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string SessionStateBytes(const Session& s) {
+  std::string out;
+  AppendSessionStateBytes(s.Seed, *s.State, s.Controls, &out);
+  return out;
+}
+
+void AppendSessionStateBytes(uint32_t seed, const World& w, const std::vector<SessionControl>& controls,
+                             std::string* image) {
+  std::string& out = *image;
+  out.reserve(out.size() + 4096 + static_cast<size_t>(WrittenSlots(w)) * 400);
+  ByteWriter writer{&out};
+  writer.Put(seed);
+  writer.Put(static_cast<uint32_t>(w.Capacity()));
+  // The walk serves reading too, so it takes the world to change; this writer only reads it.
+  VisitWorld(writer, const_cast<World&>(w));
+  // Strings with their lengths, so no two panels give one image.
+  auto text = [&](const std::string& t) {
+    writer.Put(static_cast<uint32_t>(t.size()));
+    out += t;
+  };
+  writer.Put(static_cast<uint32_t>(controls.size()));
+  for (const SessionControl& c : controls) {
+    text(c.Name);
+    text(c.Kind);
+    text(c.Text);
+    writer.Put(static_cast<uint32_t>(c.Value));
+    writer.Put(static_cast<uint32_t>(c.Max));
+    writer.Put(static_cast<uint8_t>(c.Enabled));
+  }
 }
 
 std::string ParseSession(std::string_view text, Session* out, int32_t worldWidth, int32_t worldHeight) {

@@ -53,6 +53,15 @@ struct Session {
 // The session as text; never fails.
 std::string FormatSession(const Session& s);
 
+// The session as an exact byte image, to tell states apart cheaply (a chain of hashes
+// over a run's steps): every field FormatSession writes but the picture, in its order and
+// to the bit, as fixed-width little-endian bytes, a real as its sign, exponent and
+// significand. The same from every processor; never read back.
+std::string SessionStateBytes(const Session& s);
+// The same for a session of seed, w and controls, appended to *image.
+void AppendSessionStateBytes(uint32_t seed, const World& w, const std::vector<SessionControl>& controls,
+                             std::string* image);
+
 // Parses a whole session text into *out. An empty string on success, else the
 // reason, naming the field ("agents[12].X: not 20 hex digits"); *out is then untouched.
 // Given the size of the world it is for, a session of another size is refused as soon

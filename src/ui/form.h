@@ -166,7 +166,10 @@ class Controller : public Presenter {
   // --- sessions and the journal (session_io.cpp, journal.h) ---
   // The seed the run started from (or the opened session's).
   uint32_t Seed() const { return seed_; }
-  Session CaptureSession();
+  // withPicture false leaves the picture out (0 x 0), as a world without one saves it.
+  Session CaptureSession(bool withPicture = true);
+  // The panel's controls as a session keeps them, in form order.
+  std::vector<SessionControl> SessionControls() const;
   // Puts s into the world, the panel and the picture; checked against this form
   // first, so on an error (returned) nothing has changed. Runs no step.
   std::string RestoreSession(const Session& s);
@@ -174,6 +177,9 @@ class Controller : public Presenter {
   // The session file SaveSession would write now, and its SHA-256.
   std::string SessionText();
   std::string SessionSha256();
+  // The session without its picture as an exact byte image (SessionStateBytes), appended
+  // to *image.
+  void AppendSessionStateImage(std::string* image);
   std::string OpenSession(const std::string& path);
   // The same from the file's text (at most the session file's limit).
   std::string OpenSessionText(const std::string& text);

@@ -112,6 +112,7 @@ std::string HeadlessDriver::ClickWithFile(const std::string& button, const std::
 
 std::string HeadlessDriver::SessionText() { return form_->SessionText(); }
 std::string HeadlessDriver::SessionSha256() { return form_->SessionSha256(); }
+void HeadlessDriver::AppendSessionStateImage(std::string* image) { form_->AppendSessionStateImage(image); }
 std::string HeadlessDriver::OpenSessionText(const std::string& text) { return form_->OpenSessionText(text); }
 std::string HeadlessDriver::SaveSession(const std::string& path) { return form_->SaveSession(path); }
 std::string HeadlessDriver::OpenSession(const std::string& path) { return form_->OpenSession(path); }

@@ -70,6 +70,10 @@ class HeadlessDriver {
   std::string SessionText();
   // The SHA-256 of SessionText(), as a replay's --expect-session-sha256 checks it.
   std::string SessionSha256();
+  // Every field of the session but the picture as an exact byte image, the same from every
+  // processor and whether or not anything is painted: for telling states apart step by step.
+  // Appended to *image.
+  void AppendSessionStateImage(std::string* image);
   // Continues from a session file's text (no step runs); empty on success, else the error,
   // and then nothing has changed.
   std::string OpenSessionText(const std::string& text);

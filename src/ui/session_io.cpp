@@ -33,11 +33,21 @@ std::string SizeText(int32_t w, int32_t h) { return std::to_string(w) + "x" + st
 
 }  // namespace
 
-Session Controller::CaptureSession() {
+Session Controller::CaptureSession(bool withPicture) {
   SettleDrawing();
   Session s;
   s.Seed = seed_;
   *s.State = w_;
+  s.Controls = SessionControls();
+  if (!withPicture || !canvas_.ReadPixels(&s.BitmapWidth, &s.BitmapHeight, &s.Pixels)) {
+    s.BitmapWidth = s.BitmapHeight = 0;
+    s.Pixels.clear();
+  }
+  return s;
+}
+
+std::vector<SessionControl> TForm1::SessionControls() const {
+  std::vector<SessionControl> controls;
   for (Control* c : order_) {
     const char* kind = KindName(c->Kind());
     if (!kind) continue;
@@ -55,13 +65,9 @@ Session Controller::CaptureSession() {
       sc.Value = timer->Interval();
       sc.Enabled = timer->Enabled();
     }
-    s.Controls.push_back(std::move(sc));
+    controls.push_back(std::move(sc));
   }
-  if (!canvas_.ReadPixels(&s.BitmapWidth, &s.BitmapHeight, &s.Pixels)) {
-    s.BitmapWidth = s.BitmapHeight = 0;
-    s.Pixels.clear();
-  }
-  return s;
+  return controls;
 }
 
 namespace {
@@ -186,6 +192,11 @@ std::string Controller::SaveSession(const std::string& path) {
 std::string Controller::SessionText() { return FormatSession(CaptureSession()); }
 
 std::string Controller::SessionSha256() { return Sha256Hex(SessionText()); }
+
+void Controller::AppendSessionStateImage(std::string* image) {
+  SettleDrawing();
+  AppendSessionStateBytes(seed_, w_, SessionControls(), image);
+}
 
 std::string Controller::OpenSession(const std::string& path) {
   std::string text;

@@ -7,6 +7,8 @@
 #
 # usage: pinned_runs.sh SWARM_BATCH TABLE          check every line
 #        pinned_runs.sh SWARM_BATCH TABLE --write  rewrite the hashes (after a deliberate change)
+# With PINNED_HASH_CHAINS set to a folder, each run also writes its --hash-chain there, as
+# N.txt for the table's N-th run, for comparing runs step by step elsewhere.
 set -euo pipefail
 
 batch=${1:?usage: pinned_runs.sh SWARM_BATCH TABLE [--write]}
@@ -18,15 +20,19 @@ export QT_QPA_PLATFORM=offscreen
 
 failed=0
 out="$work/table"
+run=0
 while read -r rule space seed population steps hash extra; do
   if [ -z "$rule" ] || [ "${rule:0:1}" = "#" ]; then
     printf '%s\n' "$rule${space:+ $space}${seed:+ $seed}${population:+ $population}${steps:+ $steps}${hash:+ $hash}${extra:+ $extra}" >>"$out"
     continue
   fi
+  run=$((run + 1))
   read -r -a globals <<<"${extra:---world 900x900}"
+  chain=()
+  [ -z "${PINNED_HASH_CHAINS:-}" ] || chain=(--hash-chain "$PINNED_HASH_CHAINS/$run.txt")
   "$batch" --seed "$seed" "${globals[@]}" --control TrackBarPopulation="$population" \
     --control RadioGroupRules="$rule" --control RadioGroupSpace="$space" --control ButtonReset \
-    --steps "$steps" --dump "$work/dump.txt"
+    --steps "$steps" --dump "$work/dump.txt" "${chain[@]}"
   got=$(sha256sum "$work/dump.txt" | cut -d' ' -f1)
   printf '%s %s %s %s %s %s%s\n' "$rule" "$space" "$seed" "$population" "$steps" "$got" "${extra:+ $extra}" >>"$out"
   if [ "$mode" != "--write" ] && [ "$got" != "$hash" ]; then
