@@ -46,7 +46,7 @@ Session Controller::CaptureSession(bool withPicture) {
   return s;
 }
 
-std::vector<SessionControl> TForm1::SessionControls() const {
+std::vector<SessionControl> Controller::SessionControls() const {
   std::vector<SessionControl> controls;
   for (Control* c : order_) {
     const char* kind = KindName(c->Kind());
